@@ -1,0 +1,52 @@
+# Sourced by the scripts: a private Wine prefix in the win32 build tree, one persistent wineserver and one Xvfb.
+# wine_start sets WINEPREFIX and DISPLAY; wine_stop ends exactly what wine_start started.
+
+wine_start() {
+  local root=$1 headless=${2:-1}
+  export WINEPREFIX="$root/build/win32/wineprefix"
+  export WINEARCH=win32
+  export WINEDEBUG=${WINEDEBUG:--all}
+  # No Mono or Gecko installers: the control needs neither.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  unset WINESERVER_PID
+
+  if [ "$headless" = 1 ] || [ -z "${DISPLAY:-}" ]; then
+    local n
+    for n in $(seq 91 199); do
+      if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then break; fi
+    done
+    Xvfb ":$n" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.1
+    done
+  fi
+
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine: creating the prefix $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -w
+    # Without a window manager, closing a managed top-level window waits about two seconds.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    wineserver -w
+  fi
+
+  wineserver -p
+  # Wine's helper services inherit open descriptors; keep them away from our pipes.
+  wineboot -u </dev/null >/dev/null 2>&1
+}
+
+wine_stop() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    unset XVFB_PID
+  fi
+}
