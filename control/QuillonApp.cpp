@@ -1,8 +1,8 @@
 #include "control/QuillonApp.h"
 
 #include "control/ComponentCategories.h"
-#include "framework/OleObjectFactory.h"
-#include "framework/OleRegistration.h"
+#include "framework/OleFactory.h"
+#include "framework/OleRegistry.h"
 #include "quillon_idl.h"
 
 CQuillonApp theApp;

@@ -2,6 +2,7 @@
 
 #include "control/QuillonApp.h"
 #include "control/QuillonPropPage.h"
+#include "framework/OleRegistry.h"
 #include "quillon_idl.h"
 #include "resource.h"
 
@@ -36,10 +37,10 @@ IMPLEMENT_OLECTLTYPE(CQuillonCtrl, IDS_QUILLON, kQuillonOleMisc)
 BOOL CQuillonCtrl::CQuillonCtrlFactory::UpdateRegistry(BOOL bRegister)
 {
     if (bRegister)
-        return AfxOleRegisterControlClass(AfxGetInstanceHandle(), m_clsid, m_lpszProgID, IDS_QUILLON, IDB_QUILLON,
+        return AfxOleRegisterControlClass(AfxGetInstanceHandle(), GetClassID(), GetProgID(), IDS_QUILLON, IDB_QUILLON,
                                           afxRegApartmentThreading, kQuillonOleMisc, LIBID_QUILLONLib, _wVerMajor,
                                           _wVerMinor);
-    return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
+    return AfxOleUnregisterClass(GetClassID(), GetProgID());
 }
 
 CQuillonCtrl::CQuillonCtrl() : m_bShowToobar(TRUE), m_bShowLayoutBar(FALSE)
@@ -72,12 +73,12 @@ void CQuillonCtrl::OnResetState()
 
 void CQuillonCtrl::FireMouseDown(short nButton, short nShift, long x, long y)
 {
-    FireEvent(eventidMouseDown, EVENT_PARAM(VTS_I2 VTS_I2 VTS_XPOS_PIXELS VTS_YPOS_PIXELS), nButton, nShift, x, y);
+    FireEvent(eventidMouseDown, nButton, nShift, x, y);
 }
 
 void CQuillonCtrl::FireMouseUp(short nButton, short nShift, long x, long y)
 {
-    FireEvent(eventidMouseUp, EVENT_PARAM(VTS_I2 VTS_I2 VTS_XPOS_PIXELS VTS_YPOS_PIXELS), nButton, nShift, x, y);
+    FireEvent(eventidMouseUp, nButton, nShift, x, y);
 }
 
 void CQuillonCtrl::FireLeftMouseDown(UINT nFlags, int x, int y)

@@ -1,6 +1,7 @@
 #include "control/QuillonPropPage.h"
 
 #include "control/QuillonApp.h"
+#include "framework/OleRegistry.h"
 #include "resource.h"
 
 IMPLEMENT_DYNCREATE(CQuillonPropPage, COlePropertyPage)
@@ -15,8 +16,8 @@ IMPLEMENT_OLECREATE_EX(CQuillonPropPage, "QUILLON.QuillonPropPage.1", 0x3667699e
 BOOL CQuillonPropPage::CQuillonPropPageFactory::UpdateRegistry(BOOL bRegister)
 {
     if (bRegister)
-        return AfxOleRegisterPropertyPageClass(AfxGetInstanceHandle(), m_clsid, IDS_QUILLON_PPG);
-    return AfxOleUnregisterClass(m_clsid, nullptr);
+        return AfxOleRegisterPropertyPageClass(AfxGetInstanceHandle(), GetClassID(), IDS_QUILLON_PPG);
+    return AfxOleUnregisterClass(GetClassID(), nullptr);
 }
 
 CQuillonPropPage::CQuillonPropPage() : COlePropertyPage(IDD_PROPPAGE_QUILLON, IDS_QUILLON_PPG_CAPTION)

@@ -20,7 +20,7 @@ check("the type information names the dispatch interface", function () {
     return sc.Eval("TypeName(quillon)") == "_DQuillon";
 });
 check("an unknown member is refused", function () {
-    try { var x = ctrl.NoSuchMember; return false; } catch (e) { return true; }
+    try { ctrl.NoSuchMember(); return false; } catch (e) { return true; }
 });
 
 WScript.Echo(passed + " passed, " + failed + " failed");

@@ -22,7 +22,8 @@ void Report(const char* name, bool ok, const std::string& detail = std::string()
         ++g_passed;
     else
         ++g_failed;
-    std::printf("%s - %s%s%s\n", ok ? "ok" : "FAIL", name, detail.empty() ? "" : ": ", detail.c_str());
+    bool showDetail = !ok && !detail.empty();
+    std::printf("%s - %s%s%s\n", ok ? "ok" : "FAIL", name, showDetail ? ": " : "", showDetail ? detail.c_str() : "");
     std::fflush(stdout);
 }
 
