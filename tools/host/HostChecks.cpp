@@ -186,16 +186,33 @@ void CheckWindow(AxHost& host)
     Report("the control fills the host window",
            hCtrl && rcCtrl.right == rcHost.right && rcCtrl.bottom == rcHost.bottom);
 
-    // The control fills its bounds with the stock gray brush.
+    // The view between the bars paints white while no drawing is open; the control's own gray shows in the
+    // one-pixel strips beside it.
     if (hCtrl)
     {
         RedrawWindow(hCtrl, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         AxHost::Pump(200);
     }
-    COLORREF c = hCtrl ? CenterPixelOfWindow(hCtrl) : CLR_INVALID;
-    char detail[32];
-    std::snprintf(detail, sizeof detail, "pixel 0x%06lx", static_cast<unsigned long>(c));
-    Report("the control paints its window", c == RGB(128, 128, 128), detail);
+    COLORREF center = hCtrl ? CenterPixelOfWindow(hCtrl) : CLR_INVALID;
+    COLORREF strip = CLR_INVALID;
+    if (hCtrl)
+    {
+        HDC hdc = GetDC(hCtrl);
+        strip = GetPixel(hdc, 0, rcCtrl.bottom / 2);
+        ReleaseDC(hCtrl, hdc);
+    }
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "view 0x%06lx, strip 0x%06lx", static_cast<unsigned long>(center),
+                  static_cast<unsigned long>(strip));
+    Report("the control and its view paint", center == RGB(255, 255, 255) && strip == RGB(128, 128, 128), detail);
+
+    HWND hView = hCtrl ? FindWindowExA(hCtrl, nullptr, "CKVDwgCtrl", nullptr) : nullptr;
+    Report("the view window is a child of the control", hView != nullptr);
+    HWND hBar = hCtrl ? FindWindowExA(hCtrl, nullptr, "CCustomTabCtrl", nullptr) : nullptr;
+    RECT rcBar = {};
+    if (hBar)
+        GetClientRect(hBar, &rcBar);
+    Report("the layout bar is 18 pixels high", hBar && rcBar.bottom == 18);
 }
 
 void CheckViewObject(AxHost& host)

@@ -1,0 +1,292 @@
+// The control's automation members: properties and methods by dispatch id.
+#include "control/QuillonCtrl.h"
+
+#include "control/QuillonApp.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Member property notifications: the value is stored before they run.
+
+void CQuillonCtrl::OnDrawingFileChanged()
+{
+    CWaitCursor wait;
+    SetModifiedFlag();
+}
+
+void CQuillonCtrl::OnFontPathChanged()
+{
+    theApp.m_openDwg.SetFontPath(m_strFontPath);
+    SetModifiedFlag();
+}
+
+void CQuillonCtrl::OnShowToobarChanged()
+{
+    ShowToolBar(m_bShowToobar);
+    SetModifiedFlag();
+}
+
+void CQuillonCtrl::OnEnableContextMenuChanged()
+{
+    m_dwgCtrl.m_bContextMenu = m_bEnableContextMenu;
+    SetModifiedFlag();
+}
+
+void CQuillonCtrl::OnShowLayoutBarChanged()
+{
+    ShowLayoutBar(m_bShowLayoutBar);
+    SetModifiedFlag();
+}
+
+void CQuillonCtrl::OnBackgroundChanged()
+{
+    SetModifiedFlag();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Get/set properties over the view and the kit host.
+
+BOOL CQuillonCtrl::GetbExposeMouseEvent() { return m_dwgCtrl.m_bExposeMouseEvent; }
+void CQuillonCtrl::SetbExposeMouseEvent(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bExposeMouseEvent = bNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetbRealTimePan() { return m_dwgCtrl.m_bRealTimePan ? 1 : 0; }
+void CQuillonCtrl::SetbRealTimePan(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bRealTimePan = bNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetPrintNoWindow() { return m_dwgCtrl.m_bPrintNoWindow; }
+void CQuillonCtrl::SetPrintNoWindow(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bPrintNoWindow = bNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetPrintBlackAndWhite() { return m_dwgCtrl.m_bPrintBlackAndWhite; }
+void CQuillonCtrl::SetPrintBlackAndWhite(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bPrintBlackAndWhite = bNewValue;
+    SetModifiedFlag();
+}
+
+double CQuillonCtrl::GetPrintScale() { return m_dwgCtrl.m_dPrintScale; }
+void CQuillonCtrl::SetPrintScale(double dNewValue)
+{
+    m_dwgCtrl.m_dPrintScale = dNewValue;
+    SetModifiedFlag();
+}
+
+short CQuillonCtrl::GetPrintScaleType()
+{
+    if (m_dwgCtrl.m_bPrintScaleToFit)
+        return 0;
+    return m_dwgCtrl.m_bPrintInMM ? 1 : 2;
+}
+void CQuillonCtrl::SetPrintScaleType(short nNewValue)
+{
+    switch (nNewValue)
+    {
+    case 0:
+        m_dwgCtrl.m_bPrintScaleToFit = TRUE;
+        break;
+    case 1:
+        m_dwgCtrl.m_bPrintScaleToFit = FALSE;
+        m_dwgCtrl.m_bPrintInMM = TRUE;
+        break;
+    case 2:
+        m_dwgCtrl.m_bPrintScaleToFit = FALSE;
+        m_dwgCtrl.m_bPrintInMM = FALSE;
+        break;
+    default:
+        break;
+    }
+    SetModifiedFlag();
+}
+
+short CQuillonCtrl::GetPrintType() { return static_cast<short>(m_dwgCtrl.m_nPrintType); }
+void CQuillonCtrl::SetPrintType(short nNewValue)
+{
+    m_dwgCtrl.m_nPrintType = nNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetUseDefaultPenWidth() { return g_bUseDefaultPenWidth; }
+void CQuillonCtrl::SetUseDefaultPenWidth(BOOL bNewValue)
+{
+    g_bUseDefaultPenWidth = bNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetUseDefaultPrint() { return m_dwgCtrl.m_bUseDefaultPrint; }
+void CQuillonCtrl::SetUseDefaultPrint(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bUseDefaultPrint = bNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetShowHyperlink() { return m_dwgCtrl.m_bShowHyperlink; }
+void CQuillonCtrl::SetShowHyperlink(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bShowHyperlink = bNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetOpenZoomextend() { return m_dwgCtrl.m_bOpenZoomExtents; }
+void CQuillonCtrl::SetOpenZoomextend(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bOpenZoomExtents = bNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetBlackAndWhite() { return m_dwgCtrl.m_bBlackAndWhite; }
+void CQuillonCtrl::SetBlackAndWhite(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bBlackAndWhite = bNewValue;
+    SetModifiedFlag();
+}
+
+long CQuillonCtrl::GetExtractBlocksCount() { return 0; }
+void CQuillonCtrl::SetExtractBlocksCount(long /*nNewValue*/) { SetModifiedFlag(); }
+
+long CQuillonCtrl::GetCurBlockValuesCount() { return 0; }
+void CQuillonCtrl::SetCurBlockValuesCount(long /*nNewValue*/) { SetModifiedFlag(); }
+
+BSTR CQuillonCtrl::GetCurBlkName() { return CString().AllocSysString(); }
+void CQuillonCtrl::SetCurBlkName(LPCTSTR /*lpszNewValue*/) { SetModifiedFlag(); }
+
+short CQuillonCtrl::GetPrintLandscape() { return static_cast<short>(m_dwgCtrl.m_nPrintLandscape); }
+void CQuillonCtrl::SetPrintLandscape(short nNewValue)
+{
+    m_dwgCtrl.m_nPrintLandscape = nNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetPrintMarkup() { return m_dwgCtrl.m_bPrintMarkup; }
+void CQuillonCtrl::SetPrintMarkup(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bPrintMarkup = bNewValue;
+    SetModifiedFlag();
+}
+
+BOOL CQuillonCtrl::GetFillTrueTypeFont() { return m_dwgCtrl.m_bFillTrueTypeFont; }
+void CQuillonCtrl::SetFillTrueTypeFont(BOOL bNewValue)
+{
+    m_dwgCtrl.m_bFillTrueTypeFont = bNewValue;
+    SetModifiedFlag();
+}
+
+long CQuillonCtrl::GetSelectEntCount() { return 0; }
+void CQuillonCtrl::SetSelectEntCount(long /*nNewValue*/) { SetModifiedFlag(); }
+
+BSTR CQuillonCtrl::GetCurBlkTagByIndex(short /*nIndex*/) { return CString().AllocSysString(); }
+void CQuillonCtrl::SetCurBlkTagByIndex(short /*nIndex*/, LPCTSTR /*lpszNewValue*/) { SetModifiedFlag(); }
+
+BSTR CQuillonCtrl::GetCurBlkValueByIndex(short /*nIndex*/) { return CString().AllocSysString(); }
+void CQuillonCtrl::SetCurBlkValueByIndex(short /*nIndex*/, LPCTSTR /*lpszNewValue*/) { SetModifiedFlag(); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Methods. Those whose view operation is not built yet do nothing.
+
+void CQuillonCtrl::SetDwgFile(LPCTSTR szFileName)
+{
+    CWaitCursor wait;
+    m_strDrawingFile = szFileName;
+}
+
+void CQuillonCtrl::ZoomAll() {}
+void CQuillonCtrl::ZoomIn() {}
+void CQuillonCtrl::ZoomOut() {}
+void CQuillonCtrl::Pan(short /*nXoffset*/, short /*nYoffset*/) {}
+void CQuillonCtrl::ZoomWindow(short /*nXLeft*/, short /*nYTop*/, short /*nXRight*/, short /*nYBottom*/) {}
+void CQuillonCtrl::ZoomRectByMouse() {}
+void CQuillonCtrl::PanByMouse() {}
+void CQuillonCtrl::Print() {}
+void CQuillonCtrl::Rotate(float /*dAngle*/) {}
+
+void CQuillonCtrl::Layer()
+{
+    SetModifiedFlag();
+}
+
+BSTR CQuillonCtrl::GetLastError()
+{
+    return m_dwgCtrl.m_strLastError.AllocSysString();
+}
+
+void CQuillonCtrl::PrintA() {}
+
+void CQuillonCtrl::SetPrintArea(short nFromX, short nFromY, short nToX, short nToY)
+{
+    m_dwgCtrl.m_rcPrintArea.left = nFromX;
+    m_dwgCtrl.m_rcPrintArea.top = nFromY;
+    m_dwgCtrl.m_rcPrintArea.right = nToX;
+    m_dwgCtrl.m_rcPrintArea.bottom = nToY;
+}
+
+void CQuillonCtrl::SetAllPenWidth(double dPenWidth)
+{
+    for (int i = 0; i < 256; ++i)
+        theApp.m_openDwg.SetPenWidth(i, dPenWidth);
+}
+
+void CQuillonCtrl::SetPenWidth(short nColorIndex, double dPenWidth)
+{
+    theApp.m_openDwg.SetPenWidth(nColorIndex, dPenWidth);
+}
+
+void CQuillonCtrl::ZoomWinDrawingUnit(double, double, double, double, double, double) {}
+void CQuillonCtrl::LoadMarkupFile(LPCTSTR /*szMarkupFile*/) {}
+void CQuillonCtrl::SaveMarkupFile(LPCTSTR /*szMarkupFile*/) {}
+void CQuillonCtrl::Measure() {}
+void CQuillonCtrl::Area() {}
+void CQuillonCtrl::MarkerRedLine() {}
+void CQuillonCtrl::MarkerText() {}
+void CQuillonCtrl::MarkerRect() {}
+void CQuillonCtrl::MarkerCircleRect() {}
+void CQuillonCtrl::MarkerEllipse() {}
+void CQuillonCtrl::MarkerCound() {}
+
+void CQuillonCtrl::DelAllMarkup()
+{
+    if (m_dwgCtrl.GetSafeHwnd())
+        m_dwgCtrl.Invalidate();
+}
+
+void CQuillonCtrl::AddFontPath(LPCTSTR strFontPath)
+{
+    g_arrFontPaths.Add(strFontPath);
+}
+
+short CQuillonCtrl::ExtractBlockAttByWindow() { return 0; }
+void CQuillonCtrl::SetCurBlockIndex(short /*nBlockIndex*/) {}
+
+short CQuillonCtrl::GetCurBlockDataValuebyIndex(short /*nValueIndex*/, BSTR* /*szTag*/, BSTR* /*szValue*/)
+{
+    return -1;
+}
+
+void CQuillonCtrl::SetTrueTextFill(short bFillText)
+{
+    m_dwgCtrl.m_bFillTrueTypeFont = bFillText;
+}
+
+void CQuillonCtrl::SelectEntityBegin() {}
+void CQuillonCtrl::ClearSelectEnitities() {}
+BSTR CQuillonCtrl::GetHandleByIndex(short /*nIndex*/) { return CString().AllocSysString(); }
+void CQuillonCtrl::SelectEntityEnd() {}
+void CQuillonCtrl::SelectEntityBegin2() { SelectEntityBegin(); }
+void CQuillonCtrl::SelectEntityEnd2() { SelectEntityEnd(); }
+void CQuillonCtrl::ZoombyEnt() {}
+short CQuillonCtrl::AppendSelectedEnt(LPCTSTR /*EntHandle*/) { return -1; }
+
+short CQuillonCtrl::SetViewArea(double, double, double, double, double, double)
+{
+    return 0;
+}
+
+short CQuillonCtrl::ReadFileBuffer(unsigned char* /*pBuffer*/, long /*nFileSize*/) { return -1; }
+short CQuillonCtrl::InputArray(const VARIANT& /*vData*/) { return -1; }
+short CQuillonCtrl::InputArray2(const VARIANT& /*vData*/, ULONGLONG /*nSize*/) { return -1; }

@@ -1,0 +1,112 @@
+#include "view/DwgCtrl.h"
+
+#include "control/QuillonApp.h"
+
+const char kViewSettingsKey[] = "SOFTWARE\\Halvern\\QUILLON";
+const char kBackgroundValue[] = "Background";
+
+namespace {
+
+const char kViewClassName[] = "CKVDwgCtrl";
+const UINT kPickCursorId = 201;
+
+COLORREF ReadBackground()
+{
+    HKEY hKey = nullptr;
+    DWORD value = 0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kViewSettingsKey, 0, KEY_READ | KEY_WRITE, &hKey) == ERROR_SUCCESS)
+    {
+        DWORD type = 0, cb = sizeof(value);
+        if (RegQueryValueExA(hKey, kBackgroundValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &cb) !=
+                ERROR_SUCCESS ||
+            type != REG_DWORD)
+            value = 0;
+        RegCloseKey(hKey);
+    }
+    return value;
+}
+
+void WriteBackground(COLORREF color)
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kViewSettingsKey, 0, KEY_READ | KEY_WRITE, &hKey) != ERROR_SUCCESS &&
+        RegCreateKeyExA(HKEY_CURRENT_USER, kViewSettingsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &hKey,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    DWORD value = color;
+    RegSetValueExA(hKey, kBackgroundValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(hKey);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
+    ON_WM_CREATE()
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CDwgCtrl* GetCurDwgCtrl()
+{
+    return g_pCurDwgCtrl;
+}
+
+CDwgCtrl::CDwgCtrl()
+    : m_bShowHyperlink(TRUE), m_nBackground(0), m_rcPrintArea{0, 0, 0, 0}, m_bContextMenu(TRUE),
+      m_bOpenZoomExtents(TRUE), m_bDialogUp(FALSE), m_nPrecision(4), m_dDrawingScale(1.0), m_bUseDefaultPrint(FALSE),
+      m_bPrintNoWindow(FALSE), m_bRealTimePan(FALSE), m_bExposeMouseEvent(FALSE), m_bBlackAndWhite(FALSE),
+      m_bPrintScaleToFit(TRUE), m_dPrintScale(0.18), m_bPrintBlackAndWhite(FALSE), m_bPrintInMM(TRUE),
+      m_bPrintMarkup(FALSE), m_nPrintType(1), m_nPrintLandscape(0), m_bFillTrueTypeFont(TRUE), m_hCurPick(nullptr)
+{
+    HINSTANCE hInst = AfxGetInstanceHandle();
+    m_hCurPick = LoadCursor(hInst, MAKEINTRESOURCE(kPickCursorId));
+    if (!m_hCurPick)
+        m_hCurPick = LoadCursor(nullptr, IDC_CROSS);
+    WNDCLASSA wc = {};
+    if (!GetClassInfoA(hInst, kViewClassName, &wc))
+    {
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = hInst;
+        wc.hCursor = m_hCurPick;
+        wc.lpszClassName = kViewClassName;
+        AfxRegisterClass(&wc);
+    }
+    m_nBackground = ReadBackground();
+}
+
+CDwgCtrl::~CDwgCtrl()
+{
+    WriteBackground(m_nBackground);
+    if (g_pCurDwgCtrl == this)
+        g_pCurDwgCtrl = nullptr;
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CDwgCtrl::CreateView(CWnd* pParent, const RECT& rect, UINT nID)
+{
+    return CreateEx(0, kViewClassName, kViewClassName, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
+}
+
+int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    g_pCurDwgCtrl = this;
+    return 0;
+}
+
+void CDwgCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    if (!m_pDb)
+        dc.FillSolidRect(&rc, RGB(255, 255, 255));
+}
+
+BOOL CDwgCtrl::OnEraseBkgnd(CDC* /*pDC*/)
+{
+    return TRUE;
+}
