@@ -1,0 +1,340 @@
+#include "kit/dwg/BitReader.h"
+
+#include <cstring>
+#include <string>
+
+namespace dwg {
+
+BitReader::BitReader(const uint8_t* data, size_t size, Version version)
+    : data_(data), end_(0), version_(version) {
+    // On 32-bit targets a huge span is clamped so its bit count cannot wrap.
+    const size_t maxBytes = static_cast<size_t>(-1) / 8;
+    if (data_) end_ = (size < maxBytes ? size : maxBytes) * 8;
+}
+
+void BitReader::need(size_t nbits) const {
+    if (nbits > end_ - pos_)
+        throw DwgError("bit stream: read of " + std::to_string(nbits) + " bits at bit " +
+                       std::to_string(pos_) + " passes the end at " + std::to_string(end_));
+}
+
+void BitReader::seekBit(size_t bit) {
+    if (bit > end_) throw DwgError("bit stream: seek to bit " + std::to_string(bit) + " past the end");
+    pos_ = bit;
+}
+
+void BitReader::limitTo(size_t bit) {
+    if (bit > end_) throw DwgError("bit stream: limit " + std::to_string(bit) + " past the end");
+    end_ = bit;
+    if (pos_ > end_) pos_ = end_;
+}
+
+void BitReader::alignByte() {
+    size_t p = (pos_ + 7) & ~size_t(7);
+    pos_ = p > end_ ? end_ : p;
+}
+
+bool BitReader::B() {
+    need(1);
+    bool b = (data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1;
+    ++pos_;
+    return b;
+}
+
+uint64_t BitReader::bits(unsigned count) {
+    if (count > 64) throw DwgError("bit stream: more than 64 bits requested");
+    need(count);
+    uint64_t v = 0;
+    while (count > 0) {
+        unsigned bitInByte = pos_ & 7;
+        unsigned avail = 8 - bitInByte;
+        unsigned take = avail < count ? avail : count;
+        unsigned byte = data_[pos_ >> 3];
+        unsigned chunk = (byte >> (avail - take)) & ((1u << take) - 1);
+        v = (v << take) | chunk;
+        pos_ += take;
+        count -= take;
+    }
+    return v;
+}
+
+uint8_t BitReader::BB() { return static_cast<uint8_t>(bits(2)); }
+
+uint8_t BitReader::threeB() {
+    uint8_t v = 0;
+    for (int i = 0; i < 3; ++i) {
+        bool b = B();
+        v = static_cast<uint8_t>((v << 1) | (b ? 1 : 0));
+        if (!b) break;
+    }
+    return v;
+}
+
+uint8_t BitReader::RC() { return static_cast<uint8_t>(bits(8)); }
+
+void BitReader::readBytes(uint8_t* out, size_t n) {
+    if (n > bitsLeft() / 8)
+        throw DwgError("bit stream: read of " + std::to_string(n) + " bytes at bit " +
+                       std::to_string(pos_) + " passes the end");
+    if ((pos_ & 7) == 0) {
+        std::memcpy(out, data_ + (pos_ >> 3), n);
+        pos_ += n * 8;
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = RC();
+}
+
+uint16_t BitReader::RS() {
+    uint8_t b[2];
+    readBytes(b, 2);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t BitReader::RL() {
+    uint8_t b[4];
+    readBytes(b, 4);
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+uint64_t BitReader::RLL() {
+    uint64_t lo = RL();
+    uint64_t hi = RL();
+    return lo | (hi << 32);
+}
+
+double BitReader::RD() {
+    uint64_t u = RLL();
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+Point2 BitReader::twoRD() {
+    Point2 p;
+    p.x = RD();
+    p.y = RD();
+    return p;
+}
+
+Point3 BitReader::threeRD() {
+    Point3 p;
+    p.x = RD();
+    p.y = RD();
+    p.z = RD();
+    return p;
+}
+
+int16_t BitReader::BS() {
+    switch (BB()) {
+        case 0: return static_cast<int16_t>(RS());
+        case 1: return static_cast<int16_t>(RC());
+        case 2: return 0;
+        default: return 256;
+    }
+}
+
+int32_t BitReader::BL() {
+    switch (BB()) {
+        case 0: return static_cast<int32_t>(RL());
+        case 1: return static_cast<int32_t>(RC());
+        case 2: return 0;
+        default: throw DwgError("bit stream: invalid bitlong code 11");
+    }
+}
+
+uint64_t BitReader::BLL() {
+    unsigned n = static_cast<unsigned>(bits(3));   // byte count as a plain 3-bit number
+    uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) v |= uint64_t(RC()) << (8 * i);
+    return v;
+}
+
+double BitReader::BD() {
+    switch (BB()) {
+        case 0: return RD();
+        case 1: return 1.0;
+        case 2: return 0.0;
+        default: throw DwgError("bit stream: invalid bitdouble code 11");
+    }
+}
+
+Point2 BitReader::twoBD() {
+    Point2 p;
+    p.x = BD();
+    p.y = BD();
+    return p;
+}
+
+Point3 BitReader::threeBD() {
+    Point3 p;
+    p.x = BD();
+    p.y = BD();
+    p.z = BD();
+    return p;
+}
+
+double BitReader::DD(double def) {
+    unsigned code = BB();
+    if (code == 0) return def;
+    if (code == 3) return RD();
+    uint8_t b[8];
+    std::memcpy(b, &def, 8);
+    if (code == 1) {
+        readBytes(b, 4);
+    } else {
+        readBytes(b + 4, 2);
+        readBytes(b, 4);
+    }
+    double d;
+    std::memcpy(&d, b, 8);
+    return d;
+}
+
+Point2 BitReader::twoDD(const Point2& def) {
+    Point2 p;
+    p.x = DD(def.x);
+    p.y = DD(def.y);
+    return p;
+}
+
+Point3 BitReader::threeDD(const Point3& def) {
+    Point3 p;
+    p.x = DD(def.x);
+    p.y = DD(def.y);
+    p.z = DD(def.z);
+    return p;
+}
+
+Point3 BitReader::BE() {
+    if (version_ >= Version::R2000 && B()) return Point3{0, 0, 1};
+    return threeBD();
+}
+
+double BitReader::BT() {
+    if (version_ >= Version::R2000 && B()) return 0.0;
+    return BD();
+}
+
+int64_t BitReader::MC() {
+    uint64_t v = 0;
+    for (unsigned shift = 0; shift < 63; shift += 7) {
+        uint8_t b = RC();
+        if (!(b & 0x80)) {
+            bool negative = b & 0x40;
+            v |= uint64_t(b & 0x3F) << shift;
+            return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+        }
+        v |= uint64_t(b & 0x7F) << shift;
+    }
+    throw DwgError("bit stream: modular char longer than 9 bytes");
+}
+
+uint64_t BitReader::UMC() {
+    uint64_t v = 0;
+    for (unsigned shift = 0; shift < 64; shift += 7) {
+        uint8_t b = RC();
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) return v;
+    }
+    throw DwgError("bit stream: modular char longer than 10 bytes");
+}
+
+uint32_t BitReader::MS() {
+    uint32_t v = 0;
+    for (unsigned shift = 0; shift < 32; shift += 15) {
+        uint16_t w = RS();
+        v |= uint32_t(w & 0x7FFF) << shift;
+        if (!(w & 0x8000)) return v;
+    }
+    throw DwgError("bit stream: modular short longer than 3 words");
+}
+
+HandleRef BitReader::H() {
+    HandleRef h;
+    uint8_t b = RC();
+    h.code = b >> 4;
+    h.counter = b & 0x0F;
+    if (h.counter > 8) throw DwgError("bit stream: handle with " + std::to_string(h.counter) + " bytes");
+    for (unsigned i = 0; i < h.counter; ++i) h.value = (h.value << 8) | RC();
+    return h;
+}
+
+uint16_t BitReader::OT() {
+    if (version_ < Version::R2010) return static_cast<uint16_t>(BS());
+    switch (BB()) {
+        case 0: return RC();
+        case 1: return static_cast<uint16_t>(RC() + 0x1F0);
+        default: return RS();
+    }
+}
+
+void BitReader::SN(uint8_t out[16]) { readBytes(out, 16); }
+
+DwgText BitReader::T8() {
+    DwgText t;
+    t.codePage = codePage_;
+    int len = static_cast<uint16_t>(BS());
+    t.raw.resize(len);
+    readBytes(reinterpret_cast<uint8_t*>(&t.raw[0]), len);
+    // Trailing NULs are padding, not text.
+    while (!t.raw.empty() && t.raw.back() == '\0') t.raw.pop_back();
+    return t;
+}
+
+DwgText BitReader::TU() {
+    DwgText t;
+    t.unicode = true;
+    size_t len = static_cast<uint16_t>(BS());
+    if (len > bitsLeft() / 16) throw DwgError("bit stream: text runs past the end");
+    t.wide.resize(len);
+    for (size_t i = 0; i < len; ++i) t.wide[i] = RS();
+    while (!t.wide.empty() && t.wide.back() == 0) t.wide.pop_back();
+    return t;
+}
+
+DwgText BitReader::TV() {
+    if (version_ >= Version::R2007) return strings_ ? strings_->TU() : TU();
+    return T8();
+}
+
+Color BitReader::CMC() {
+    Color c;
+    c.index = BS();
+    if (version_ >= Version::R2004) {
+        c.rgb = static_cast<uint32_t>(BL());
+        c.hasRgb = true;
+        // The colour method byte decides; the stored index is normally 0.
+        switch (c.rgb >> 24) {
+            case 0xC0: c.index = 256; break;
+            case 0xC1: c.index = 0; break;
+            case 0xC3: c.index = static_cast<int16_t>(c.rgb & 0xFF); break;
+            default: break;
+        }
+        uint8_t flags = RC();
+        if (flags & 1) c.name = TV();
+        if (flags & 2) c.book = TV();
+    }
+    return c;
+}
+
+Color BitReader::ENC() {
+    Color c;
+    if (version_ < Version::R2004) {
+        c.index = BS();
+        return c;
+    }
+    uint16_t v = static_cast<uint16_t>(BS());
+    c.index = static_cast<int16_t>(v & 0x1FF);
+    if (v & 0x8000) {
+        c.rgb = static_cast<uint32_t>(BL());
+        c.hasRgb = true;
+    }
+    if (v & 0x4000) c.hasBookHandle = true;
+    if (v & 0x2000) {
+        c.transparency = static_cast<uint32_t>(BL());
+        c.hasTransparency = true;
+    }
+    return c;
+}
+
+}  // namespace dwg

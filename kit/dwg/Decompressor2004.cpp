@@ -1,0 +1,120 @@
+#include "kit/dwg/Decompressor2004.h"
+
+#include <string>
+
+#include "kit/dwg/DwgError.h"
+
+namespace dwg {
+namespace {
+
+class Lz77 {
+public:
+    Lz77(const uint8_t* src, size_t size, size_t expected) : src_(src), size_(size), max_(expected) {
+        out_.reserve(expected);
+    }
+
+    std::vector<uint8_t> run() {
+        size_t lit = literalLength();
+        copyLiterals(lit);
+        while (true) {
+            if (pos_ >= size_) break;   // tolerate a missing terminator at the very end
+            uint8_t op1 = next();
+            size_t count = 0, offset = 0;
+            if (op1 == 0x11) break;
+            if (op1 >= 0x40) {
+                count = (op1 >> 4) - 1;
+                uint8_t op2 = next();
+                offset = (size_t(op2) << 2) | ((op1 & 0x0C) >> 2);
+                lit = op1 & 0x03;
+                if (lit == 0) lit = literalLength();
+            } else if (op1 >= 0x21) {
+                count = op1 - 0x1E;
+                offset = twoByteOffset(lit);
+            } else if (op1 == 0x20) {
+                count = longLength() + 0x21;
+                offset = twoByteOffset(lit);
+            } else if (op1 >= 0x12) {
+                count = (op1 & 0x0F) + 2;
+                offset = twoByteOffset(lit) + 0x3FFF;
+            } else if (op1 == 0x10) {
+                count = longLength() + 9;
+                offset = twoByteOffset(lit) + 0x3FFF;
+            } else {
+                throw DwgError("2004 decompressor: invalid opcode " + std::to_string(op1));
+            }
+            copyBack(count, offset + 1);
+            copyLiterals(lit);
+        }
+        return std::move(out_);
+    }
+
+private:
+    uint8_t next() {
+        if (pos_ >= size_) throw DwgError("2004 decompressor: input ends inside an opcode");
+        return src_[pos_++];
+    }
+
+    // A literal length; when the byte is an opcode (high nibble set) the length is 0 and the byte stays.
+    size_t literalLength() {
+        if (pos_ >= size_) return 0;
+        uint8_t b = src_[pos_];
+        if (b & 0xF0) return 0;
+        ++pos_;
+        if (b != 0) return size_t(b) + 3;
+        size_t total = 0x0F;
+        while (true) {
+            uint8_t c = next();
+            if (c != 0) return total + c + 3;
+            total += 0xFF;
+            if (total > max_ + 0x1000) throw DwgError("2004 decompressor: literal run too long");
+        }
+    }
+
+    size_t longLength() {
+        uint8_t b = next();
+        if (b != 0) return b;
+        size_t total = 0xFF;
+        while (true) {
+            uint8_t c = next();
+            if (c != 0) return total + c;
+            total += 0xFF;
+            if (total > max_ + 0x1000) throw DwgError("2004 decompressor: match too long");
+        }
+    }
+
+    size_t twoByteOffset(size_t& lit) {
+        uint8_t b1 = next();
+        uint8_t b2 = next();
+        lit = b1 & 0x03;
+        if (lit == 0) lit = literalLength();
+        return (size_t(b1) >> 2) | (size_t(b2) << 6);
+    }
+
+    void copyLiterals(size_t n) {
+        if (n > size_ - pos_) throw DwgError("2004 decompressor: literal run past the input");
+        if (n > max_ - out_.size()) throw DwgError("2004 decompressor: output overflow");
+        out_.insert(out_.end(), src_ + pos_, src_ + pos_ + n);
+        pos_ += n;
+    }
+
+    void copyBack(size_t count, size_t distance) {
+        if (distance > out_.size()) throw DwgError("2004 decompressor: back-reference before the start");
+        if (count > max_ - out_.size()) throw DwgError("2004 decompressor: output overflow");
+        size_t from = out_.size() - distance;
+        for (size_t i = 0; i < count; ++i) out_.push_back(out_[from + i]);
+    }
+
+    const uint8_t* src_;
+    size_t size_;
+    size_t pos_ = 0;
+    size_t max_;
+    std::vector<uint8_t> out_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> decompress2004(const uint8_t* src, size_t size, size_t expectedSize) {
+    return Lz77(src, size, expectedSize).run();
+}
+
+}  // namespace dwg

@@ -1,0 +1,265 @@
+#include "kit/dwg/DwgFile.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "kit/dwg/BitReader.h"
+#include "kit/dwg/Crc.h"
+#include "kit/dwg/HeaderDecoder.h"
+#include "kit/dwg/ObjectTypeNames.h"
+
+namespace dwg {
+namespace {
+
+const uint8_t kHeaderSentinel[16] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9,
+                                     0x5F, 0x7C, 0x68, 0xB8, 0x4E, 0x6D, 0x33, 0x5F};
+const uint8_t kClassesSentinel[16] = {0x8D, 0xA1, 0xC4, 0xB8, 0xC4, 0xA9, 0xF8, 0xC5,
+                                      0xC0, 0xDC, 0xF4, 0x5F, 0xE7, 0xCF, 0xB6, 0x8A};
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+DwgFile DwgFile::fromBuffer(const uint8_t* data, size_t size, ReadMode mode, ProblemSink sink) {
+    DwgFile f;
+    f.file_.assign(data, data + size);
+    f.load(mode, std::move(sink));
+    return f;
+}
+
+DwgFile DwgFile::fromFile(const std::string& path, ReadMode mode, ProblemSink sink) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw DwgError("cannot open " + path);
+    DwgFile f;
+    f.file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f.load(mode, std::move(sink));
+    return f;
+}
+
+void DwgFile::load(ReadMode mode, ProblemSink sink) {
+    problems_ = std::make_unique<ProblemReporter>(mode, std::move(sink));
+    if (file_.size() < 6) throw DwgError("not a DWG file: too short");
+    Version v;
+    if (!versionFromId(reinterpret_cast<const char*>(file_.data()), v))
+        throw DwgError("not a supported DWG file: " + std::string(file_.begin(), file_.begin() + 6));
+    if (v <= Version::R2000) sections_ = readLayoutR15(file_.data(), file_.size(), *problems_);
+    else if (v == Version::R2007) sections_ = readLayout2007(file_.data(), file_.size(), *problems_);
+    else sections_ = readLayout2004(file_.data(), file_.size(), *problems_);
+    if (sections_.securityFlags & 1)
+        problems_->report(ProblemKind::Unsupported, "file header", "drawing data is encrypted");
+
+    auto guarded = [&](const char* where, void (DwgFile::*step)()) {
+        try {
+            (this->*step)();
+        } catch (const DwgError& e) {
+            if (mode == ReadMode::Strict) throw;
+            problems_->report(ProblemKind::BadStructure, where, e.what());
+        }
+    };
+    guarded("header variables", &DwgFile::readHeader);
+    guarded("classes", &DwgFile::readClasses);
+    guarded("object map", &DwgFile::readObjectMap);
+}
+
+bool DwgFile::sectionBytes(const std::string& name, const uint8_t*& p, size_t& n) const {
+    if (version() <= Version::R2000) {
+        for (const auto& s : sections_.list)
+            if (s.name == name) {
+                if (s.address < 0 || uint64_t(s.address) > file_.size() ||
+                    s.size > file_.size() - uint64_t(s.address))
+                    throw DwgError(name + ": locator outside the file");
+                p = file_.data() + s.address;
+                n = static_cast<size_t>(s.size);
+                return true;
+            }
+        return false;
+    }
+    const std::vector<uint8_t>* d = sections_.find(name);
+    if (!d) return false;
+    p = d->data();
+    n = d->size();
+    return true;
+}
+
+const std::vector<uint8_t>& DwgFile::objectsData() const {
+    if (version() <= Version::R2000) return file_;
+    static const std::vector<uint8_t> empty;
+    const std::vector<uint8_t>* d = sections_.find("AcDb:AcDbObjects");
+    return d ? *d : empty;
+}
+
+void DwgFile::readHeader() {
+    const uint8_t* p;
+    size_t n;
+    if (!sectionBytes("AcDb:Header", p, n)) throw DwgError("no header variables section");
+    if (n < 20 || std::memcmp(p, kHeaderSentinel, 16) != 0) throw DwgError("missing start sentinel");
+    size_t pos = 16;
+    uint32_t size = le32(p + pos);
+    pos += 4;
+    bool hiSize = version() >= Version::R2018 || (version() >= Version::R2010 && maintenanceVersion() > 3);
+    if (hiSize) pos += 4;
+    if (size > n - pos || n - pos - size < 2) throw DwgError("size runs past the section");
+    uint16_t stored = static_cast<uint16_t>(p[pos + size] | (p[pos + size + 1] << 8));
+    header_.crcOk = crc16(p + 16, pos - 16 + size, 0xC0C1) == stored;
+    if (!header_.crcOk) problems_->report(ProblemKind::BadCrc, "header variables", "CRC mismatch");
+    header_.raw.assign(p + pos, p + pos + size);
+    header_.bitSize = size_t(size) * 8;
+    header_.codePage = codePage();
+    decodeHeaderVariables(version(), maintenanceVersion(), codePage(), header_);
+}
+
+void DwgFile::readClasses() {
+    const uint8_t* p;
+    size_t n;
+    if (!sectionBytes("AcDb:Classes", p, n)) throw DwgError("no classes section");
+    if (n < 20 || std::memcmp(p, kClassesSentinel, 16) != 0) throw DwgError("missing start sentinel");
+    uint32_t size = le32(p + 16);
+    size_t start = 20;
+    bool hiSize = version() >= Version::R2018 || (version() >= Version::R2010 && maintenanceVersion() > 3);
+    if (hiSize) start += 4;
+    if (size > n - start) throw DwgError("size runs past the section");
+    if (n - start - size >= 2) {
+        uint16_t stored = static_cast<uint16_t>(p[start + size] | (p[start + size + 1] << 8));
+        if (crc16(p + 16, start - 16 + size, 0xC0C1) != stored)
+            problems_->report(ProblemKind::BadCrc, "classes", "CRC mismatch");
+    }
+    BitReader r(p + start, size, version());
+    r.setCodePage(codePage());
+    BitReader strings(p + start, size, version());
+    int maxClass = 0x7FFF;
+    if (version() >= Version::R2007) {
+        size_t bitSize = r.RL();
+        if (bitSize > size_t(size) * 8 || bitSize == 0) throw DwgError("bit size outside the section");
+        // The string stream ends the data stream, flagged by its last bit (as in objects).
+        size_t endBit = bitSize;
+        if (endBit > size_t(size) * 8) endBit = size_t(size) * 8;
+        strings.seekBit(endBit - 1);
+        if (strings.B()) {
+            size_t q = endBit - 1 - 16;
+            strings.seekBit(q);
+            size_t ss = strings.RS();
+            if (ss & 0x8000) {
+                q -= 16;
+                strings.seekBit(q);
+                ss = (ss & 0x7FFF) | (size_t(strings.RS()) << 15);
+            }
+            if (ss > q) throw DwgError("string stream outside the section");
+            strings.limitTo(q);
+            strings.seekBit(q - ss);
+            r.limitTo(q - ss);
+        } else {
+            r.limitTo(endBit - 1);
+        }
+        r.setStringStream(&strings);
+    }
+    if (version() >= Version::R2004) {
+        maxClass = r.BS();
+        r.RC();
+        r.RC();
+        r.B();
+    }
+    while (r.bitsLeft() >= 8 * 4) {
+        ClassDef c;
+        c.number = static_cast<uint16_t>(r.BS());
+        c.proxyFlags = static_cast<uint16_t>(r.BS());
+        c.appName = r.TV();
+        c.cppName = r.TV();
+        c.dxfName = r.TV();
+        c.wasZombie = r.B();
+        c.itemClassId = static_cast<uint16_t>(r.BS());
+        if (version() >= Version::R2004) {
+            r.BL();
+            r.BS();
+            r.BS();
+            r.BL();
+            r.BL();
+        }
+        classes_.push_back(std::move(c));
+        if (classes_.back().number >= maxClass) break;
+        if (classes_.size() > 65535) throw DwgError("too many classes");
+    }
+}
+
+void DwgFile::readObjectMap() {
+    const uint8_t* p;
+    size_t n;
+    if (!sectionBytes("AcDb:Handles", p, n)) throw DwgError("no object map section");
+    size_t pos = 0;
+    for (int part = 0;; ++part) {
+        if (n - pos < 2) {
+            problems_->report(ProblemKind::Truncated, "object map", "ends without a closing part");
+            break;
+        }
+        size_t partSize = (size_t(p[pos]) << 8) | p[pos + 1];
+        if (partSize <= 2) break;
+        if (partSize > n - pos || n - pos - partSize < 2) {
+            problems_->report(ProblemKind::Truncated, "object map", "part runs past the section");
+            break;
+        }
+        uint16_t stored = static_cast<uint16_t>((p[pos + partSize] << 8) | p[pos + partSize + 1]);
+        if (crc16(p + pos, partSize, 0xC0C1) != stored)
+            problems_->report(ProblemKind::BadCrc, "object map", "part " + std::to_string(part) + " CRC mismatch");
+        BitReader r(p + pos + 2, partSize - 2, version());
+        uint64_t handle = 0;
+        int64_t loc = 0;
+        while (r.bitsLeft() >= 16) {
+            handle += r.UMC();
+            loc += r.MC();
+            map_.push_back(ObjectMapEntry{handle, loc});
+        }
+        pos += partSize + 2;
+    }
+}
+
+const ClassDef* DwgFile::classForType(uint16_t type) const {
+    if (type < 500) return nullptr;
+    for (const auto& c : classes_)
+        if (c.number == type) return &c;
+    size_t i = type - 500;
+    return i < classes_.size() ? &classes_[i] : nullptr;
+}
+
+std::string DwgFile::typeName(uint16_t type) const {
+    if (const char* n = fixedTypeName(type)) return n;
+    if (const ClassDef* c = classForType(type)) return c->dxfName.utf8();
+    return std::string();
+}
+
+ObjectRecord DwgFile::object(size_t index) const {
+    if (index >= map_.size()) throw DwgError("object index out of range");
+    const auto& e = map_[index];
+    const std::vector<uint8_t>& buf = objectsData();
+    if (e.offset < 0 || uint64_t(e.offset) >= buf.size())
+        throw DwgError("object 0x" + std::to_string(e.handle) + ": offset outside the objects data");
+    ObjectRecord o = parseObject(buf.data(), buf.size(), static_cast<size_t>(e.offset), version(), codePage(),
+                                 [this](uint16_t t) {
+                                     const ClassDef* c = classForType(t);
+                                     return c && c->isEntity();
+                                 });
+    o.mapHandle = e.handle;
+    return o;
+}
+
+void DwgFile::forEachObject(const std::function<void(const ObjectRecord&)>& visit) const {
+    for (size_t i = 0; i < map_.size(); ++i) {
+        ObjectRecord o;
+        try {
+            o = object(i);
+        } catch (const DwgError& e) {
+            problems_->report(ProblemKind::BadStructure, "object " + std::to_string(map_[i].handle), e.what());
+            continue;
+        }
+        if (!o.crcOk) {
+            problems_->report(ProblemKind::BadCrc, "object " + std::to_string(o.mapHandle), "CRC mismatch");
+        }
+        if (o.handle != o.mapHandle)
+            problems_->report(ProblemKind::BadStructure, "object " + std::to_string(o.mapHandle),
+                              "handle differs from the object map");
+        visit(o);
+    }
+}
+
+}  // namespace dwg

@@ -1,0 +1,65 @@
+#pragma once
+// A DWG file read into plain records: version, sections, header variables, classes, object map
+// and the objects' common headers. Resolution into a drawing database happens elsewhere.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/dwg/DwgError.h"
+#include "kit/dwg/DwgTypes.h"
+#include "kit/dwg/HeaderVariables.h"
+#include "kit/dwg/ObjectRecord.h"
+#include "kit/dwg/Sections.h"
+
+namespace dwg {
+
+class DwgFile {
+public:
+    // Reads from a copy of the bytes. Strict: throws DwgError at the first problem. Recover:
+    // reports each problem to the sink and keeps what can be read; throws only when nothing can.
+    static DwgFile fromBuffer(const uint8_t* data, size_t size, ReadMode mode = ReadMode::Strict,
+                              ProblemSink sink = {});
+    static DwgFile fromFile(const std::string& path, ReadMode mode = ReadMode::Strict,
+                            ProblemSink sink = {});
+
+    Version version() const { return sections_.version; }
+    uint8_t maintenanceVersion() const { return sections_.maintenance; }
+    uint16_t codePage() const { return sections_.codePage; }
+    const std::vector<SectionInfo>& sections() const { return sections_.list; }
+    const SecondHeader& secondHeader() const { return sections_.secondHeader; }   // R13-R15
+    const HeaderVariables& header() const { return header_; }
+    const std::vector<ClassDef>& classes() const { return classes_; }
+    const ClassDef* classForType(uint16_t type) const;
+    // DXF name of a type code: fixed names, else the class's DXF name, else "" (unknown class).
+    std::string typeName(uint16_t type) const;
+    const std::vector<ObjectMapEntry>& objectMap() const { return map_; }
+    size_t problemCount() const { return problems_ ? problems_->count() : 0; }
+
+    // Parses the object of map entry i. Throws DwgError when it cannot be parsed.
+    ObjectRecord object(size_t index) const;
+    // Visits every object of the map; unreadable ones are reported (recover) or thrown (strict).
+    void forEachObject(const std::function<void(const ObjectRecord&)>& visit) const;
+
+    // The objects buffer: the file (R13-R15) or the AcDb:AcDbObjects section (2004+).
+    const std::vector<uint8_t>& objectsData() const;
+
+private:
+    DwgFile() = default;
+    void load(ReadMode mode, ProblemSink sink);
+    void readHeader();
+    void readClasses();
+    void readObjectMap();
+    // A section's content between its start sentinel and CRC (R13-R15 from the file, else by name).
+    bool sectionBytes(const std::string& name, const uint8_t*& p, size_t& n) const;
+
+    std::vector<uint8_t> file_;
+    SectionSet sections_;
+    HeaderVariables header_;
+    std::vector<ClassDef> classes_;
+    std::vector<ObjectMapEntry> map_;
+    std::unique_ptr<ProblemReporter> problems_;
+};
+
+}  // namespace dwg

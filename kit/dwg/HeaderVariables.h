@@ -1,0 +1,33 @@
+#pragma once
+// The header variables section: kept as its raw bit stream, plus the few values a viewer needs.
+#include <cstdint>
+#include <vector>
+
+#include "kit/dwg/DwgTypes.h"
+
+namespace dwg {
+
+struct HeaderVariables {
+    std::vector<uint8_t> raw;   // section data after the size field(s), before the CRC
+    size_t bitSize = 0;         // 2007+: size of the data stream in bits, else raw.size() * 8
+    bool crcOk = false;
+
+    // Decoded values (valid when 'decoded' is true).
+    bool decoded = false;
+    uint16_t codePage = 0;
+    int16_t insUnits = 0;
+    Point3 extMin, extMax;
+    double ltScale = 1.0;
+    bool tileMode = true;
+    bool lwDisplay = false;
+    bool textFill = true;
+    int16_t pdMode = 0;
+    double pdSize = 0.0;
+    uint64_t handSeed = 0;
+    // Control objects and fixed blocks, as raw references.
+    HandleRef blockControl, layerControl, styleControl, ltypeControl, viewControl, ucsControl,
+        vportControl, appIdControl, dimStyleControl, vpEntHdrControl, dictionaryNamedObjects,
+        modelSpaceBlock, paperSpaceBlock, currentLayer;
+};
+
+}  // namespace dwg

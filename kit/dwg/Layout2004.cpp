@@ -1,0 +1,187 @@
+// 2004-family layout: encrypted file header, page map, section map and compressed data pages.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "kit/dwg/BitReader.h"
+#include "kit/dwg/Crc.h"
+#include "kit/dwg/Decompressor2004.h"
+#include "kit/dwg/Sections.h"
+
+namespace dwg {
+namespace {
+
+constexpr uint32_t kPageMapType = 0x41630E3B;
+constexpr uint32_t kSectionMapType = 0x4163003B;
+constexpr uint32_t kDataPageType = 0x4163043B;
+// Decompressed sections may not outgrow the file by more than this (a flipped size must not
+// allocate gigabytes).
+size_t maxSectionSize(size_t fileSize) {
+    const size_t floor = size_t(1) << 24, ceiling = size_t(1) << 30;
+    size_t limit = fileSize < ceiling / 64 ? fileSize * 64 : ceiling;
+    return limit < floor ? floor : limit;
+}
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint64_t le64(const uint8_t* p) { return le32(p) | (uint64_t(le32(p + 4)) << 32); }
+
+struct PageLoc {
+    int32_t number = 0;
+    uint64_t address = 0;
+    uint32_t size = 0;
+};
+
+// A system page (page map or section map) at the given address: 20-byte header, compressed data.
+std::vector<uint8_t> readSystemPage(const uint8_t* file, size_t size, uint64_t address,
+                                    uint32_t expectType, const char* what,
+                                    const ProblemReporter& problems) {
+    if (address > size || size - address < 20) throw DwgError(std::string(what) + ": page outside the file");
+    const uint8_t* h = file + address;
+    uint32_t type = le32(h);
+    uint32_t decomp = le32(h + 4);
+    uint32_t comp = le32(h + 8);
+    uint32_t method = le32(h + 12);
+    uint32_t checksum = le32(h + 16);
+    if (type != expectType) throw DwgError(std::string(what) + ": wrong page type");
+    if (comp > size - address - 20) throw DwgError(std::string(what) + ": data runs past the file");
+    if (decomp > maxSectionSize(size)) throw DwgError(std::string(what) + ": implausible size");
+    uint8_t hdr[20];
+    std::memcpy(hdr, h, 20);
+    std::memset(hdr + 16, 0, 4);
+    uint32_t sum = pageChecksum(pageChecksum(0, hdr, 20), h + 20, comp);
+    if (sum != checksum) problems.report(ProblemKind::BadCrc, what, "page checksum mismatch");
+    if (method == 2) {
+        std::vector<uint8_t> out = decompress2004(h + 20, comp, decomp);
+        if (out.size() != decomp) throw DwgError(std::string(what) + ": decompressed size mismatch");
+        return out;
+    }
+    if (comp != decomp) throw DwgError(std::string(what) + ": stored size mismatch");
+    return std::vector<uint8_t>(h + 20, h + 20 + comp);
+}
+
+}  // namespace
+
+SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems) {
+    if (size < 0x100) throw DwgError("file header: file too short");
+    SectionSet set;
+    if (!versionFromId(reinterpret_cast<const char*>(file), set.version))
+        throw DwgError("file header: unknown version");
+    set.maintenance = file[0x0B];
+    set.codePage = static_cast<uint16_t>(file[0x13] | (file[0x14] << 8));
+    set.securityFlags = le32(file + 0x18);
+
+    uint8_t hd[0x6C];
+    uint32_t seed = 1;
+    for (size_t i = 0; i < sizeof hd; ++i) {
+        seed = seed * 0x343FD + 0x269EC3;
+        hd[i] = static_cast<uint8_t>(file[0x80 + i] ^ static_cast<uint8_t>(seed >> 16));
+    }
+    if (std::memcmp(hd, "AcFssFcAJMB", 11) != 0)
+        throw DwgError("file header: encrypted header has no file id");
+    uint32_t storedCrc = le32(hd + 0x68);
+    std::memset(hd + 0x68, 0, 4);
+    if (crc32(hd, sizeof hd, 0) != storedCrc)
+        problems.report(ProblemKind::BadCrc, "file header", "header CRC-32 mismatch");
+    // The header is repeated at the end of the file; a shorter file lost its tail.
+    uint64_t secondHeader = le64(hd + 0x34);
+    if (secondHeader > size || size - secondHeader < 0x6C)
+        problems.report(ProblemKind::Truncated, "file header", "second header lies past the end of the file");
+    uint32_t pageMapId = le32(hd + 0x50);
+    uint64_t pageMapAddress = le64(hd + 0x54) + 0x100;
+    uint32_t sectionMapId = le32(hd + 0x5C);
+    (void)pageMapId;
+
+    // Page map: (number, size) pairs; pages follow one another from 0x100.
+    std::vector<uint8_t> pm =
+        readSystemPage(file, size, pageMapAddress, kPageMapType, "page map", problems);
+    std::map<int32_t, PageLoc> pages;
+    uint64_t address = 0x100;
+    for (size_t p = 0; p + 8 <= pm.size();) {
+        PageLoc loc;
+        loc.number = static_cast<int32_t>(le32(&pm[p]));
+        loc.size = le32(&pm[p + 4]);
+        loc.address = address;
+        p += 8;
+        if (loc.number < 0) p += 16;   // gap: parent, left, right, 0
+        else pages[loc.number] = loc;
+        address += loc.size;
+    }
+
+    auto sm = pages.find(static_cast<int32_t>(sectionMapId));
+    if (sm == pages.end()) throw DwgError("section map: page not in the page map");
+    std::vector<uint8_t> smap =
+        readSystemPage(file, size, sm->second.address, kSectionMapType, "section map", problems);
+    if (smap.size() < 20) throw DwgError("section map: too short");
+    uint32_t numDesc = le32(&smap[0]);
+    size_t p = 20;
+    for (uint32_t d = 0; d < numDesc; ++d) {
+        if (smap.size() - p < 0x60) throw DwgError("section map: description truncated");
+        SectionInfo info;
+        uint64_t secSize = le64(&smap[p]);
+        uint32_t pageCount = le32(&smap[p + 8]);
+        uint32_t maxPage = le32(&smap[p + 0x0C]);
+        uint32_t compressed = le32(&smap[p + 0x14]);
+        uint32_t encrypted = le32(&smap[p + 0x1C]);
+        char name[65] = {};
+        std::memcpy(name, &smap[p + 0x20], 64);
+        p += 0x60;
+        info.name = name;
+        info.address = -1;
+        info.size = secSize;
+        info.pageCount = pageCount;
+        info.compressed = compressed == 2;
+        info.encrypted = encrypted == 1;
+        if (pageCount > (smap.size() - p) / 16) throw DwgError("section map: page list truncated");
+        if (secSize > maxSectionSize(size) || maxPage > maxSectionSize(size)) {
+            problems.report(ProblemKind::BadStructure, "section map", info.name + ": implausible size");
+            p += size_t(pageCount) * 16;
+            set.list.push_back(info);
+            continue;
+        }
+        std::vector<uint8_t> buf(static_cast<size_t>(secSize), 0);
+        for (uint32_t k = 0; k < pageCount; ++k, p += 16) {
+            int32_t number = static_cast<int32_t>(le32(&smap[p]));
+            uint32_t dataSize = le32(&smap[p + 4]);
+            uint64_t start = le64(&smap[p + 8]);
+            const std::string where = info.name + " page " + std::to_string(number);
+            try {
+                auto pl = pages.find(number);
+                if (pl == pages.end()) throw DwgError("not in the page map");
+                uint64_t a = pl->second.address;
+                if (a > size || size - a < 32) throw DwgError("page header outside the file");
+                uint8_t hdr[32];
+                std::memcpy(hdr, file + a, 32);
+                uint32_t mask = 0x4164536B ^ static_cast<uint32_t>(a);
+                for (int j = 0; j < 8; ++j) {
+                    uint32_t v = le32(hdr + 4 * j) ^ mask;
+                    for (int b = 0; b < 4; ++b) hdr[4 * j + b] = static_cast<uint8_t>(v >> (8 * b));
+                }
+                if (le32(hdr) != kDataPageType) throw DwgError("wrong data page type");
+                uint32_t comp = le32(hdr + 8);
+                if (comp > size - a - 32) throw DwgError("page data runs past the file");
+                if (comp != dataSize && dataSize != 0)
+                    problems.report(ProblemKind::BadStructure, where, "size differs from the section map");
+                uint32_t dataSum = pageChecksum(0, file + a + 32, comp);
+                if (dataSum != le32(hdr + 0x1C))
+                    problems.report(ProblemKind::BadCrc, where, "page data checksum mismatch");
+                if (start > buf.size()) throw DwgError("page start beyond the section size");
+                size_t room = buf.size() - static_cast<size_t>(start);
+                if (info.compressed) {
+                    std::vector<uint8_t> out = decompress2004(file + a + 32, comp, maxPage ? maxPage : room);
+                    std::memcpy(&buf[start], out.data(), std::min(room, out.size()));
+                } else {
+                    std::memcpy(&buf[start], file + a + 32, std::min<size_t>(room, comp));
+                }
+            } catch (const DwgError& e) {
+                problems.report(ProblemKind::BadStructure, where, e.what());
+            }
+        }
+        if (!info.name.empty()) set.data[info.name] = std::move(buf);
+        set.list.push_back(info);
+    }
+    return set;
+}
+
+}  // namespace dwg

@@ -1,0 +1,182 @@
+// 2007 layout: Reed-Solomon coded file header, page map, section map and data pages.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "kit/dwg/Decompressor2007.h"
+#include "kit/dwg/ReedSolomon2007.h"
+#include "kit/dwg/Sections.h"
+
+namespace dwg {
+namespace {
+
+constexpr uint64_t kPagesBase = 0x480;
+// Decompressed sections may not outgrow the file by more than this (a flipped size must not
+// allocate gigabytes).
+size_t maxSectionSize(size_t fileSize) {
+    const size_t floor = size_t(1) << 24, ceiling = size_t(1) << 30;
+    size_t limit = fileSize < ceiling / 64 ? fileSize * 64 : ceiling;
+    return limit < floor ? floor : limit;
+}
+
+uint64_t le64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+std::vector<uint8_t> expand(const uint8_t* data, size_t compSize, size_t uncompSize) {
+    if (compSize >= uncompSize) return std::vector<uint8_t>(data, data + uncompSize);
+    std::vector<uint8_t> out = decompress2007(data, compSize, uncompSize);
+    out.resize(uncompSize, 0);
+    return out;
+}
+
+// A system page: 'factor' copies of the (compressed) data, RS (255, 239) coded, interleaved.
+std::vector<uint8_t> readSystemPage(const uint8_t* file, size_t size, uint64_t address, uint64_t comp,
+                                    uint64_t uncomp, uint64_t factor, const char* what,
+                                    const ProblemReporter& problems) {
+    if (comp > maxSectionSize(size) || uncomp > maxSectionSize(size) || factor == 0 || factor > 1024)
+        throw DwgError(std::string(what) + ": implausible sizes");
+    if (address > size) throw DwgError(std::string(what) + ": page outside the file");
+    uint64_t aligned = (comp + 7) & ~uint64_t(7);
+    size_t blocks = static_cast<size_t>((aligned * factor + 238) / 239);
+    std::vector<uint8_t> data =
+        reedSolomonData(file + address, size - static_cast<size_t>(address), blocks, 239, true);
+    if (data.size() < comp) throw DwgError(std::string(what) + ": coded data too short");
+    if (size_t bad = reedSolomonBadWords(file + address, size - static_cast<size_t>(address), blocks, 239,
+                                         kRsSystemPoly))
+        problems.report(ProblemKind::BadCrc, what, std::to_string(bad) + " damaged Reed-Solomon code words");
+    return expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
+}
+
+}  // namespace
+
+SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems) {
+    if (size < 0x480) throw DwgError("file header: file too short");
+    SectionSet set;
+    if (!versionFromId(reinterpret_cast<const char*>(file), set.version))
+        throw DwgError("file header: unknown version");
+    set.maintenance = file[0x0B];
+    set.codePage = static_cast<uint16_t>(file[0x13] | (file[0x14] << 8));
+    set.securityFlags = le32(file + 0x18);
+
+    // File header: three RS (255, 239) code words at 0x80.
+    std::vector<uint8_t> coded = reedSolomonData(file + 0x80, 0x3D8, 3, 239, true);
+    if (size_t bad = reedSolomonBadWords(file + 0x80, 0x3D8, 3, 239, kRsSystemPoly))
+        problems.report(ProblemKind::BadCrc, "file header", std::to_string(bad) + " damaged Reed-Solomon code words");
+    int32_t comprLen = static_cast<int32_t>(le32(&coded[0x18]));
+    std::vector<uint8_t> fh;
+    if (comprLen < 0) {
+        size_t n = static_cast<size_t>(-static_cast<int64_t>(comprLen));
+        if (n > coded.size() - 0x20) throw DwgError("file header: stored size too large");
+        fh.assign(coded.begin() + 0x20, coded.begin() + 0x20 + n);
+    } else {
+        if (static_cast<size_t>(comprLen) > coded.size() - 0x20) throw DwgError("file header: compressed size too large");
+        fh = decompress2007(&coded[0x20], static_cast<size_t>(comprLen), 0x110);
+    }
+    if (fh.size() < 0x110) throw DwgError("file header: too short after decompression");
+    auto f = [&](size_t off) { return le64(&fh[off]); };
+    if (f(0x08) > size)
+        problems.report(ProblemKind::Truncated, "file header",
+                        "file is " + std::to_string(size) + " bytes, header says " + std::to_string(f(0x08)));
+    uint64_t pagesMapFactor = f(0x18);
+    uint64_t pagesMapOffset = f(0x38);
+    uint64_t pagesMapComp = f(0x50), pagesMapUncomp = f(0x58);
+    uint64_t sectionsMapComp = f(0xB0), sectionsMapId = f(0xC0), sectionsMapUncomp = f(0xC8);
+    uint64_t sectionsMapFactor = f(0xD8);
+
+    if (pagesMapOffset > size) throw DwgError("page map: outside the file");
+    std::vector<uint8_t> pm = readSystemPage(file, size, kPagesBase + pagesMapOffset, pagesMapComp,
+                                             pagesMapUncomp, pagesMapFactor, "page map", problems);
+    struct Page { uint64_t offset = 0, size = 0; };
+    std::map<int64_t, Page> pages;
+    uint64_t offset = 0;
+    for (size_t p = 0; p + 16 <= pm.size(); p += 16) {
+        uint64_t psize = le64(&pm[p]);
+        int64_t id = static_cast<int64_t>(le64(&pm[p + 8]));
+        if (psize > size) throw DwgError("page map: page larger than the file");
+        pages[id < 0 ? -id : id] = Page{offset, psize};
+        offset += psize;
+    }
+    auto smPage = pages.find(static_cast<int64_t>(sectionsMapId));
+    if (smPage == pages.end()) throw DwgError("section map: page not in the page map");
+    std::vector<uint8_t> sm = readSystemPage(file, size, kPagesBase + smPage->second.offset, sectionsMapComp,
+                                             sectionsMapUncomp, sectionsMapFactor, "section map", problems);
+
+    size_t p = 0;
+    while (sm.size() - p >= 0x40) {
+        SectionInfo info;
+        uint64_t dataSize = le64(&sm[p]);
+        uint64_t maxSize = le64(&sm[p + 0x08]);
+        uint64_t encryption = le64(&sm[p + 0x10]);
+        uint64_t nameLength = le64(&sm[p + 0x20]);
+        uint64_t encoding = le64(&sm[p + 0x30]);
+        uint64_t numPages = le64(&sm[p + 0x38]);
+        p += 0x40;
+        if (nameLength > sm.size() - p) throw DwgError("section map: name runs past the map");
+        for (size_t i = 0; i + 1 < nameLength; i += 2) {
+            char16_t c = static_cast<char16_t>(sm[p + i] | (sm[p + i + 1] << 8));
+            if (c == 0) break;
+            info.name += static_cast<char>(c < 0x80 ? c : '?');
+        }
+        p += static_cast<size_t>(nameLength);
+        info.address = -1;
+        info.size = dataSize;
+        info.pageCount = static_cast<uint32_t>(std::min<uint64_t>(numPages, 0xFFFFFFFF));
+        info.encrypted = encryption == 1;
+        info.compressed = true;
+        if (numPages > (sm.size() - p) / 56) throw DwgError("section map: page list runs past the map");
+        if (dataSize > maxSectionSize(size) || maxSize > maxSectionSize(size)) {
+            problems.report(ProblemKind::BadStructure, "section map", info.name + ": implausible size");
+            p += static_cast<size_t>(numPages) * 56;
+            set.list.push_back(info);
+            continue;
+        }
+        std::vector<uint8_t> buf(static_cast<size_t>(dataSize), 0);
+        for (uint64_t k = 0; k < numPages; ++k, p += 56) {
+            uint64_t dataOffset = le64(&sm[p]);
+            int64_t id = static_cast<int64_t>(le64(&sm[p + 0x10]));
+            uint64_t uncomp = le64(&sm[p + 0x18]);
+            uint64_t comp = le64(&sm[p + 0x20]);
+            const std::string where = info.name + " page " + std::to_string(id);
+            try {
+                auto pg = pages.find(id < 0 ? -id : id);
+                if (pg == pages.end()) throw DwgError("not in the page map");
+                uint64_t a = kPagesBase + pg->second.offset;
+                if (a > size || pg->second.size > size - a) throw DwgError("page outside the file");
+                if (comp > maxSectionSize(size) || uncomp > maxSectionSize(size)) throw DwgError("implausible page sizes");
+                uint64_t aligned = (comp + 7) & ~uint64_t(7);
+                size_t blocks = static_cast<size_t>((aligned + 250) / 251);
+                std::vector<uint8_t> data;
+                if (encoding == 4) {
+                    data = reedSolomonData(file + a, static_cast<size_t>(pg->second.size), blocks, 251, true);
+                    if (size_t bad = reedSolomonBadWords(file + a, static_cast<size_t>(pg->second.size), blocks,
+                                                         251, kRsDataPoly))
+                        problems.report(ProblemKind::BadCrc, where,
+                                        std::to_string(bad) + " damaged Reed-Solomon code words");
+                } else {
+                    // Plain blocks: the data bytes come first, parity after them.
+                    if (comp > pg->second.size) throw DwgError("page shorter than its data");
+                    data.assign(file + a, file + a + comp);   // parity layout unverified: not checked
+                }
+                if (data.size() < comp) throw DwgError("coded data too short");
+                std::vector<uint8_t> out = expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
+                if (dataOffset > buf.size()) throw DwgError("page offset beyond the section size");
+                size_t room = buf.size() - static_cast<size_t>(dataOffset);
+                std::memcpy(&buf[static_cast<size_t>(dataOffset)], out.data(), std::min(room, out.size()));
+            } catch (const DwgError& e) {
+                problems.report(ProblemKind::BadStructure, where, e.what());
+            }
+        }
+        if (!info.name.empty()) set.data[info.name] = std::move(buf);
+        set.list.push_back(info);
+    }
+    return set;
+}
+
+}  // namespace dwg

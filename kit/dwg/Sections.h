@@ -1,0 +1,54 @@
+#pragma once
+// File layouts of each release family, reduced to the same result: the logical sections' bytes.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kit/dwg/DwgError.h"
+#include "kit/dwg/DwgTypes.h"
+
+namespace dwg {
+
+struct SectionInfo {
+    std::string name;      // "AcDb:Header", ...; R13-R15 locators are named the same way
+    int64_t address = 0;   // R13-R15 file offset, else -1
+    uint64_t size = 0;
+    uint32_t pageCount = 0;
+    bool compressed = false;
+    bool encrypted = false;
+};
+
+// R13-R15: the second file header near the end of the file (validated, not decoded further).
+struct SecondHeader {
+    bool found = false;
+    uint64_t address = 0;   // of its start sentinel
+    uint32_t size = 0;
+    char versionId[7] = {};
+};
+
+struct SectionSet {
+    Version version = Version::R2000;
+    uint8_t maintenance = 0;
+    uint16_t codePage = 0;
+    uint32_t securityFlags = 0;
+    std::vector<SectionInfo> list;
+    // Logical section bytes by name (2004+). R13-R15 keep the file itself and locators.
+    std::map<std::string, std::vector<uint8_t>> data;
+    SecondHeader secondHeader;
+    const std::vector<uint8_t>* find(const std::string& name) const {
+        auto it = data.find(name);
+        return it == data.end() ? nullptr : &it->second;
+    }
+};
+
+// R13-R15: the file header and its section locators. Sections stay in the file (address + size).
+SectionSet readLayoutR15(const uint8_t* file, size_t size, const ProblemReporter& problems);
+
+// 2004, 2010, 2013, 2018: encrypted file header, page map, section map, LZ77 pages.
+SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems);
+
+// 2007: Reed-Solomon coded header and pages, its own compression.
+SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems);
+
+}  // namespace dwg

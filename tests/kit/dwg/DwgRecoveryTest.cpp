@@ -1,0 +1,164 @@
+// Damaged copies of corpus files, made in memory: recovery reports and goes on, strict throws.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kit/dwg/DwgFile.h"
+
+namespace {
+
+const std::string kDir = std::string(QUILLON_CORPUS_DIR) + "/dwg/";
+
+std::vector<uint8_t> load(const std::string& name) {
+    std::ifstream in(kDir + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Outcome {
+    bool opened = false;
+    size_t problems = 0;
+    size_t objects = 0;
+};
+
+// Recovery must either open (and then walk every object without throwing) or refuse with DwgError.
+Outcome recover(const std::vector<uint8_t>& bytes) {
+    Outcome r;
+    size_t sinkCalls = 0;
+    try {
+        dwg::DwgFile f = dwg::DwgFile::fromBuffer(bytes.data(), bytes.size(), dwg::ReadMode::Recover,
+                                                  [&](const dwg::Problem&) { ++sinkCalls; });
+        r.opened = true;
+        f.forEachObject([&](const dwg::ObjectRecord&) { ++r.objects; });
+        r.problems = f.problemCount();
+        EXPECT_EQ(sinkCalls, r.problems);
+    } catch (const dwg::DwgError&) {
+        r.opened = false;
+    }
+    return r;
+}
+
+bool strictThrows(const std::vector<uint8_t>& bytes) {
+    try {
+        dwg::DwgFile f = dwg::DwgFile::fromBuffer(bytes.data(), bytes.size(), dwg::ReadMode::Strict);
+        f.forEachObject([](const dwg::ObjectRecord&) {});
+        return false;
+    } catch (const dwg::DwgError&) {
+        return true;
+    }
+}
+
+class Damaged : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Damaged, TruncatedCopiesReportProblems) {
+    std::vector<uint8_t> whole = load(GetParam());
+    if (whole.empty()) GTEST_SKIP() << GetParam() << " absent";
+    const Outcome full = recover(whole);
+    ASSERT_TRUE(full.opened);
+    for (double frac : {0.0, 0.001, 0.05, 0.3, 0.5, 0.75, 0.9, 0.99}) {
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() * frac));
+        Outcome r = recover(cut);
+        if (r.opened) {
+            EXPECT_GT(r.problems, 0u) << "cut at " << frac;
+            EXPECT_LE(r.objects, full.objects);
+        }
+        EXPECT_TRUE(strictThrows(cut)) << "cut at " << frac;
+    }
+}
+
+TEST_P(Damaged, FlippedBytesNeverCrash) {
+    std::vector<uint8_t> whole = load(GetParam());
+    if (whole.empty()) GTEST_SKIP() << GetParam() << " absent";
+    // Flip one byte at a spread of places: headers, maps, pages, objects.
+    size_t detected = 0, tries = 0;
+    for (size_t i = 0; i < 64; ++i) {
+        size_t at = i < 16 ? 0x10 + i * 0x18 : (whole.size() / 48) * (i - 16) + 7;
+        if (at >= whole.size()) continue;
+        std::vector<uint8_t> bad = whole;
+        bad[at] ^= 0x5A;
+        ++tries;
+        Outcome r = recover(bad);
+        if (!r.opened || r.problems > 0) ++detected;
+    }
+    // Most single-byte damage is caught by a CRC, a page checksum, a Reed-Solomon check or a
+    // structure check. In the 2007 file two thirds of the bytes are a preview image in pages
+    // without interleaving, whose parity is not checked.
+    const bool mostlyPreview = std::string(GetParam()) == "example_2007.dwg";
+    EXPECT_GT(detected, mostlyPreview ? tries / 3 : tries / 2);
+}
+
+// R13-R2000 keep objects and their map uncompressed in the file, so damage can be aimed at them.
+class DamagedR15 : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedR15, ObjectCrcFailureIsReportedAndFatalOnlyInStrictMode) {
+    std::vector<uint8_t> whole = load(GetParam());
+    if (whole.empty()) GTEST_SKIP() << GetParam() << " absent";
+    dwg::DwgFile f = dwg::DwgFile::fromBuffer(whole.data(), whole.size());
+    // Damage the last byte of the middle object's body: its CRC fails.
+    const auto& e = f.objectMap()[f.objectMap().size() / 2];
+    dwg::ObjectRecord o = f.object(f.objectMap().size() / 2);
+    std::vector<uint8_t> bad = whole;
+    bad[static_cast<size_t>(e.offset) + 2 + o.size - 1] ^= 0x01;
+    std::vector<dwg::Problem> seen;
+    dwg::DwgFile g = dwg::DwgFile::fromBuffer(bad.data(), bad.size(), dwg::ReadMode::Recover,
+                                              [&](const dwg::Problem& p) { seen.push_back(p); });
+    size_t n = 0;
+    g.forEachObject([&](const dwg::ObjectRecord&) { ++n; });
+    EXPECT_EQ(n, f.objectMap().size());   // still visited: the damage is reported, not fatal
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().kind, dwg::ProblemKind::BadCrc);
+    EXPECT_TRUE(strictThrows(bad));
+}
+
+TEST_P(DamagedR15, ObjectOffsetsOutsideTheDataAreReported) {
+    std::vector<uint8_t> whole = load(GetParam());
+    if (whole.empty()) GTEST_SKIP() << GetParam() << " absent";
+    dwg::DwgFile f = dwg::DwgFile::fromBuffer(whole.data(), whole.size());
+    // Cut the file right after the object map: objects before it stay, the second header is gone.
+    int64_t last = 0;
+    for (const auto& e : f.objectMap()) last = std::max(last, e.offset);
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(last));
+    Outcome r = recover(cut);
+    if (r.opened) {
+        EXPECT_GT(r.problems, 0u);
+        EXPECT_LT(r.objects, f.objectMap().size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Damaged,
+                         ::testing::Values("example_2000.dwg", "example_2004.dwg", "example_2007.dwg",
+                                           "example_2018.dwg", "example_r14.dwg"),
+                         [](const auto& info) {
+                             std::string s = info.param;
+                             return s.substr(8, s.size() - 12);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DamagedR15,
+                         ::testing::Values("example_r13.dwg", "example_r14.dwg", "example_2000.dwg"),
+                         [](const auto& info) {
+                             std::string s = info.param;
+                             return s.substr(8, s.size() - 12);
+                         });
+
+TEST(NotDwg, RefusedWithAnError) {
+    const std::vector<std::vector<uint8_t>> inputs = {
+        {},
+        {'A', 'C', '1', '0'},
+        {'A', 'C', '9', '9', '9', '9', 0, 0, 0, 0},
+        std::vector<uint8_t>(0x200, 0),
+    };
+    for (const auto& in : inputs) {
+        EXPECT_THROW(dwg::DwgFile::fromBuffer(in.data(), in.size(), dwg::ReadMode::Recover), dwg::DwgError);
+    }
+    // A valid id with nothing behind it.
+    for (const char* id : {"AC1015", "AC1018", "AC1021", "AC1032"}) {
+        std::vector<uint8_t> in(id, id + 6);
+        in.resize(0x600, 0);
+        EXPECT_THROW(dwg::DwgFile::fromBuffer(in.data(), in.size(), dwg::ReadMode::Strict), dwg::DwgError) << id;
+        recover(in);   // must not crash either way
+    }
+}
+
+}  // namespace
