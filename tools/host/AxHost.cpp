@@ -47,7 +47,9 @@ std::string AxHost::Create(const char* progId, int width, int height, bool visib
         return "atl.dll not found";
     auto pInit = reinterpret_cast<AtlAxWinInitFn>(GetProcAddress(m_hAtl, "AtlAxWinInit"));
     auto pGetControl = reinterpret_cast<AtlAxGetControlFn>(GetProcAddress(m_hAtl, "AtlAxGetControl"));
-    if (!pInit || !pGetControl || !pInit())
+    WNDCLASSA existing;
+    // A second host in the process finds the class registered already, and AtlAxWinInit then answers FALSE.
+    if (!pInit || !pGetControl || (!pInit() && !GetClassInfoA(nullptr, "AtlAxWin", &existing)))
         return "AtlAxWinInit failed";
 
     WNDCLASSA wc = {};

@@ -3,6 +3,7 @@
 
 #include <ocidl.h>
 #include <olectl.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <map>
@@ -215,6 +216,82 @@ void CheckWindow(AxHost& host)
     Report("the layout bar is 18 pixels high", hBar && rcBar.bottom == 18);
 }
 
+RECT ChildRect(HWND hParent, const char* className)
+{
+    RECT rc = {-1, -1, -1, -1};
+    HWND hChild = FindWindowExA(hParent, nullptr, className, nullptr);
+    if (hChild && IsWindowVisible(hChild))
+    {
+        GetWindowRect(hChild, &rc);
+        MapWindowPoints(nullptr, hParent, reinterpret_cast<POINT*>(&rc), 2);
+    }
+    return rc;
+}
+
+HWND ControlWindow(AxHost& host)
+{
+    ComPtr<IOleWindow> window;
+    HWND hCtrl = nullptr;
+    if (SUCCEEDED(host.Control()->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window))))
+        window->GetWindow(&hCtrl);
+    return hCtrl;
+}
+
+void PutBool(AxHost& host, const wchar_t* name, bool value)
+{
+    VARIANT v;
+    v.vt = VT_BOOL;
+    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    PutProperty(host.Control(), name, v);
+    AxHost::Pump(100);
+}
+
+// The view sits between the toolbar and the layout bar with a one-pixel gap left and right; hiding a bar gives
+// its room to the view.
+void CheckRelayout(AxHost& host)
+{
+    HWND hCtrl = ControlWindow(host);
+    RECT rcCtrl = {};
+    GetClientRect(hCtrl, &rcCtrl);
+    RECT view = ChildRect(hCtrl, "CKVDwgCtrl");
+    RECT bar = ChildRect(hCtrl, "CCustomTabCtrl");
+    RECT tools = ChildRect(hCtrl, TOOLBARCLASSNAMEA);
+    Report("the toolbar is on top", tools.top == 0 && tools.bottom > 0 && tools.right == rcCtrl.right);
+    Report("the view lies between the bars with a pixel to each side",
+           view.left == 1 && view.right == rcCtrl.right - 1 && view.top == tools.bottom && view.bottom == bar.top);
+    Report("the layout bar is at the bottom", bar.bottom == rcCtrl.bottom && bar.top == rcCtrl.bottom - 18);
+
+    PutBool(host, L"ShowToobar", false);
+    view = ChildRect(hCtrl, "CKVDwgCtrl");
+    Report("hiding the toolbar moves the view to the top",
+           view.top == 0 && ChildRect(hCtrl, TOOLBARCLASSNAMEA).top == -1);
+    PutBool(host, L"ShowLayoutBar", false);
+    view = ChildRect(hCtrl, "CKVDwgCtrl");
+    Report("hiding the layout bar lets the view reach the bottom",
+           view.bottom == rcCtrl.bottom && view.left == 1 && view.right == rcCtrl.right - 1);
+    PutBool(host, L"ShowToobar", true);
+    PutBool(host, L"ShowLayoutBar", true);
+    view = ChildRect(hCtrl, "CKVDwgCtrl");
+    Report("showing both bars again restores the layout", view.top == tools.bottom && view.bottom == bar.top);
+}
+
+void CheckLowControl(const char* progId)
+{
+    AxHost host;
+    std::string error = host.Create(progId, 300, 10, true);
+    if (!error.empty())
+    {
+        Report("a control 10 pixels high has a layout bar 10 pixels high", false, error);
+        return;
+    }
+    AxHost::Pump(200);
+    HWND hBar = FindWindowExA(ControlWindow(host), nullptr, "CCustomTabCtrl", nullptr);
+    RECT rc = {};
+    if (hBar)
+        GetClientRect(hBar, &rc);
+    Report("a control 10 pixels high has a layout bar 10 pixels high", hBar && rc.bottom == 10);
+}
+
 void CheckViewObject(AxHost& host)
 {
     ComPtr<IViewObject> view;
@@ -354,8 +431,10 @@ int RunHostChecks(const char* progId)
             CheckPersistence(host, progId);
             CheckEventConnection(host);
             CheckClassInfo(host);
+            CheckRelayout(host);
         }
     }
+    CheckLowControl(progId);
     CoFreeUnusedLibraries();
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 && g_passed > 0 ? 0 : 1;

@@ -1,0 +1,230 @@
+// The control's automation interface as a late-bound client sees it: names, ids, values and the modified flag.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/QuillonCtrl.h"
+#include "view/KVOpenDwg.h"
+
+namespace {
+
+class Automation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OleInitialize(nullptr);
+        m_pCtrl = static_cast<CQuillonCtrl*>(RUNTIME_CLASS(CQuillonCtrl)->CreateObject());
+        ASSERT_NE(m_pCtrl, nullptr);
+        IUnknown* pUnk = m_pCtrl->GetControllingUnknown();
+        ASSERT_EQ(pUnk->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_pDisp)), S_OK);
+        m_pCtrl->SetModifiedFlag(FALSE);
+    }
+    void TearDown() override
+    {
+        if (m_pDisp)
+            m_pDisp->Release();
+        OleUninitialize();
+    }
+
+    DISPID Id(const wchar_t* name)
+    {
+        LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+        DISPID id = DISPID_UNKNOWN;
+        EXPECT_EQ(m_pDisp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), S_OK) << "name";
+        return id;
+    }
+    HRESULT Put(const wchar_t* name, VARIANT value)
+    {
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS params = {&value, &named, 1, 1};
+        return m_pDisp->Invoke(Id(name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr,
+                               nullptr, nullptr);
+    }
+    VARIANT Get(const wchar_t* name)
+    {
+        VARIANT result;
+        VariantInit(&result);
+        DISPPARAMS params = {nullptr, nullptr, 0, 0};
+        EXPECT_EQ(m_pDisp->Invoke(Id(name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &params, &result,
+                                  nullptr, nullptr),
+                  S_OK);
+        return result;
+    }
+    // Arguments in call order; COM wants them reversed.
+    HRESULT Call(const wchar_t* name, std::vector<VARIANT> args, VARIANT* pResult = nullptr)
+    {
+        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()),
+                             0};
+        return m_pDisp->Invoke(Id(name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, pResult, nullptr,
+                               nullptr);
+    }
+
+    static VARIANT I2(short v)
+    {
+        VARIANT x;
+        x.vt = VT_I2;
+        x.iVal = v;
+        return x;
+    }
+    static VARIANT R8(double v)
+    {
+        VARIANT x;
+        x.vt = VT_R8;
+        x.dblVal = v;
+        return x;
+    }
+    static VARIANT Bool(bool v)
+    {
+        VARIANT x;
+        x.vt = VT_BOOL;
+        x.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+        return x;
+    }
+    static VARIANT I4(long v)
+    {
+        VARIANT x;
+        x.vt = VT_I4;
+        x.lVal = v;
+        return x;
+    }
+
+    CQuillonCtrl* m_pCtrl = nullptr;
+    IDispatch* m_pDisp = nullptr;
+};
+
+} // namespace
+
+TEST_F(Automation, DispatchIdsAreFixed)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        DISPID id;
+    } cases[] = {
+        {L"DrawingFile", 1},   {L"ShowLayoutBar", 5},  {L"SelectEntCount", 25}, {L"SetDwgFile", 26},
+        {L"GetLastError", 37}, {L"AddFontPath", 54},   {L"CurBlkTagByIndex", 67}, {L"CurBlkValueByIndex", 68},
+        {L"AboutBox", -552},   {L"SetViewArea", 69},   {L"ReadFileBuffer", 71}, {L"InputArray", 72},
+        {L"InputArray2", 73},  {L"drawingfile", 1},    {L"ZOOMALL", 27},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Id(c.name), c.id) << static_cast<int>(c.id);
+}
+
+TEST_F(Automation, SettersMarkTheControlModifiedAndMethodsDoNot)
+{
+    EXPECT_EQ(Put(L"bRealTimePan", Bool(true)), S_OK);
+    EXPECT_TRUE(m_pCtrl->IsModified());
+
+    m_pCtrl->SetModifiedFlag(FALSE);
+    VARIANT file;
+    file.vt = VT_BSTR;
+    file.bstrVal = SysAllocString(L"C:\\none.dwg");
+    EXPECT_EQ(Call(L"SetDwgFile", {file}), S_OK);
+    EXPECT_FALSE(m_pCtrl->IsModified());
+    EXPECT_STREQ(static_cast<const char*>(m_pCtrl->m_strDrawingFile), "C:\\none.dwg");
+
+    EXPECT_EQ(Put(L"DrawingFile", file), S_OK);
+    EXPECT_TRUE(m_pCtrl->IsModified());
+    VariantClear(&file);
+
+    m_pCtrl->SetModifiedFlag(FALSE);
+    EXPECT_EQ(Call(L"Layer", {}), S_OK);
+    EXPECT_TRUE(m_pCtrl->IsModified());
+}
+
+TEST_F(Automation, PrintScaleTypeTakesZeroToTwoOnly)
+{
+    EXPECT_EQ(Put(L"PrintScaleType", I2(0)), S_OK);
+    EXPECT_EQ(Get(L"PrintScaleType").iVal, 0);
+    EXPECT_EQ(Put(L"PrintScaleType", I2(1)), S_OK);
+    EXPECT_EQ(Get(L"PrintScaleType").iVal, 1);
+    EXPECT_EQ(Put(L"PrintScaleType", I2(2)), S_OK);
+    EXPECT_EQ(Get(L"PrintScaleType").iVal, 2);
+    m_pCtrl->SetModifiedFlag(FALSE);
+    EXPECT_EQ(Put(L"PrintScaleType", I2(7)), S_OK);
+    EXPECT_EQ(Get(L"PrintScaleType").iVal, 2);
+    EXPECT_TRUE(m_pCtrl->IsModified());
+}
+
+TEST_F(Automation, ValuesReadBackAsTheInterfaceDefinesThem)
+{
+    VARIANT five = I4(5);
+    EXPECT_EQ(Put(L"bRealTimePan", five), S_OK);
+    VARIANT pan = Get(L"bRealTimePan");
+    EXPECT_EQ(pan.vt, VT_BOOL);
+    EXPECT_EQ(pan.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(m_pCtrl->m_dwgCtrl.m_bRealTimePan, 1);
+
+    EXPECT_EQ(Put(L"PrintLandscape", I2(-1)), S_OK);
+    EXPECT_EQ(Get(L"PrintLandscape").iVal, -1);
+
+    EXPECT_EQ(Put(L"PrintScale", R8(0.5)), S_OK);
+    EXPECT_DOUBLE_EQ(Get(L"PrintScale").dblVal, 0.5);
+
+    // A script passing a string where a number is wanted is converted.
+    VARIANT text;
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(L"3");
+    EXPECT_EQ(Put(L"PrintType", text), S_OK);
+    VariantClear(&text);
+    EXPECT_EQ(Get(L"PrintType").iVal, 3);
+}
+
+TEST_F(Automation, PenWidthsChangeOnlyForValidColourIndices)
+{
+    EXPECT_EQ(Call(L"SetAllPenWidth", {R8(0.25)}), S_OK);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_DOUBLE_EQ(g_dPenWidths[i], 0.25) << i;
+    EXPECT_EQ(Call(L"SetPenWidth", {I2(300), R8(1.0)}), S_OK);
+    EXPECT_EQ(Call(L"SetPenWidth", {I2(7), R8(0.7)}), S_OK);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_DOUBLE_EQ(g_dPenWidths[i], i == 7 ? 0.7 : 0.25) << i;
+    EXPECT_EQ(Call(L"SetAllPenWidth", {R8(0.4)}), S_OK);
+}
+
+TEST_F(Automation, MissingBlockAttributeLeavesTheOutParametersAlone)
+{
+    BSTR tag = SysAllocString(L"tag"), value = SysAllocString(L"value");
+    VARIANT args[3];
+    args[0].vt = VT_BYREF | VT_BSTR;
+    args[0].pbstrVal = &value;
+    args[1].vt = VT_BYREF | VT_BSTR;
+    args[1].pbstrVal = &tag;
+    args[2] = I2(5);
+    DISPPARAMS params = {args, nullptr, 3, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(m_pDisp->Invoke(Id(L"GetCurBlockDataValuebyIndex"), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                              &params, &result, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(result.iVal, -1);
+    EXPECT_STREQ(tag, L"tag");
+    EXPECT_STREQ(value, L"value");
+    SysFreeString(tag);
+    SysFreeString(value);
+}
+
+TEST_F(Automation, SetViewAreaAnswersZero)
+{
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(Call(L"SetViewArea", {R8(0), R8(0), R8(0), R8(1), R8(1), R8(0)}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_I2);
+    EXPECT_EQ(result.iVal, 0);
+}
+
+TEST_F(Automation, AddFontPathAppendsUnchanged)
+{
+    INT_PTR before = g_arrFontPaths.GetSize();
+    VARIANT path;
+    path.vt = VT_BSTR;
+    path.bstrVal = SysAllocString(L" C:\\fonts ");
+    EXPECT_EQ(Call(L"AddFontPath", {path}), S_OK);
+    EXPECT_EQ(Call(L"AddFontPath", {path}), S_OK);
+    VariantClear(&path);
+    ASSERT_EQ(g_arrFontPaths.GetSize(), before + 2);
+    EXPECT_STREQ(static_cast<const char*>(g_arrFontPaths[before]), " C:\\fonts ");
+}
