@@ -1,0 +1,130 @@
+// The database without files: default content, ids and handles, erasing, entity properties,
+// hyperlinks and the attribute-to-text conversion the control performs after opening.
+#include "KitTestSupport.h"
+
+using namespace kittest;
+
+TEST(DatabaseTest, DefaultContents) {
+  OdDbHostAppServices svc;
+  OdDbDatabasePtr db = svc.createDatabase(true, OdDb::kMetric);
+  EXPECT_EQ(db->getINSUNITS(), OdDb::kUnitsMillimeters);
+  EXPECT_FALSE(db->getLayerZeroId().isNull());
+  EXPECT_FALSE(db->getLinetypeContinuousId().isNull());
+  EXPECT_FALSE(db->getTextStyleStandardId().isNull());
+  auto layouts = db->layoutsInTabOrder();
+  ASSERT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(layouts[0]->name, OdString(L"Model"));
+  EXPECT_EQ(layouts[0]->blockRecord, db->getModelSpaceId());
+  EXPECT_EQ(layouts[1]->blockRecord, db->getPaperSpaceId());
+  EXPECT_EQ(db->findActiveLayout(), OdString(L"Model"));
+  // Defaults are added once.
+  size_t n = db->numObjects();
+  db->ensureDefaults();
+  EXPECT_EQ(db->numObjects(), n);
+  OdDbDatabasePtr empty = svc.createDatabase(false);
+  EXPECT_TRUE(empty->getModelSpaceId().isNull());
+}
+
+TEST(DatabaseTest, HandlesIdsAndErasing) {
+  OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  auto line = odMake<OdDbLine>();
+  line->end = OdGePoint3d(1, 0, 0);
+  OdDbObjectId id = ms->appendOdDbEntity(line);
+  EXPECT_EQ(line->ownerId(), ms->objectId());
+  EXPECT_EQ(db->getObjectId(line->handle()), id);
+  // A forward reference: the slot exists before its object.
+  OdDbObjectId later = db->getOrCreateObjectId(OdDbHandle(0x9999));
+  EXPECT_FALSE(later.isValid());
+  EXPECT_TRUE(later.openObject().isNull());
+  EXPECT_THROW(later.safeOpenObject(), OdError);
+  auto circle = odMake<OdDbCircle>();
+  ASSERT_TRUE(db->assignObject(later, circle));
+  EXPECT_EQ(circle->handle().value(), 0x9999u);
+  EXPECT_FALSE(db->assignObject(later, odMake<OdDbCircle>()));  // slot taken
+  // A handle already in use gives the new object a fresh one.
+  OdDbObjectId other = db->addObject(odMake<OdDbPoint>(), OdDbHandle(0x9999));
+  EXPECT_NE(other, later);
+  EXPECT_GT(db->handseed().value(), 0x9999u);
+  // Erased objects are skipped by walks and openObject, but can be opened on request.
+  line->erase();
+  EXPECT_TRUE(id.isErased());
+  EXPECT_TRUE(id.openObject().isNull());
+  EXPECT_FALSE(id.openObject(OdDb::kForRead, true).isNull());
+  EXPECT_TRUE(ms->entities().empty());
+  line->erase(false);
+  EXPECT_EQ(ms->entities().size(), 1u);
+}
+
+TEST(DatabaseTest, EntityColourLineweightAndLayer) {
+  OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
+  auto line = odMake<OdDbLine>();
+  db->getModelSpaceId().openAs<OdDbBlockTableRecord>()->appendOdDbEntity(line);
+  EXPECT_EQ(line->colorIndex(), OdCmColor::kACIbyLayer);
+  line->setColorIndex(3);
+  EXPECT_EQ(line->colorIndex(), 3);
+  EXPECT_TRUE(line->color().isByACI());
+  line->setColorIndex(0);
+  EXPECT_TRUE(line->color().isByBlock());
+  OdCmColor tc;
+  tc.setRGB(0x123456);
+  line->setColor(tc);
+  EXPECT_EQ(line->colorIndex(), 7);  // no index given with the true colour
+  line->setLineWeight(OdDb::kLnWt070);
+  EXPECT_EQ(line->lineWeight(), OdDb::kLnWt070);
+  EXPECT_EQ(line->layer(), OdString());
+  line->setLayer(db->getLayerZeroId());
+  EXPECT_EQ(line->layer(), OdString(L"0"));
+}
+
+TEST(DatabaseTest, HyperlinkRoundTripAndDisplayString) {
+  auto line = odMake<OdDbLine>();
+  auto& pe = OdDbEntityHyperlinkPE::instance();
+  EXPECT_FALSE(pe.hasHyperlink(line.get()));
+  struct Case { const wchar_t *name, *desc, *sub, *display; };
+  const Case cases[] = {
+      {L"http://a.invalid", L"Site", L"", L"Site"},
+      {L"doc.dwg", L"", L"Part", L"doc.dwg - Part"},
+      {L".\\notes.txt", L"", L"", L".\\notes.txt"},
+  };
+  for (const auto& c : cases) {
+    OdDbHyperlinkCollection links;
+    OdDbHyperlink h;
+    h.setName(c.name); h.setDescription(c.desc); h.setSubLocation(c.sub);
+    links.addTail(h);
+    pe.setHyperlinkCollection(line.get(), links);
+    auto back = pe.getHyperlinkCollection(line.get());
+    ASSERT_EQ(back->count(), 1);
+    EXPECT_EQ(back->item(0)->name(), OdString(c.name));
+    EXPECT_EQ(back->item(0)->getDisplayString(), OdString(c.display));
+  }
+  // Other applications' data is left alone.
+  line->xDataForWrite().append({OdResBuf::makeString(1001, L"OTHER"), OdResBuf::makeInt(1070, 5)});
+  pe.setHyperlinkCollection(line.get(), OdDbHyperlinkCollection());
+  EXPECT_FALSE(pe.hasHyperlink(line.get()));
+  EXPECT_EQ(line->xData(L"OTHER").size(), 1u);
+}
+
+TEST(DatabaseTest, AttributesBecomeTextsOfTheSameLook) {
+  const std::string& dir = generatedFixtures();
+  if (dir.empty()) GTEST_SKIP() << "fixture generator unavailable";
+  auto db = readPath(dir + "/nested_blocks.dxf");
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  size_t before = ms->entities().size();
+  auto ref = modelEntities<OdDbBlockReference>(*db).at(0);
+  for (const auto& att : ref->attributes()) {
+    auto text = odMake<OdDbText>();
+    text->setLayer(att->layerId());
+    text->setColor(att->color());
+    text->copyTextProperties(*att);
+    ms->appendOdDbEntity(text);
+    att->erase();
+  }
+  EXPECT_TRUE(ref->attributes().empty());
+  auto texts = modelEntities<OdDbText>(*db);
+  size_t plain = 0;
+  for (const auto& t : texts) if (!dynamic_cast<OdDbAttribute*>(t.get())) ++plain;
+  EXPECT_EQ(plain, 2u);
+  EXPECT_EQ(ms->entities().size(), before + 2);
+  EXPECT_EQ(texts[0]->textString(), OdString(L"first value"));
+}
