@@ -1,6 +1,7 @@
 // The control's automation members: properties and methods by dispatch id.
 #include "control/QuillonCtrl.h"
 
+#include "control/ArrayBytes.h"
 #include "control/QuillonApp.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -287,6 +288,40 @@ short CQuillonCtrl::SetViewArea(double, double, double, double, double, double)
     return 0;
 }
 
-short CQuillonCtrl::ReadFileBuffer(unsigned char* /*pBuffer*/, long /*nFileSize*/) { return -1; }
-short CQuillonCtrl::InputArray(const VARIANT& /*vData*/) { return -1; }
-short CQuillonCtrl::InputArray2(const VARIANT& /*vData*/, ULONGLONG /*nSize*/) { return -1; }
+// The memory-open methods answer 0 when the bytes opened as a drawing and -1 when not, with the reason in
+// GetLastError.
+short CQuillonCtrl::ReadFileBuffer(unsigned char* pBuffer, long nFileSize)
+{
+    if (!pBuffer || nFileSize <= 0)
+    {
+        m_dwgCtrl.m_strLastError = "Load drawing from memory failed: no bytes";
+        return -1;
+    }
+    return static_cast<short>(m_dwgCtrl.OpenFromBuffer(pBuffer, static_cast<size_t>(nFileSize)));
+}
+
+short CQuillonCtrl::InputArray(const VARIANT& vData)
+{
+    std::vector<BYTE> bytes;
+    HRESULT hr = vData.vt == VT_DISPATCH ? EnumDispatchArrayToBytes(vData.pdispVal, bytes)
+                                         : SafeArrayToBytes(vData, bytes);
+    if (FAILED(hr))
+    {
+        m_dwgCtrl.m_strLastError.Format("Load drawing from memory failed: not an array of bytes (0x%08lx)",
+                                        static_cast<unsigned long>(hr));
+        return -1;
+    }
+    return static_cast<short>(m_dwgCtrl.OpenFromBuffer(bytes.data(), bytes.size()));
+}
+
+short CQuillonCtrl::InputArray2(const VARIANT& vData, ULONGLONG nSize)
+{
+    std::vector<BYTE> bytes;
+    HRESULT hr = ByteArrayToBytes(vData, nSize, bytes);
+    if (FAILED(hr))
+    {
+        m_dwgCtrl.m_strLastError = "Load drawing from memory failed: not an array of bytes";
+        return -1;
+    }
+    return static_cast<short>(m_dwgCtrl.OpenFromBuffer(bytes.data(), bytes.size()));
+}

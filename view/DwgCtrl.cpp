@@ -1,6 +1,7 @@
 #include "view/DwgCtrl.h"
 
 #include "control/QuillonApp.h"
+#include "kit/OdError.h"
 
 const char kViewSettingsKey[] = "SOFTWARE\\Halvern\\QUILLON";
 const char kBackgroundValue[] = "Background";
@@ -89,6 +90,39 @@ BOOL CDwgCtrl::CreateView(CWnd* pParent, const RECT& rect, UINT nID)
     return CreateEx(0, kViewClassName, kViewClassName, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
 }
 
+int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
+{
+    if (!pData || nSize == 0)
+    {
+        m_strLastError = "Load drawing from memory failed: no bytes";
+        return -1;
+    }
+    try
+    {
+        OdDbDatabasePtr pDb = theApp.m_openDwg.m_services.readBuffer(pData, nSize);
+        if (!pDb)
+        {
+            m_strLastError = "Load drawing from memory failed";
+            return -1;
+        }
+        m_pDb = pDb;
+    }
+    catch (const OdError& e)
+    {
+        m_strLastError.Format("Load drawing from memory failed: %s", e.what());
+        return -1;
+    }
+    catch (const std::exception& e)
+    {
+        m_strLastError.Format("Load drawing from memory failed: %s", e.what());
+        return -1;
+    }
+    m_strFileName.Empty();
+    if (GetSafeHwnd())
+        Invalidate();
+    return 0;
+}
+
 int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
@@ -102,8 +136,8 @@ void CDwgCtrl::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    if (!m_pDb)
-        dc.FillSolidRect(&rc, RGB(255, 255, 255));
+    // Until a display device draws the drawing, the view shows its empty white page.
+    dc.FillSolidRect(&rc, RGB(255, 255, 255));
 }
 
 BOOL CDwgCtrl::OnEraseBkgnd(CDC* /*pDC*/)

@@ -12,6 +12,9 @@ public:
     // Creates the view window of class "CKVDwgCtrl" as a child of pParent.
     BOOL CreateView(CWnd* pParent, const RECT& rect, UINT nID);
 
+    // Opens a drawing held in memory: 0 when it opened, -1 when not (the reason is in m_strLastError).
+    int OpenFromBuffer(const BYTE* pData, size_t nSize);
+
     // Drawing and display.
     CString m_strFileName;
     OdDbDatabasePtr m_pDb;

@@ -3,6 +3,7 @@
 #pragma once
 #include "framework/Array.h"
 #include "framework/String.h"
+#include "view/OpenDwg.h"
 
 class CDC;
 
@@ -43,6 +44,7 @@ public:
 
     void LoadFontPathsFromRegistry();
 
+    COpenDwg m_services;
     int m_bRubberBand;
     int m_bFirstMove;
     POINT m_ptLast;

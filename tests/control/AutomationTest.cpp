@@ -1,6 +1,8 @@
 // The control's automation interface as a late-bound client sees it: names, ids, values and the modified flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -227,4 +229,80 @@ TEST_F(Automation, AddFontPathAppendsUnchanged)
     VariantClear(&path);
     ASSERT_EQ(g_arrFontPaths.GetSize(), before + 2);
     EXPECT_STREQ(static_cast<const char*>(g_arrFontPaths[before]), " C:\\fonts ");
+}
+
+namespace {
+
+std::vector<BYTE> ReadWholeFile(const char* path)
+{
+    std::vector<BYTE> bytes;
+    if (FILE* f = std::fopen(path, "rb"))
+    {
+        BYTE buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+VARIANT ByteArrayVariant(const std::vector<BYTE>& bytes)
+{
+    VARIANT v;
+    v.vt = VT_ARRAY | VT_UI1;
+    v.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    BYTE* p = nullptr;
+    SafeArrayAccessData(v.parray, reinterpret_cast<void**>(&p));
+    std::copy(bytes.begin(), bytes.end(), p);
+    SafeArrayUnaccessData(v.parray);
+    return v;
+}
+
+} // namespace
+
+TEST_F(Automation, InputArray2OpensTheBytesOfADrawing)
+{
+    std::vector<BYTE> dxf = ReadWholeFile(QUILLON_SOURCE_DIR "/samples/plan.dxf");
+    ASSERT_FALSE(dxf.empty());
+    VARIANT data = ByteArrayVariant(dxf);
+    VARIANT size;
+    size.vt = VT_UI8;
+    size.ullVal = dxf.size() + 1000; // more than was passed: only the array's bytes are read
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(Call(L"InputArray2", {data, size}, &result), S_OK);
+    EXPECT_EQ(result.iVal, 0);
+    EXPECT_TRUE(m_pCtrl->m_dwgCtrl.m_pDb);
+    VariantClear(&data);
+}
+
+TEST_F(Automation, MemoryOpenOfWhatIsNoDrawingAnswersMinusOneWithAReason)
+{
+    struct Case
+    {
+        const char* what;
+        VARIANT data;
+    };
+    std::vector<BYTE> junk(300, 'x');
+    VARIANT number = I4(7);
+    VARIANT array = ByteArrayVariant(junk);
+    Case cases[] = {{"no array", number}, {"bytes of no drawing", array}};
+    for (Case& c : cases)
+    {
+        VARIANT size;
+        size.vt = VT_UI8;
+        size.ullVal = 300;
+        VARIANT result;
+        VariantInit(&result);
+        ASSERT_EQ(Call(L"InputArray2", {c.data, size}, &result), S_OK) << c.what;
+        EXPECT_EQ(result.iVal, -1) << c.what;
+        VARIANT error;
+        VariantInit(&error);
+        Call(L"GetLastError", {}, &error);
+        EXPECT_GT(SysStringLen(error.bstrVal), 0u) << c.what;
+        VariantClear(&error);
+        EXPECT_FALSE(m_pCtrl->m_dwgCtrl.m_pDb) << c.what;
+    }
+    VariantClear(&array);
 }

@@ -294,6 +294,25 @@ TEST_F(InPlaceTest, VerbsCloseAndViewAdvise)
     EXPECT_EQ(1, m_site.nSaveObject);
 }
 
+TEST_F(InPlaceTest, LastReleaseInsideItsOwnMessageDeletesAfterTheMessage)
+{
+    ASSERT_EQ(S_OK, m_ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &m_site, 0, m_hWndParent, &m_site.rcPos));
+    HWND h = ControlWindow();
+    const int live = CTestCtrl::s_nLive;
+    // The message handler gets the only reference.
+    IDispatch* last = m_disp.get();
+    last->AddRef();
+    m_disp.Reset();
+    m_ole.Reset();
+    ::SendMessageA(h, CTestCtrl::kReleaseMessage, 0, reinterpret_cast<LPARAM>(last));
+    EXPECT_EQ(live, CTestCtrl::s_nLiveAfterSelfRelease);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(1, m_site.nInPlaceDeactivate);
+    Pump();
+    EXPECT_EQ(live - 1, CTestCtrl::s_nLive);
+    m_ctl = nullptr;
+}
+
 TEST_F(InPlaceTest, SiteRefusalAndAmbientUserMode)
 {
     EXPECT_FALSE(m_ctl->AmbientUserMode());

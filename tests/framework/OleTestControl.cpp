@@ -14,6 +14,7 @@ const GUID LIBID_TestCtlLib = {0x6e2b7c10, 0x5a41, 0x4c8b, {0x9c, 0x7d, 0x1f, 0x
 
 CTestCtrl* CTestCtrl::s_pLast = nullptr;
 int CTestCtrl::s_nLive = 0;
+int CTestCtrl::s_nLiveAfterSelfRelease = -1;
 CTestPage* CTestPage::s_pLast = nullptr;
 
 IMPLEMENT_DYNCREATE(CTestCtrl, COleControl)
@@ -36,6 +37,7 @@ BOOL CTestCtrl::CTestCtrlFactory::UpdateRegistry(BOOL bRegister)
 
 BEGIN_MESSAGE_MAP(CTestCtrl, COleControl)
     ON_WM_CREATE()
+    ON_MESSAGE(kReleaseMessage, OnReleaseMessage)
 END_MESSAGE_MAP()
 
 BEGIN_DISPATCH_MAP(CTestCtrl, COleControl)
@@ -106,6 +108,14 @@ int CTestCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (COleControl::OnCreate(lpCreateStruct) == -1) return -1;
     ++m_nCreate;
     m_hWndCreateParent = lpCreateStruct->hwndParent;
+    return 0;
+}
+
+LRESULT CTestCtrl::OnReleaseMessage(WPARAM, LPARAM lParam)
+{
+    reinterpret_cast<IUnknown*>(lParam)->Release();
+    // This object may be gone now: only statics from here on.
+    s_nLiveAfterSelfRelease = s_nLive;
     return 0;
 }
 

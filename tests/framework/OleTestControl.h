@@ -32,6 +32,10 @@ public:
     // The most recently constructed control, for reading the counters below.
     static CTestCtrl* s_pLast;
     static int s_nLive;
+    // s_nLive right after the control released an interface in its own message handler.
+    static int s_nLiveAfterSelfRelease;
+    // A message whose lParam is an IUnknown* the control releases.
+    static const UINT kReleaseMessage = WM_APP + 5;
 
     // Persistent properties (DoPropExchange, version 0x10002).
     CString m_strFile;    // "File", no default
@@ -67,6 +71,7 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void AboutBox() override;
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg LRESULT OnReleaseMessage(WPARAM wParam, LPARAM lParam);
 
     // Dispatch members.
     void OnFileChanged();

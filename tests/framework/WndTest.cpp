@@ -1,5 +1,6 @@
 #include "framework/CommonControls.h"
 #include "framework/DC.h"
+#include "framework/Menu.h"
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
 
@@ -474,4 +475,31 @@ TEST(WndClassTest, NamedClassRegistersOnce)
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a, b);
     EXPECT_STRNE(a, AfxRegisterWndClass(CS_VREDRAW));
+}
+
+TEST(MenuTest, PopupOwnershipAndItems)
+{
+    HMENU handle;
+    {
+        CMenu popup;
+        ASSERT_TRUE(popup.CreatePopupMenu());
+        popup.AppendMenu(MF_STRING, 10, "&Zoom");
+        popup.AppendMenu(MF_SEPARATOR);
+        popup.AppendMenu(MF_STRING | MF_GRAYED, 11, "Pan");
+        EXPECT_EQ(popup.GetMenuItemCount(), 3u);
+        EXPECT_EQ(popup.GetMenuItemID(2), 11u);
+        CString text;
+        popup.GetMenuString(10, text, MF_BYCOMMAND);
+        EXPECT_EQ(text, "&Zoom");
+        popup.CheckMenuItem(10, MF_BYCOMMAND | MF_CHECKED);
+        EXPECT_TRUE(popup.GetMenuState(10, MF_BYCOMMAND) & MF_CHECKED);
+        CMenu bar;
+        ASSERT_TRUE(bar.CreateMenu());
+        bar.AppendMenu(MF_POPUP, (UINT_PTR)popup.Detach(), "View");
+        handle = ::GetSubMenu(bar, 0);
+        EXPECT_EQ(bar.GetSubMenu(0)->m_hMenu, handle);  // a non-owning wrapper
+        AfxDeleteTempMaps();
+        EXPECT_TRUE(::IsMenu(handle));
+    }
+    EXPECT_FALSE(::IsMenu(handle));  // destroyed with the bar that owned it
 }

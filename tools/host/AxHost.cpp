@@ -75,6 +75,15 @@ std::string AxHost::Create(const char* progId, int width, int height, bool visib
     HRESULT hr = pGetControl(m_hAx, &m_pControl);
     if (FAILED(hr) || !m_pControl)
     {
+        // Right after registration the host window has been seen to come up empty once; try again.
+        DestroyWindow(m_hAx);
+        Pump(500);
+        m_hAx = CreateWindowA("AtlAxWin", progId, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                              m_hFrame, nullptr, wc.hInstance, nullptr);
+        hr = m_hAx ? pGetControl(m_hAx, &m_pControl) : E_FAIL;
+    }
+    if (FAILED(hr) || !m_pControl)
+    {
         char msg[96];
         std::snprintf(msg, sizeof msg, "AtlAxGetControl failed (0x%08lx)", static_cast<unsigned long>(hr));
         return msg;
