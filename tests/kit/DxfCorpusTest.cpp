@@ -31,6 +31,7 @@ const char* const kDamaged[] = {
     "ezdxf/integration_tests/data/recover02.dxf",
     "ezdxf/integration_tests/data/duplicate_handles.dxf",
     "ezdxf/integration_tests/data/empty_handles.dxf",
+    "ezdxf/integration_tests/data/layout_broken_links.dxf",
     "ezdxf/integration_tests/data/layout_broken_links_2.dxf",
     "ezdxf/integration_tests/data/layout_missing_block_record.dxf",
     "ezdxf/integration_tests/data/r12_blocks_with_no_names.dxf",

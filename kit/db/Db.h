@@ -1,0 +1,16 @@
+// Everything of the drawing database in one include.
+#pragma once
+#include "kit/db/DbAnnotations.h"
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbCurves.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbDictionary.h"
+#include "kit/db/DbFaces.h"
+#include "kit/db/DbHatch.h"
+#include "kit/db/DbHyperlink.h"
+#include "kit/db/DbOpaqueEntity.h"
+#include "kit/db/DbPolylines.h"
+#include "kit/db/DbRaster.h"
+#include "kit/db/DbSymbolTables.h"
+#include "kit/db/DbTexts.h"
+#include "kit/db/DbViewport.h"

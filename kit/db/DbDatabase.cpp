@@ -1,0 +1,229 @@
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbBlockReference.h"
+#include <algorithm>
+
+OdDbDatabase::OdDbDatabase() = default;
+
+OdDbDatabase::~OdDbDatabase() {
+  // Objects may refer to each other only through ids, so dropping them in any order is safe.
+  for (auto& s : m_stubs) s.object.release();
+}
+
+OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
+  if (h.isNull()) return OdDbObjectId();
+  auto it = m_byHandle.find(h.value());
+  if (it != m_byHandle.end()) return OdDbObjectId(it->second);
+  m_stubs.emplace_back();
+  OdDbStub* s = &m_stubs.back();
+  s->handle = h;
+  s->database = this;
+  m_byHandle.emplace(h.value(), s);
+  if (h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
+  return OdDbObjectId(s);
+}
+
+bool OdDbDatabase::changeHandle(OdDbObjectId id, OdDbHandle newHandle) {
+  if (id.isNull() || id.database() != this || newHandle.isNull() || m_byHandle.count(newHandle.value())) return false;
+  m_byHandle.erase(id.stub()->handle.value());
+  id.stub()->handle = newHandle;
+  m_byHandle.emplace(newHandle.value(), id.stub());
+  if (newHandle.value() >= m_nextHandle && newHandle.value() < kProvisionalHandleBase) m_nextHandle = newHandle.value() + 1;
+  return true;
+}
+
+OdDbObjectId OdDbDatabase::getObjectId(OdDbHandle h) const {
+  auto it = m_byHandle.find(h.value());
+  return it == m_byHandle.end() ? OdDbObjectId() : OdDbObjectId(it->second);
+}
+
+OdDbObjectId OdDbDatabase::addObject(const OdDbObjectPtr& obj, OdDbHandle h) {
+  if (!obj) throw OdError(eInvalidInput, "null object");
+  OdDbObjectId id;
+  if (!h.isNull()) {
+    id = getOrCreateObjectId(h);
+    if (id.stub()->object) id = OdDbObjectId();
+  }
+  if (id.isNull()) {
+    while (m_byHandle.count(m_nextHandle)) ++m_nextHandle;
+    id = getOrCreateObjectId(OdDbHandle(m_nextHandle));
+  }
+  id.stub()->object = obj;
+  obj->setObjectId(id);
+  return id;
+}
+
+bool OdDbDatabase::assignObject(OdDbObjectId id, const OdDbObjectPtr& obj) {
+  if (id.isNull() || id.database() != this || id.stub()->object || !obj) return false;
+  id.stub()->object = obj;
+  obj->setObjectId(id);
+  return true;
+}
+
+bool OdDbDatabase::setTableId(const std::string& n, OdDbObjectId id) {
+  if (n == "LAYER") m_layerTable = id;
+  else if (n == "LTYPE") m_linetypeTable = id;
+  else if (n == "STYLE") m_styleTable = id;
+  else if (n == "BLOCK_RECORD") m_blockTable = id;
+  else if (n == "DIMSTYLE") m_dimStyleTable = id;
+  else if (n == "VPORT") m_vportTable = id;
+  else if (n == "VIEW") m_viewTable = id;
+  else if (n == "UCS") m_ucsTable = id;
+  else if (n == "APPID") m_appidTable = id;
+  else return false;
+  return true;
+}
+
+OdDbObjectId OdDbDatabase::tableIdByName(const std::string& n) const {
+  if (n == "LAYER") return m_layerTable;
+  if (n == "LTYPE") return m_linetypeTable;
+  if (n == "STYLE") return m_styleTable;
+  if (n == "BLOCK_RECORD") return m_blockTable;
+  if (n == "DIMSTYLE") return m_dimStyleTable;
+  if (n == "VPORT") return m_vportTable;
+  if (n == "VIEW") return m_viewTable;
+  if (n == "UCS") return m_ucsTable;
+  if (n == "APPID") return m_appidTable;
+  return OdDbObjectId();
+}
+
+OdDbObjectId OdDbDatabase::getLayoutDictionaryId() const {
+  auto nod = m_nod.openAs<OdDbDictionary>();
+  return nod ? nod->getAt(L"ACAD_LAYOUT") : OdDbObjectId();
+}
+
+namespace {
+OdDbObjectId recordIn(const OdDbDatabase& db, OdDbObjectId table, const wchar_t* name) {
+  auto t = db.table(table);
+  return t ? t->getAt(name) : OdDbObjectId();
+}
+}  // namespace
+
+OdDbObjectId OdDbDatabase::getLayerZeroId() const { return recordIn(*this, m_layerTable, L"0"); }
+OdDbObjectId OdDbDatabase::getLinetypeByLayerId() const { return recordIn(*this, m_linetypeTable, L"ByLayer"); }
+OdDbObjectId OdDbDatabase::getLinetypeByBlockId() const { return recordIn(*this, m_linetypeTable, L"ByBlock"); }
+OdDbObjectId OdDbDatabase::getLinetypeContinuousId() const { return recordIn(*this, m_linetypeTable, L"Continuous"); }
+OdDbObjectId OdDbDatabase::getTextStyleStandardId() const { return recordIn(*this, m_styleTable, L"Standard"); }
+
+std::vector<OdDbLayoutPtr> OdDbDatabase::layoutsInTabOrder() const {
+  std::vector<OdDbLayoutPtr> out;
+  auto dict = getLayoutDictionaryId().openAs<OdDbDictionary>();
+  if (!dict) return out;
+  for (const auto& e : dict->entries()) {
+    auto l = e.id.openAs<OdDbLayout>();
+    if (l) out.push_back(l);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const OdDbLayoutPtr& a, const OdDbLayoutPtr& b) {
+    bool am = a->isModelLayout(), bm = b->isModelLayout();
+    if (am != bm) return am;
+    return a->tabOrder < b->tabOrder;
+  });
+  return out;
+}
+
+OdDbObjectId OdDbDatabase::findLayoutNamed(const OdString& name) const {
+  for (const auto& l : layoutsInTabOrder())
+    if (l->name.iCompare(name) == 0) return l->objectId();
+  return OdDbObjectId();
+}
+
+OdDbObjectId OdDbDatabase::currentLayoutId() const {
+  if (m_currentLayout.isValid() && !m_currentLayout.isErased()) return m_currentLayout;
+  auto layouts = layoutsInTabOrder();
+  if (m_header.tileMode != 0) {
+    for (const auto& l : layouts) if (l->blockRecord == m_modelSpace || l->isModelLayout()) return l->objectId();
+  } else {
+    for (const auto& l : layouts) if (!m_paperSpace.isNull() && l->blockRecord == m_paperSpace) return l->objectId();
+    for (const auto& l : layouts) if (!l->isModelLayout()) return l->objectId();
+  }
+  return layouts.empty() ? OdDbObjectId() : layouts.front()->objectId();
+}
+
+OdString OdDbDatabase::findActiveLayout(bool allowModel) const {
+  if (allowModel && m_header.tileMode != 0) return L"Model";
+  for (const auto& lay : layoutsInTabOrder())
+    if (!m_paperSpace.isNull() && lay->blockRecord == m_paperSpace) return lay->name;
+  auto l = currentLayoutId().openAs<OdDbLayout>();
+  if (l && (allowModel || !l->isModelLayout())) return l->name;
+  for (const auto& lay : layoutsInTabOrder())
+    if (!lay->isModelLayout()) return lay->name;
+  return allowModel ? OdString(L"Model") : OdString();
+}
+
+void OdDbDatabase::setCurrentLayout(const OdString& name) {
+  OdDbObjectId id = findLayoutNamed(name);
+  if (id.isNull()) throw OdError(eKeyNotFound, "no layout named " + name.toUtf8());
+  setCurrentLayout(id);
+}
+
+void OdDbDatabase::setCurrentLayout(OdDbObjectId layoutId) {
+  auto l = layoutId.openAs<OdDbLayout>();
+  if (!l) throw OdError(eKeyNotFound, "not a layout");
+  m_currentLayout = layoutId;
+  bool model = l->blockRecord == m_modelSpace || (m_modelSpace.isNull() && l->isModelLayout());
+  m_header.tileMode = model ? 1 : 0;
+  if (!model) m_paperSpace = l->blockRecord.isNull() ? m_paperSpace : l->blockRecord;
+}
+
+namespace {
+
+// Extents of many references to few blocks: each block's contents are measured once.
+class ExtentsCache {
+public:
+  bool entity(const OdDbEntity& e, OdGeExtents3d& out) {
+    out = OdGeExtents3d();
+    auto* ref = dynamic_cast<const OdDbBlockReference*>(&e);
+    if (!ref || dynamic_cast<const OdDbMInsertBlock*>(ref)) return e.getGeomExtents(out) == eOk;
+    OdGeExtents3d b;
+    if (block(ref->blockRecord, b)) out = b.transformBy(ref->blockTransform());
+    for (const auto& a : ref->attributes()) {
+      OdGeExtents3d ae;
+      if (!a->isInvisible() && a->getGeomExtents(ae) == eOk) out.addExt(ae);
+    }
+    return out.isValidExtents();
+  }
+
+private:
+  bool block(OdDbObjectId id, OdGeExtents3d& out) {
+    if (id.isNull()) return false;
+    auto it = m_blocks.find(id.stub());
+    if (it != m_blocks.end()) { out = it->second; return out.isValidExtents(); }
+    if (m_depth > 32) return false;
+    m_blocks[id.stub()] = OdGeExtents3d();  // a block met again while measured (a cycle) counts as empty
+    OdGeExtents3d ext;
+    if (auto btr = id.openAs<OdDbBlockTableRecord>()) {
+      ++m_depth;
+      for (const auto& eid : btr->entities()) {
+        auto e = eid.openAs<OdDbEntity>();
+        if (!e || dynamic_cast<OdDbAttributeDefinition*>(e.get())) continue;
+        OdGeExtents3d ee;
+        if (entity(*e, ee)) ext.addExt(ee);
+      }
+      --m_depth;
+    }
+    m_blocks[id.stub()] = ext;
+    out = ext;
+    return ext.isValidExtents();
+  }
+
+  std::unordered_map<const OdDbStub*, OdGeExtents3d> m_blocks;
+  int m_depth = 0;
+};
+
+}  // namespace
+
+bool OdDbDatabase::updateExtents() {
+  auto ms = m_modelSpace.openAs<OdDbBlockTableRecord>();
+  if (!ms) return false;
+  OdGeExtents3d ext;
+  ExtentsCache cache;
+  for (const auto& id : ms->entityIds) {
+    OdDbObject* o = id.stub() ? id.stub()->object.get() : nullptr;
+    if (!o || o->isErased() || !o->isEntity()) continue;
+    OdGeExtents3d ee;
+    if (cache.entity(*static_cast<OdDbEntity*>(o), ee)) ext.addExt(ee);
+  }
+  if (!ext.isValidExtents()) return false;
+  m_header.extMin = ext.minPoint();
+  m_header.extMax = ext.maxPoint();
+  return true;
+}

@@ -1,0 +1,92 @@
+// Base of every entity: common properties, extents, transform and explode.
+#pragma once
+#include "kit/CmColor.h"
+#include "kit/GeExtents3d.h"
+#include "kit/db/DbObject.h"
+
+namespace OdDb {
+enum LineWeight : int16_t {
+  kLnWt000 = 0, kLnWt005 = 5, kLnWt009 = 9, kLnWt013 = 13, kLnWt015 = 15, kLnWt018 = 18, kLnWt020 = 20, kLnWt025 = 25,
+  kLnWt030 = 30, kLnWt035 = 35, kLnWt040 = 40, kLnWt050 = 50, kLnWt053 = 53, kLnWt060 = 60, kLnWt070 = 70, kLnWt080 = 80,
+  kLnWt090 = 90, kLnWt100 = 100, kLnWt106 = 106, kLnWt120 = 120, kLnWt140 = 140, kLnWt158 = 158, kLnWt200 = 200,
+  kLnWt211 = 211, kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3
+};
+enum Visibility { kVisible = 0, kInvisible = 1 };
+}  // namespace OdDb
+
+class OdDbEntity;
+using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
+using OdRxObjectPtrArray = std::vector<OdRxObjectPtr>;
+
+class OdDbEntity : public OdDbObject {
+public:
+  const char* isA() const override { return "AcDbEntity"; }
+  bool isEntity() const override { return true; }
+
+  // The block table record that owns the entity (for attributes and vertices, the owner entity).
+  OdDbObjectId blockId() const { return ownerId(); }
+  OdDbObjectId layerId() const { return m_layer; }
+  void setLayer(OdDbObjectId id) { m_layer = id; }
+  OdString layer() const;  // the layer's name; empty when it has none
+  OdDbObjectId linetypeId() const { return m_linetype; }
+  void setLinetype(OdDbObjectId id) { m_linetype = id; }
+  OdString linetype() const;  // the linetype's name, "ByLayer" when none is set
+
+  const OdCmColor& color() const { return m_color; }
+  void setColor(const OdCmColor& c) { m_color = c; }
+  int16_t colorIndex() const { return m_color.colorIndex(); }
+  void setColorIndex(int index) { m_color.setColorIndex(index); }
+  OdDb::LineWeight lineWeight() const { return m_lineWeight; }
+  void setLineWeight(OdDb::LineWeight w) { m_lineWeight = w; }
+  double linetypeScale() const { return m_ltScale; }
+  void setLinetypeScale(double s) { m_ltScale = s; }
+  OdDb::Visibility visibility() const { return m_invisible ? OdDb::kInvisible : OdDb::kVisible; }
+  void setVisibility(OdDb::Visibility v) { m_invisible = v == OdDb::kInvisible; }
+  // Transparency as stored (code 440); 0 when by layer.
+  uint32_t transparency() const { return m_transparency; }
+  void setTransparency(uint32_t t) { m_transparency = t; }
+  bool isInPaperSpaceFlag() const { return m_paperSpace; }
+  void setPaperSpaceFlag(bool ps) { m_paperSpace = ps; }
+
+  // Geometric extents in world coordinates (for block references: of the transformed block contents).
+  virtual OdResult getGeomExtents(OdGeExtents3d& ext) const;
+  // Applies an affine transform to the geometry (uniform scaling assumed for circular shapes).
+  virtual OdResult transformBy(const OdGeMatrix3d& m);
+  // Simpler entities that make up this one (copies that belong to no block); eNotApplicable-like
+  // eNotImplemented when the entity does not explode.
+  virtual OdResult explode(OdRxObjectPtrArray& pieces) const;
+  // Copy of the entity's own data, not added to any database.
+  virtual OdDbEntityPtr cloneEntity() const = 0;
+  // Highlighting is the display's concern; the flag is kept for it.
+  void highlight(bool on = true) { m_highlighted = on; }
+  bool isHighlighted() const { return m_highlighted; }
+
+protected:
+  template <class T>
+  OdDbEntityPtr cloneAs() const {
+    OdSmartPtr<T> c(new T(static_cast<const T&>(*this)));
+    c->setObjectId(OdDbObjectId());
+    c->setOwnerId(OdDbObjectId());
+    return c;
+  }
+
+private:
+  OdDbObjectId m_layer;
+  OdDbObjectId m_linetype;
+  OdCmColor m_color;
+  OdDb::LineWeight m_lineWeight = OdDb::kLnWtByLayer;
+  double m_ltScale = 1.0;
+  uint32_t m_transparency = 0;
+  bool m_invisible = false;
+  bool m_paperSpace = false;
+  bool m_highlighted = false;
+};
+
+#define OD_ENTITY_NAMES(Name, Dxf)                                          \
+  const char* isA() const override { return Name; }                         \
+  const char* dxfName() const override { return Dxf; }
+
+#define OD_ENTITY_CLASS(Cls, Name, Dxf)                                     \
+  const char* isA() const override { return Name; }                         \
+  const char* dxfName() const override { return Dxf; }                      \
+  OdDbEntityPtr cloneEntity() const override { return cloneAs<Cls>(); }

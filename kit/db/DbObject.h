@@ -1,0 +1,74 @@
+// Base of every database-resident object.
+#pragma once
+#include "kit/db/DbObjectId.h"
+#include "kit/db/DbXData.h"
+#include <memory>
+#include <vector>
+
+using OdDbObjectIdArray = std::vector<OdDbObjectId>;
+
+class OdDbObject : public OdRxObject {
+public:
+  OdDbObject() = default;
+  OdDbObject(const OdDbObject& o)
+      : OdRxObject(o), m_id(o.m_id), m_owner(o.m_owner), m_extDict(o.m_extDict),
+        m_extras(o.m_extras ? std::make_unique<Extras>(*o.m_extras) : nullptr), m_erased(o.m_erased) {}
+  OdDbObject& operator=(const OdDbObject&) = delete;
+  const char* isA() const override { return "AcDbObject"; }
+  // The DXF record type name ("LINE", "LAYER", "DICTIONARY", ...).
+  virtual const char* dxfName() const = 0;
+  virtual bool isEntity() const { return false; }
+
+  OdDbObjectId objectId() const { return m_id; }
+  OdDbHandle handle() const { return m_id.getHandle(); }
+  OdDbHandle objectHandle() const { return handle(); }
+  OdDbDatabase* database() const { return m_id.database(); }
+  OdDbObjectId ownerId() const { return m_owner; }
+  void setOwnerId(OdDbObjectId id) { m_owner = id; }
+  bool isErased() const { return m_erased; }
+  // Marks the object erased (or restores it); erased objects are skipped by walks and openObject.
+  void erase(bool erasing = true) { m_erased = erasing; }
+
+  OdDbObjectId extensionDictionary() const { return m_extDict; }
+  void setExtensionDictionary(OdDbObjectId id) { m_extDict = id; }
+  const OdDbObjectIdArray& reactors() const;
+  void addReactor(OdDbObjectId id) { extras().reactors.push_back(id); }
+
+  bool hasXData() const { return m_extras && !m_extras->xdata.isEmpty(); }
+  const OdDbXData* xData() const { return m_extras ? &m_extras->xdata : nullptr; }
+  OdDbXData& xDataForWrite() { return extras().xdata; }
+  OdResBufArray xData(const OdString& appName) const { return m_extras ? m_extras->xdata.forApp(appName) : OdResBufArray(); }
+
+  // Proxy graphics as written by the saving program (binary); empty when none.
+  const std::string& proxyGraphics() const;
+  std::string& proxyGraphicsForWrite() { return extras().proxyGraphics; }
+
+  // Set by the database when the object is added.
+  void setObjectId(OdDbObjectId id) { m_id = id; }
+
+private:
+  // What few objects carry, kept out of line so that the many plain ones stay small.
+  struct Extras {
+    OdDbObjectIdArray reactors;
+    OdDbXData xdata;
+    std::string proxyGraphics;
+  };
+  Extras& extras() { if (!m_extras) m_extras = std::make_unique<Extras>(); return *m_extras; }
+
+  OdDbObjectId m_id;
+  OdDbObjectId m_owner;
+  OdDbObjectId m_extDict;
+  std::unique_ptr<Extras> m_extras;
+  bool m_erased = false;
+};
+
+// An object of a class the kit does not model: kept with its handle, owner and record name.
+class OdDbUnknownObject : public OdDbObject {
+public:
+  explicit OdDbUnknownObject(std::string name) : m_name(std::move(name)) {}
+  const char* isA() const override { return "AcDbProxyObject"; }
+  const char* dxfName() const override { return m_name.c_str(); }
+
+private:
+  std::string m_name;
+};

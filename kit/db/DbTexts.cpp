@@ -1,0 +1,116 @@
+#include "kit/db/DbTexts.h"
+#include "kit/db/GeOcs.h"
+
+using namespace odgeom;
+
+namespace {
+
+// Rough box of a single line of text: glyphs taken as 0.6 of the height wide (fonts are the renderer's).
+OdGeExtents3d textBox(const OdGePoint3d& origin, const OdGeVector3d& dirX, const OdGeVector3d& dirY, double w, double h) {
+  OdGeExtents3d e;
+  e.addPoint(origin).addPoint(origin + dirX * w).addPoint(origin + dirY * h).addPoint(origin + dirX * w + dirY * h);
+  return e;
+}
+
+}  // namespace
+
+OdResult OdDbText::getGeomExtents(OdGeExtents3d& ext) const {
+  double w = height * widthFactor * 0.6 * text.getLength();
+  OdGePoint3d anchor = isDefaultAlignment() ? position : alignmentPoint;
+  double fx = 0, fy = 0;
+  switch (horzMode) {
+    case OdDb::kTextCenter: case OdDb::kTextMid: fx = -0.5; break;
+    case OdDb::kTextRight: fx = -1; break;
+    case OdDb::kTextAlign: case OdDb::kTextFit: anchor = position; w = alignmentPoint.distanceTo(position); break;
+    default: break;
+  }
+  if (horzMode == OdDb::kTextMid || vertMode == OdDb::kTextVertMid) fy = -0.5;
+  else if (vertMode == OdDb::kTextTop) fy = -1;
+  OdGeMatrix3d toW = OdGeMatrix3d::planeToWorld(normal);
+  OdGeVector3d dx = toW * OdGeVector3d(std::cos(rotation), std::sin(rotation), 0);
+  OdGeVector3d dy = toW * OdGeVector3d(-std::sin(rotation), std::cos(rotation), 0);
+  OdGePoint3d o = toW * anchor + dx * (fx * w) + dy * (fy * height);
+  ext = textBox(o, dx, dy, w, height);
+  return eOk;
+}
+
+OdResult OdDbText::transformBy(const OdGeMatrix3d& m) {
+  OdGeMatrix3d toW = OdGeMatrix3d::planeToWorld(normal);
+  OdGeVector3d dx = toW * OdGeVector3d(std::cos(rotation), std::sin(rotation), 0);
+  OdGeVector3d dy = toW * OdGeVector3d(-std::sin(rotation), std::cos(rotation), 0);
+  OdGePoint3d p = m * (toW * position), a = m * (toW * alignmentPoint);
+  OdGeVector3d ndx = m * dx, ndy = m * dy;
+  OdGeVector3d n2 = transformNormal(m, normal);
+  double sy = ndy.length();
+  if (sy > 0) height *= sy;
+  double sx = ndx.length();
+  if (sy > 0 && sx > 0) widthFactor *= sx / sy;
+  normal = n2;
+  position = worldToOcs(n2, p);
+  alignmentPoint = worldToOcs(n2, a);
+  rotation = ocsAngle(n2, ndx);
+  return eOk;
+}
+
+void OdDbText::copyTextProperties(const OdDbText& o) {
+  text = o.text; position = o.position; alignmentPoint = o.alignmentPoint; height = o.height; rotation = o.rotation;
+  widthFactor = o.widthFactor; oblique = o.oblique; thickness = o.thickness; generationFlags = o.generationFlags;
+  horzMode = o.horzMode; vertMode = o.vertMode; textStyle = o.textStyle; normal = o.normal;
+}
+
+OdString OdDbMText::text() const { return odMTextPlainText(contents); }
+
+OdResult OdDbMText::getGeomExtents(OdGeExtents3d& ext) const {
+  OdGeVector3d dx = direction.isZeroLength() ? ocsX(normal) : direction.normal();
+  OdGeVector3d dy = normal.normal().crossProduct(dx).normal();
+  double w = actualWidth > 0 ? actualWidth : width;
+  if (w <= 0) w = textHeight * 0.6 * odMTextPlainText(contents).getLength();
+  double h = actualHeight > 0 ? actualHeight : (rectHeight > 0 ? rectHeight : textHeight);
+  int col = (attachment - 1) % 3, row = (attachment - 1) / 3;
+  OdGePoint3d o = location - dx * (w * col / 2.0) - dy * h + dy * (h * row / 2.0);
+  ext = textBox(o, dx, dy, w, h);
+  return eOk;
+}
+
+OdResult OdDbMText::transformBy(const OdGeMatrix3d& m) {
+  OdGeVector3d dx = direction.isZeroLength() ? ocsX(normal) : direction.normal();
+  OdGeVector3d dy = normal.normal().crossProduct(dx).normal();
+  double s = (m * dy).length();
+  location = m * location;
+  direction = (m * dx).normal();
+  normal = transformNormal(m, normal);
+  textHeight *= s; width *= s; rectHeight *= s; actualHeight *= s; actualWidth *= s; columnWidth *= s; columnGutter *= s;
+  return eOk;
+}
+
+OdString odMTextPlainText(const OdString& contents) {
+  const std::wstring& s = contents.str();
+  std::wstring out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    wchar_t c = s[i];
+    if (c == L'{' || c == L'}') continue;
+    if (c != L'\\') { out += c; continue; }
+    if (i + 1 >= s.size()) break;
+    wchar_t k = s[++i];
+    switch (k) {
+      case L'P': out += L'\n'; break;
+      case L'~': out += L'\u00A0'; break;
+      case L'\\': case L'{': case L'}': out += k; break;
+      case L'S': {  // stacked text up to ';': numerator and denominator joined by '/'
+        size_t e = s.find(L';', i + 1);
+        if (e == std::wstring::npos) e = s.size();
+        for (size_t j = i + 1; j < e; ++j) out += (s[j] == L'^' || s[j] == L'#') ? L'/' : s[j];
+        i = e;
+        break;
+      }
+      case L'L': case L'l': case L'O': case L'o': case L'K': case L'k': case L'N': case L'X': break;
+      default: {  // codes with an argument ended by ';'
+        size_t e = s.find(L';', i + 1);
+        i = e == std::wstring::npos ? s.size() : e;
+        break;
+      }
+    }
+  }
+  return OdString(std::move(out));
+}

@@ -1,0 +1,91 @@
+// Text entities: TEXT, MTEXT, ATTDEF, ATTRIB.
+#pragma once
+#include "kit/db/DbEntity.h"
+
+namespace OdDb {
+enum TextHorzMode { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
+enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
+}
+
+class OdDbText : public OdDbEntity {
+public:
+  OD_ENTITY_CLASS(OdDbText, "AcDbText", "TEXT")
+  OdString text;
+  OdGePoint3d position;        // first alignment point (object coordinates as stored)
+  OdGePoint3d alignmentPoint;  // second alignment point, used unless left/base aligned
+  double height = 0;
+  double rotation = 0;         // radians
+  double widthFactor = 1;
+  double oblique = 0;          // radians
+  double thickness = 0;
+  int generationFlags = 0;     // 2 backward, 4 upside down
+  OdDb::TextHorzMode horzMode = OdDb::kTextLeft;
+  OdDb::TextVertMode vertMode = OdDb::kTextBase;
+  OdDbObjectId textStyle;
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+
+  OdString textString() const { return text; }
+  void setTextString(const OdString& s) { text = s; }
+  bool isDefaultAlignment() const { return horzMode == OdDb::kTextLeft && vertMode == OdDb::kTextBase; }
+  OdResult getGeomExtents(OdGeExtents3d& ext) const override;
+  OdResult transformBy(const OdGeMatrix3d& m) override;
+  // Copies the text properties (not the entity properties) of another text.
+  void copyTextProperties(const OdDbText& o);
+};
+
+class OdDbAttributeDefinition : public OdDbText {
+public:
+  OD_ENTITY_CLASS(OdDbAttributeDefinition, "AcDbAttributeDefinition", "ATTDEF")
+  enum Flags { kInvisible = 1, kConstant = 2, kVerify = 4, kPreset = 8 };
+  OdString tag, prompt;
+  int attFlags = 0;
+  bool lockPosition = false;
+  int fieldLength = 0;
+  bool isInvisible() const { return (attFlags & kInvisible) != 0; }
+  bool isConstant() const { return (attFlags & kConstant) != 0; }
+};
+
+class OdDbAttribute : public OdDbText {
+public:
+  OD_ENTITY_CLASS(OdDbAttribute, "AcDbAttribute", "ATTRIB")
+  OdString tagName;
+  int attFlags = 0;
+  bool lockPosition = false;
+  int fieldLength = 0;
+  OdString tag() const { return tagName; }
+  bool isInvisible() const { return (attFlags & 1) != 0; }
+};
+
+class OdDbMText : public OdDbEntity {
+public:
+  OD_ENTITY_CLASS(OdDbMText, "AcDbMText", "MTEXT")
+  enum AttachmentPoint { kTopLeft = 1, kTopCenter, kTopRight, kMiddleLeft, kMiddleCenter, kMiddleRight, kBottomLeft, kBottomCenter, kBottomRight };
+  OdString contents;            // with its inline formatting codes
+  OdGePoint3d location;         // world coordinates
+  OdGeVector3d direction{1, 0, 0};  // world x axis of the text
+  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  double textHeight = 0;
+  double width = 0;             // reference rectangle width
+  double rectHeight = 0;        // defined height (columns)
+  int attachment = kTopLeft;
+  int drawingDirection = 1;
+  int lineSpacingStyle = 1;
+  double lineSpacingFactor = 1;
+  OdDbObjectId textStyle;
+  int backgroundFlags = 0;      // 1 fill, 2 window colour, 16 text frame
+  double backgroundScale = 1.5;
+  OdCmColor backgroundColor;
+  double actualHeight = 0, actualWidth = 0;
+  // Columns (R2007 and later: type 0 none, 1 static, 2 dynamic).
+  int columnType = 0, columnCount = 0;
+  bool columnFlowReversed = false, columnAutoHeight = false;
+  double columnWidth = 0, columnGutter = 0;
+  std::vector<double> columnHeights;
+
+  OdString text() const;  // contents without formatting codes
+  OdResult getGeomExtents(OdGeExtents3d& ext) const override;
+  OdResult transformBy(const OdGeMatrix3d& m) override;
+};
+
+// Strips MTEXT inline codes (\P, \f...; , {}, stacking, \U+XXXX already decoded) to plain text.
+OdString odMTextPlainText(const OdString& contents);

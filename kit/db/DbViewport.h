@@ -1,0 +1,25 @@
+// VIEWPORT entity: a window of a paper-space layout onto model space.
+#pragma once
+#include "kit/db/DbEntity.h"
+
+class OdDbViewport : public OdDbEntity {
+public:
+  OD_ENTITY_CLASS(OdDbViewport, "AcDbViewport", "VIEWPORT")
+  OdGePoint3d centerPoint;  // paper space
+  double width = 0, height = 0;
+  int number = 0;           // 1: the layout's own paper-space view
+  int status = 0;
+  OdGePoint2d viewCenter;   // model space view centre (display coordinates)
+  OdGePoint3d viewTarget;
+  OdGeVector3d viewDirection = OdGeVector3d::kZAxis;
+  double viewHeight = 0;    // model-space height shown
+  double twistAngle = 0, lensLength = 50, frontClip = 0, backClip = 0;
+  double snapAngle = 0;
+  int statusFlags = 0;      // code 90
+  bool locked = false, on = true;
+  OdDbObjectIdArray frozenLayers;
+  OdDbObjectId clipBoundary;  // a non-rectangular clip entity
+  double customScale() const { return viewHeight != 0 ? height / viewHeight : 1; }
+  OdResult getGeomExtents(OdGeExtents3d& ext) const override;
+  OdResult transformBy(const OdGeMatrix3d& m) override;
+};

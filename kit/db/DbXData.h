@@ -1,0 +1,40 @@
+// Typed group values: extended data of objects, xrecord contents, raw header variables.
+#pragma once
+#include "kit/GePoint3d.h"
+#include "kit/OdString.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct OdResBuf {
+  enum Kind : uint8_t { kString, kReal, kInt, kPoint, kHandle, kBinary };
+  int code = 0;
+  Kind kind = kString;
+  OdString str;         // kString; kHandle keeps the hexadecimal text too
+  double real = 0;      // kReal
+  int64_t integer = 0;  // kInt, kHandle (the handle value)
+  OdGePoint3d point;    // kPoint
+  std::string bytes;    // kBinary
+
+  static OdResBuf makeString(int code, OdString s) { OdResBuf r; r.code = code; r.kind = kString; r.str = std::move(s); return r; }
+  static OdResBuf makeReal(int code, double v) { OdResBuf r; r.code = code; r.kind = kReal; r.real = v; return r; }
+  static OdResBuf makeInt(int code, int64_t v) { OdResBuf r; r.code = code; r.kind = kInt; r.integer = v; return r; }
+  static OdResBuf makePoint(int code, const OdGePoint3d& p) { OdResBuf r; r.code = code; r.kind = kPoint; r.point = p; return r; }
+};
+using OdResBufArray = std::vector<OdResBuf>;
+
+// Extended data: a list of groups, each starting with its registered application name (code 1001).
+class OdDbXData {
+public:
+  const OdResBufArray& items() const { return m_items; }
+  OdResBufArray& items() { return m_items; }
+  bool isEmpty() const { return m_items.empty(); }
+  // The values of one application (without the 1001 item); empty when absent. Names compare without case.
+  OdResBufArray forApp(const OdString& appName) const;
+  std::vector<OdString> appNames() const;
+  void removeApp(const OdString& appName);
+  void append(const OdResBufArray& group) { m_items.insert(m_items.end(), group.begin(), group.end()); }
+
+private:
+  OdResBufArray m_items;
+};

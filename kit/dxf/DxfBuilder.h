@@ -1,0 +1,100 @@
+// Second stage of DXF reading: tags to database. Records are gathered tag by tag, objects created as
+// they come, references kept as handle slots and checked once everything is read.
+#pragma once
+#include "kit/db/Db.h"
+#include "kit/dxf/DxfTagReader.h"
+#include "kit/HostAppServices.h"
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+class DxfBuilder {
+public:
+  DxfBuilder(const uint8_t* data, size_t size, const OdDbReadOptions& options);
+  OdDbDatabasePtr build();
+
+private:
+  using Tags = std::vector<DxfTag>;
+
+  // --- tag stream with one tag of lookahead; comments (999) skipped
+  bool peek();              // false at the end of the data
+  const DxfTag& cur() const { return m_tag; }
+  void advance() { m_have = false; }
+  void readRecord(Tags& tags);  // the tags of one record: from the current 0-tag up to the next 0-tag
+  void skipToNextZero();
+
+  // --- problems: strict mode throws, recovery reports and goes on
+  void problem(const std::string& what, size_t position = 0);
+  void info(const std::string& what);
+
+  // --- sections
+  void readHeader();
+  void readTables();
+  void readTable(const std::string& tableName);
+  void readBlocks();
+  void readEntities(OdDbBlockTableRecord* owner, bool blocksSection);
+  void readObjects();
+  void skipSection();
+
+  // --- records
+  OdDbObjectId claimHandle(const Tags& tags, const OdDbObjectPtr& obj, int handleCode = 5);
+  void readCommonObject(OdDbObject& obj, const Tags& tags, size_t& i);
+  void readXData(OdDbObject& obj, const Tags& tags, size_t& i);
+  void readAppGroup(OdDbObject& obj, const Tags& tags, size_t& i);
+  OdDbObjectPtr readTableRecord(const std::string& tableName, const Tags& tags);
+  OdDbEntityPtr readEntity(const Tags& tags);
+  OdDbObjectPtr readObject(const Tags& tags);
+  void addEntity(OdDbBlockTableRecord* owner, const OdDbEntityPtr& ent, bool paperSpaceAllowed);
+
+  // entity bodies; each gets the tags after the common part
+  bool commonEntityTag(OdDbEntity& e, const DxfTag& t);
+  void readHatch(OdDbHatch& h, const Tags& tags, size_t from);
+  void readMLeader(OdDbMLeader& m, const Tags& tags, size_t from);
+
+  // --- values
+  double real(const DxfTag& t);
+  int64_t integer(const DxfTag& t);
+  int intValue(const DxfTag& t);
+  OdString str(const DxfTag& t);
+  OdDbObjectId ref(const DxfTag& t);  // handle to slot (created when new)
+  static double deg(double d) { return d * (M_PI / 180.0); }
+
+  // --- names to records
+  OdDbObjectId layerByName(std::string_view raw);
+  OdDbObjectId linetypeByName(std::string_view raw);
+  OdDbObjectId styleByName(std::string_view raw);
+  OdDbObjectId dimStyleByName(std::string_view raw);
+  OdDbObjectId blockByName(std::string_view raw, bool create);
+  OdDbObjectId namedRecord(const char* tableName, std::unordered_map<std::string, OdDbObjectId>& cache, std::string_view raw,
+                           bool create, const std::function<OdDbSymbolTableRecordPtr()>& make);
+  OdDbSymbolTablePtr ensureTable(const char* tableName);
+
+  // --- after reading
+  void resolve();
+  void fixLayouts();
+
+  DxfTagReader m_reader;
+  OdDbReadOptions m_opt;
+  OdDbDatabasePtr m_db;
+  DxfTag m_tag;
+  bool m_have = false;
+  bool m_eof = false;
+  int m_codePage = 1252;
+  bool m_utf8 = false;
+  int m_version = 0;  // numeric part of $ACADVER (1009 for AC1009, ...)
+  Tags m_record, m_sub;
+
+  std::unordered_map<std::string, OdDbObjectId> m_layers, m_ltypes, m_styles, m_dimstyles, m_blocks;
+  std::vector<OdDbObjectId> m_definedBlocks;  // block records that got a BLOCK definition
+  std::vector<OdDbObjectId> m_placeholderBlocks;  // created for a reference before (or without) a definition
+  OdDbObjectId m_rootDictionary;
+  OdDbBlockTableRecordPtr m_modelSpaceBlock, m_paperSpaceBlock;
+  std::vector<OdDbObjectId> m_withoutLayer;  // entities whose record named no layer
+  std::string m_lastLayerRaw;  // consecutive entities mostly share their layer
+  OdDbObjectId m_lastLayer;  // targets of the ENTITIES section
+  size_t m_objectsRead = 0;
+  uint64_t m_provisional = OdDbDatabase::kProvisionalHandleBase;
+  std::vector<OdDbObjectId> m_provisionalIds;
+  // Adds an object that has no usable handle of its own; it gets a real one after reading.
+  OdDbObjectId addWithoutHandle(const OdDbObjectPtr& obj);
+};
