@@ -3,6 +3,11 @@
 #include "control/QuillonApp.h"
 #include "control/QuillonPropPage.h"
 #include "framework/OleRegistry.h"
+#include "kit/OdError.h"
+#include "kit/db/DbDictionary.h"
+
+#include <algorithm>
+#include <vector>
 #include "quillon_idl.h"
 #include "resource.h"
 
@@ -382,8 +387,50 @@ void CQuillonCtrl::FillLayoutBar()
 {
     m_layoutTab.DeleteAllItems();
     m_arrLayoutNames.RemoveAll();
-    if (!m_dwgCtrl.m_pDb)
+    OdDbDatabasePtr pDb = m_dwgCtrl.m_pDb;
+    if (!pDb)
         return;
+    CStringArray arrNames;
+    CArray<int, int> arrOrders;
+    try
+    {
+        OdDbDictionaryPtr pLayouts = pDb->getLayoutDictionaryId().openAs<OdDbDictionary>();
+        OdDbObjectId activeBlock;
+        if (OdDbLayoutPtr pActive = pDb->currentLayoutId().openAs<OdDbLayout>())
+            activeBlock = pActive->getBlockTableRecordId();
+        if (pLayouts)
+        {
+            // The dictionary's sorted order: by name.
+            std::vector<OdDbDictionary::Entry> entries = pLayouts->entries();
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const OdDbDictionary::Entry& a, const OdDbDictionary::Entry& b) {
+                                 return a.name.compare(b.name) < 0;
+                             });
+            for (const OdDbDictionary::Entry& entry : entries)
+            {
+                OdDbLayoutPtr pLayout = entry.id.openAs<OdDbLayout>();
+                if (!pLayout)
+                    continue;
+                CString name(entry.name.c_str());
+                m_arrLayoutNames.Add(name);
+                arrNames.Add(name);
+                arrOrders.Add(pLayout->getTabOrder());
+                if (!activeBlock.isNull() && pLayout->getBlockTableRecordId() == activeBlock)
+                    m_dwgCtrl.m_strCurLayout = name;
+            }
+        }
+    }
+    catch (const OdError&)
+    {
+        m_dwgCtrl.m_strLastError = "Error Selecting Layout";
+        return;
+    }
+    SortLayoutsByTabOrder(arrNames, arrOrders);
+    int nSelect = FindLayoutIndex(arrNames, m_dwgCtrl.m_strCurLayout);
+    for (INT_PTR i = 0; i < arrNames.GetSize(); ++i)
+        m_layoutTab.InsertItem(static_cast<int>(i), arrNames[i], 0);
+    if (arrNames.GetSize() > 0)
+        m_layoutTab.SetCurSel(nSelect);
 }
 
 void CQuillonCtrl::SortLayoutsByTabOrder(CStringArray& arrNames, CArray<int, int>& arrOrders)

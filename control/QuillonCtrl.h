@@ -171,6 +171,8 @@ protected:
     short ReadFileBuffer(unsigned char* pBuffer, long nFileSize);
     short InputArray(const VARIANT& vData);
     short InputArray2(const VARIANT& vData, ULONGLONG nSize);
+    // After a memory open: the layout bar shows the new drawing's layouts.
+    short OpenedFromMemory(int nResult);
     void AboutBox() override;
 
     DECLARE_DISPATCH_MAP()

@@ -288,6 +288,13 @@ short CQuillonCtrl::SetViewArea(double, double, double, double, double, double)
     return 0;
 }
 
+short CQuillonCtrl::OpenedFromMemory(int nResult)
+{
+    if (nResult == 0 && m_bChildrenCreated)
+        FillLayoutBar();
+    return static_cast<short>(nResult);
+}
+
 // The memory-open methods answer 0 when the bytes opened as a drawing and -1 when not, with the reason in
 // GetLastError.
 short CQuillonCtrl::ReadFileBuffer(unsigned char* pBuffer, long nFileSize)
@@ -297,7 +304,7 @@ short CQuillonCtrl::ReadFileBuffer(unsigned char* pBuffer, long nFileSize)
         m_dwgCtrl.m_strLastError = "Load drawing from memory failed: no bytes";
         return -1;
     }
-    return static_cast<short>(m_dwgCtrl.OpenFromBuffer(pBuffer, static_cast<size_t>(nFileSize)));
+    return OpenedFromMemory(m_dwgCtrl.OpenFromBuffer(pBuffer, static_cast<size_t>(nFileSize)));
 }
 
 short CQuillonCtrl::InputArray(const VARIANT& vData)
@@ -311,7 +318,7 @@ short CQuillonCtrl::InputArray(const VARIANT& vData)
                                         static_cast<unsigned long>(hr));
         return -1;
     }
-    return static_cast<short>(m_dwgCtrl.OpenFromBuffer(bytes.data(), bytes.size()));
+    return OpenedFromMemory(m_dwgCtrl.OpenFromBuffer(bytes.data(), bytes.size()));
 }
 
 short CQuillonCtrl::InputArray2(const VARIANT& vData, ULONGLONG nSize)
@@ -323,5 +330,5 @@ short CQuillonCtrl::InputArray2(const VARIANT& vData, ULONGLONG nSize)
         m_dwgCtrl.m_strLastError = "Load drawing from memory failed: not an array of bytes";
         return -1;
     }
-    return static_cast<short>(m_dwgCtrl.OpenFromBuffer(bytes.data(), bytes.size()));
+    return OpenedFromMemory(m_dwgCtrl.OpenFromBuffer(bytes.data(), bytes.size()));
 }

@@ -1,6 +1,7 @@
 #include "view/DwgCtrl.h"
 
 #include "control/QuillonApp.h"
+#include "control/QuillonCtrl.h"
 #include "kit/OdError.h"
 
 const char kViewSettingsKey[] = "SOFTWARE\\Halvern\\QUILLON";
@@ -45,6 +46,8 @@ BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CDwgCtrl* GetCurDwgCtrl()
@@ -57,7 +60,7 @@ CDwgCtrl::CDwgCtrl()
       m_bOpenZoomExtents(TRUE), m_bDialogUp(FALSE), m_nPrecision(4), m_dDrawingScale(1.0), m_bUseDefaultPrint(FALSE),
       m_bPrintNoWindow(FALSE), m_bRealTimePan(FALSE), m_bExposeMouseEvent(FALSE), m_bBlackAndWhite(FALSE),
       m_bPrintScaleToFit(TRUE), m_dPrintScale(0.18), m_bPrintBlackAndWhite(FALSE), m_bPrintInMM(TRUE),
-      m_bPrintMarkup(FALSE), m_nPrintType(1), m_nPrintLandscape(0), m_bFillTrueTypeFont(TRUE), m_hCurPick(nullptr)
+      m_bPrintMarkup(FALSE), m_nPrintType(1), m_nPrintLandscape(0), m_bFillTrueTypeFont(TRUE), m_hCurPick(nullptr), m_ptToolAnchor{0, 0}, m_ptToolLast{0, 0}
 {
     HINSTANCE hInst = AfxGetInstanceHandle();
     m_hCurPick = LoadCursor(hInst, MAKEINTRESOURCE(kPickCursorId));
@@ -138,6 +141,42 @@ void CDwgCtrl::OnPaint()
     GetClientRect(&rc);
     // Until a display device draws the drawing, the view shows its empty white page.
     dc.FillSolidRect(&rc, RGB(255, 255, 255));
+}
+
+// The control that holds this view: its parent window.
+static CQuillonCtrl* ParentControl(HWND hView)
+{
+    return dynamic_cast<CQuillonCtrl*>(CWnd::FromHandle(::GetParent(hView)));
+}
+
+// The left button goes to the first mode that takes it; what no mode takes fires the control's MouseDown.
+void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (!m_pDb)
+        return;
+    if (g_bToolActive)
+    {
+        m_ptToolAnchor = m_ptToolLast = point;
+        theApp.m_openDwg.m_bRubberBand = 1;
+        theApp.m_openDwg.m_bFirstMove = 1;
+    }
+    if (m_bRealTimePan)
+        m_ptToolAnchor = m_ptToolLast = point;
+    if (m_bExposeMouseEvent)
+        if (CQuillonCtrl* pCtrl = ParentControl(m_hWnd))
+            pCtrl->FireLeftMouseDown(nFlags, point.x, point.y);
+    CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CDwgCtrl::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (!m_pDb)
+        return;
+    m_ptToolLast = point;
+    if (m_bExposeMouseEvent)
+        if (CQuillonCtrl* pCtrl = ParentControl(m_hWnd))
+            pCtrl->FireLeftMouseUp(nFlags, point.x, point.y);
+    CWnd::OnLButtonUp(nFlags, point);
 }
 
 BOOL CDwgCtrl::OnEraseBkgnd(CDC* /*pDC*/)

@@ -50,8 +50,14 @@ public:
 
     HCURSOR m_hCurPick;
 
+    // Tool and pick state of the zoom and pan tools.
+    POINT m_ptToolAnchor;
+    POINT m_ptToolLast;
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()

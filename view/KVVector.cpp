@@ -10,10 +10,19 @@ namespace {
 const double kPi = 3.14159265358979323846;
 const double kTwoPi = 2.0 * kPi;
 
+// The value rounded to double. The 32-bit build computes on the x87 stack with extra
+// precision, so two evaluations of the same angle can differ unless both are rounded.
+double Rounded(double d) noexcept
+{
+    volatile double stored = d;
+    return stored;
+}
+
 // Folds a value that rounding pushed onto 2*pi back to 0, so results stay in [0, 2*pi).
 double FoldFullTurn(double dAngle) noexcept
 {
-    return dAngle >= kTwoPi ? 0.0 : dAngle;
+    const double d = Rounded(dAngle);
+    return d >= kTwoPi ? 0.0 : d;
 }
 
 } // namespace
@@ -36,14 +45,14 @@ double CKVVector::Angle() const noexcept
     const double dLength = Length();
     if (dLength == 0.0) return 0.0;
     const double d = std::asin(std::clamp(y / dLength, -1.0, 1.0));
-    if (x > 0.0 && y >= 0.0) return d;
+    if (x > 0.0 && y >= 0.0) return Rounded(d);
     if (x >= 0.0 && y < 0.0) return FoldFullTurn(d + kTwoPi);
-    return kPi - d;
+    return Rounded(kPi - d);
 }
 
 double CKVVector::AngleTo(const CKVVector& v) const noexcept
 {
-    double dSweep = v.Angle() - Angle();
+    double dSweep = Rounded(Rounded(v.Angle()) - Rounded(Angle()));
     if (dSweep < 0.0) dSweep += kTwoPi;
     return FoldFullTurn(dSweep);
 }

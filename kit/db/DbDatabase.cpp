@@ -11,29 +11,28 @@ OdDbDatabase::~OdDbDatabase() {
 
 OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
   if (h.isNull()) return OdDbObjectId();
-  auto it = m_byHandle.find(h.value());
-  if (it != m_byHandle.end()) return OdDbObjectId(it->second);
+  if (OdDbStub* found = m_byHandle.find(h.value())) return OdDbObjectId(found);
   m_stubs.emplace_back();
   OdDbStub* s = &m_stubs.back();
   s->handle = h;
   s->database = this;
-  m_byHandle.emplace(h.value(), s);
+  m_byHandle.insert(h.value(), s);
   if (h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
   return OdDbObjectId(s);
 }
 
 bool OdDbDatabase::changeHandle(OdDbObjectId id, OdDbHandle newHandle) {
-  if (id.isNull() || id.database() != this || newHandle.isNull() || m_byHandle.count(newHandle.value())) return false;
+  if (id.isNull() || id.database() != this || newHandle.isNull() || m_byHandle.contains(newHandle.value())) return false;
   m_byHandle.erase(id.stub()->handle.value());
   id.stub()->handle = newHandle;
-  m_byHandle.emplace(newHandle.value(), id.stub());
+  m_byHandle.insert(newHandle.value(), id.stub());
   if (newHandle.value() >= m_nextHandle && newHandle.value() < kProvisionalHandleBase) m_nextHandle = newHandle.value() + 1;
   return true;
 }
 
 OdDbObjectId OdDbDatabase::getObjectId(OdDbHandle h) const {
-  auto it = m_byHandle.find(h.value());
-  return it == m_byHandle.end() ? OdDbObjectId() : OdDbObjectId(it->second);
+  OdDbStub* found = m_byHandle.find(h.value());
+  return found ? OdDbObjectId(found) : OdDbObjectId();
 }
 
 OdDbObjectId OdDbDatabase::addObject(const OdDbObjectPtr& obj, OdDbHandle h) {
@@ -44,7 +43,7 @@ OdDbObjectId OdDbDatabase::addObject(const OdDbObjectPtr& obj, OdDbHandle h) {
     if (id.stub()->object) id = OdDbObjectId();
   }
   if (id.isNull()) {
-    while (m_byHandle.count(m_nextHandle)) ++m_nextHandle;
+    while (m_byHandle.contains(m_nextHandle)) ++m_nextHandle;
     id = getOrCreateObjectId(OdDbHandle(m_nextHandle));
   }
   id.stub()->object = obj;

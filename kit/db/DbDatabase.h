@@ -1,6 +1,7 @@
 // An open drawing: its header variables, tables, blocks, layouts, dictionaries and every object by handle.
 #pragma once
 #include "kit/db/DbDictionary.h"
+#include "kit/db/DbHandleIndex.h"
 #include "kit/db/DbSymbolTables.h"
 #include <deque>
 #include <map>
@@ -164,7 +165,7 @@ public:
 
 private:
   std::deque<OdDbStub> m_stubs;
-  std::unordered_map<uint64_t, OdDbStub*> m_byHandle;
+  OdDbHandleIndex m_byHandle;
   uint64_t m_nextHandle = 1;
   OdDbHeaderVars m_header;
   OdDbObjectId m_blockTable, m_layerTable, m_linetypeTable, m_styleTable, m_dimStyleTable, m_vportTable, m_viewTable,

@@ -130,7 +130,7 @@ OdDbObjectId DxfBuilder::ref(const DxfTag& t) {
 
 OdDbDatabasePtr DxfBuilder::build() {
   m_db = odMake<OdDbDatabase>();
-  m_db->reserveHandles(std::min<size_t>(m_reader.size() / 64, size_t(1) << 24));
+  m_db->reserveHandles(std::min<size_t>(m_reader.size() / 100, size_t(1) << 24));
   m_db->setOriginalFileFormat("DXF");
   m_db->setBinaryDxf(m_reader.isBinary());
   m_db->header().acadver = "AC1009";

@@ -38,6 +38,9 @@ wine_start() {
   wineserver -p
   # Wine's helper services inherit open descriptors; keep them away from our pipes.
   wineboot -u </dev/null >/dev/null 2>&1
+  # A crashing test must end, not wait in the crash debugger (wineboot -u puts it back each time).
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+    </dev/null >/dev/null 2>&1
 }
 
 wine_stop() {

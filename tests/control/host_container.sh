@@ -3,4 +3,4 @@
 set -u
 ocx=$(winepath -w "$1")
 wine regsvr32 /s "$ocx" || { echo "FAIL - regsvr32"; exit 1; }
-wine "$2" --check
+wine "$2" --check "$(winepath -w "$3")"

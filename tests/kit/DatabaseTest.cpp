@@ -128,3 +128,21 @@ TEST(DatabaseTest, AttributesBecomeTextsOfTheSameLook) {
   EXPECT_EQ(ms->entities().size(), before + 2);
   EXPECT_EQ(texts[0]->textString(), OdString(L"first value"));
 }
+
+TEST(DatabaseTest, HandleIndexKeepsChainsAcrossErase) {
+  OdDbHandleIndex index;
+  std::vector<OdDbStub> stubs(5000);
+  // Handles that collide in the low bits and a dense run, so probe chains wrap and interleave.
+  std::vector<uint64_t> keys;
+  for (uint64_t i = 1; i <= 2500; ++i) keys.push_back(i);
+  for (uint64_t i = 1; i <= 2500; ++i) keys.push_back(i << 32);
+  for (size_t i = 0; i < keys.size(); ++i) index.insert(keys[i], &stubs[i]);
+  EXPECT_EQ(index.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); i += 3) index.erase(keys[i]);
+  index.erase(999999999);  // absent: nothing happens
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i % 3 == 0) EXPECT_EQ(index.find(keys[i]), nullptr) << keys[i];
+    else EXPECT_EQ(index.find(keys[i]), &stubs[i]) << keys[i];
+  }
+  EXPECT_EQ(index.find(0), nullptr);
+}

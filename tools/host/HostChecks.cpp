@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,6 +98,8 @@ class EventSink : public IDispatch
 {
 public:
     int calls = 0;
+    std::vector<DISPID> dispids;
+    std::vector<std::vector<long>> args; // each event's arguments in call order, as integers
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
         if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DQuillonEvents)
@@ -113,9 +116,19 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { *n = 0; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                                     UINT*) override
     {
         ++calls;
+        dispids.push_back(dispid);
+        std::vector<long> values;
+        for (UINT i = params ? params->cArgs : 0; i-- > 0;)
+        {
+            VARIANT v;
+            VariantInit(&v);
+            values.push_back(SUCCEEDED(VariantChangeType(&v, &params->rgvarg[i], 0, VT_I4)) ? v.lVal : -99999);
+        }
+        args.push_back(values);
         return S_OK;
     }
     ULONG refs() const { return m_refs; }
@@ -404,6 +417,94 @@ void CheckEventConnection(AxHost& host)
     Report("a second unadvise of the same cookie fails", hr == CONNECT_E_NOCONNECTION, Hr(hr));
 }
 
+std::vector<BYTE> ReadWholeFile(const char* path)
+{
+    std::vector<BYTE> bytes;
+    if (FILE* f = std::fopen(path, "rb"))
+    {
+        BYTE buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Opens a drawing's bytes through InputArray2, as a script holding the file in memory does.
+HRESULT OpenFromMemory(IUnknown* pControl, const std::vector<BYTE>& bytes, short* pResult)
+{
+    IDispatch* pDisp = nullptr;
+    HRESULT hr = pControl->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDisp));
+    if (FAILED(hr))
+        return hr;
+    LPOLESTR name = const_cast<LPOLESTR>(L"InputArray2");
+    DISPID id;
+    hr = pDisp->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    if (SUCCEEDED(hr))
+    {
+        VARIANT args[2];
+        args[1].vt = VT_ARRAY | VT_UI1;
+        args[1].parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+        void* pData = nullptr;
+        SafeArrayAccessData(args[1].parray, &pData);
+        std::memcpy(pData, bytes.data(), bytes.size());
+        SafeArrayUnaccessData(args[1].parray);
+        args[0].vt = VT_UI8;
+        args[0].ullVal = bytes.size();
+        DISPPARAMS params = {args, nullptr, 2, 0};
+        VARIANT result;
+        VariantInit(&result);
+        hr = pDisp->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+        *pResult = result.iVal;
+        VariantClear(&args[1]);
+    }
+    pDisp->Release();
+    return hr;
+}
+
+// With a drawing open and bExposeMouseEvent set, a left click in the view fires MouseDown and MouseUp.
+void CheckFiredEvents(AxHost& host, const char* drawing)
+{
+    std::vector<BYTE> bytes = ReadWholeFile(drawing);
+    short opened = -1;
+    HRESULT hr = bytes.empty() ? E_FAIL : OpenFromMemory(host.Control(), bytes, &opened);
+    Report("a drawing opens from memory through InputArray2", SUCCEEDED(hr) && opened == 0, Hr(hr));
+    PutBool(host, L"bExposeMouseEvent", true);
+
+    ComPtr<IConnectionPointContainer> container;
+    host.Control()->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+    ComPtr<IConnectionPoint> point;
+    if (container)
+        container->FindConnectionPoint(DIID__DQuillonEvents, &point);
+    HWND hView = FindWindowExA(ControlWindow(host), nullptr, "CKVDwgCtrl", nullptr);
+    if (!point || !hView)
+    {
+        Report("a click in the view fires MouseDown and MouseUp", false, "no connection point or view");
+        return;
+    }
+    EventSink sink;
+    DWORD cookie = 0;
+    point->Advise(&sink, &cookie);
+    SendMessageA(hView, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 20));
+    SendMessageA(hView, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(11, 21));
+    bool fired = sink.calls == 2 && sink.dispids[0] == -605 && sink.dispids[1] == -607 &&
+                 sink.args[0] == std::vector<long>{1, MK_LBUTTON | MK_SHIFT, 10, 20} &&
+                 sink.args[1] == std::vector<long>{1, MK_SHIFT, 11, 21};
+    Report("a click in the view fires MouseDown and MouseUp", fired);
+    point->Unadvise(cookie);
+    SendMessageA(hView, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+    SendMessageA(hView, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+    Report("after Unadvise the sink receives nothing", sink.calls == 2);
+
+    PutBool(host, L"bExposeMouseEvent", false);
+    point->Advise(&sink, &cookie);
+    SendMessageA(hView, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+    SendMessageA(hView, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+    Report("without bExposeMouseEvent a click fires nothing", sink.calls == 2);
+    point->Unadvise(cookie);
+}
+
 void CheckClassInfo(AxHost& host)
 {
     ComPtr<IProvideClassInfo2> info;
@@ -417,7 +518,7 @@ void CheckClassInfo(AxHost& host)
 
 } // namespace
 
-int RunHostChecks(const char* progId)
+int RunHostChecks(const char* progId, const char* drawing)
 {
     {
         AxHost host;
@@ -432,6 +533,8 @@ int RunHostChecks(const char* progId)
             CheckEventConnection(host);
             CheckClassInfo(host);
             CheckRelayout(host);
+            if (drawing)
+                CheckFiredEvents(host, drawing);
         }
     }
     CheckLowControl(progId);

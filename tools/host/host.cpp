@@ -1,6 +1,6 @@
 // host: hosts the control in ATL's host window, as a desktop form does, and shows a drawing in it.
 //   host [--screenshot FILE.bmp] [--seconds N] [DRAWING]   show DRAWING (DrawingFile); with --screenshot, save and exit
-//   host --check                                           run the container checks and print their results
+//   host --check [DRAWING]                                 run the container checks and print their results
 #include "AxHost.h"
 #include "HostChecks.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
             seconds = std::atoi(argv[++i]);
         else if (argv[i][0] == '-')
         {
-            std::fprintf(stderr, "usage: host [--screenshot FILE.bmp] [--seconds N] [DRAWING] | host --check\n");
+            std::fprintf(stderr, "usage: host [--screenshot FILE.bmp] [--seconds N] [DRAWING] | host --check [DRAWING]\n");
             return 2;
         }
         else
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "host: OleInitialize failed\n");
         return 1;
     }
-    int rc = check ? RunHostChecks(kProgId) : RunDemo(drawing, screenshot, seconds);
+    int rc = check ? RunHostChecks(kProgId, drawing) : RunDemo(drawing, screenshot, seconds);
     OleUninitialize();
     return rc;
 }

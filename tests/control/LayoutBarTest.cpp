@@ -1,0 +1,111 @@
+// The control's window: the layout bar shows an opened drawing's layouts in tab order.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "control/QuillonCtrl.h"
+
+namespace {
+
+// The control with its window made directly in a parent window, as in-place activation makes it.
+class WindowedCtrl : public CQuillonCtrl
+{
+public:
+    BOOL CreateIn(HWND hParent, const CRect& rc) { return CreateControlWindow(hParent, rc); }
+    CCustomTabCtrl& LayoutBar() { return m_layoutTab; }
+    short OpenBytes(const std::vector<BYTE>& bytes)
+    {
+        return ReadFileBuffer(const_cast<BYTE*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+};
+
+// Owns one reference to the COM object; the last release deletes it.
+struct ComHolder
+{
+    WindowedCtrl* p;
+    ComHolder() : p(new WindowedCtrl) { p->GetControllingUnknown()->AddRef(); }
+    ~ComHolder() { p->GetControllingUnknown()->Release(); }
+};
+
+std::vector<BYTE> ReadWholeFile(const char* path)
+{
+    std::vector<BYTE> bytes;
+    if (FILE* f = std::fopen(path, "rb"))
+    {
+        BYTE buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+std::vector<CString> Tabs(CCustomTabCtrl& bar)
+{
+    std::vector<CString> names;
+    for (int i = 0; i < bar.GetItemCount(); ++i)
+    {
+        CString s;
+        bar.GetItemText(i, s);
+        names.push_back(s);
+    }
+    return names;
+}
+
+class LayoutBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OleInitialize(nullptr);
+        m_hParent = CreateWindowA("STATIC", "container", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                  nullptr, nullptr);
+        ASSERT_TRUE(m_ctrl.p->CreateIn(m_hParent, CRect(0, 0, 600, 400)));
+    }
+    void TearDown() override
+    {
+        m_ctrl.p->DestroyWindow();
+        DestroyWindow(m_hParent);
+        OleUninitialize();
+    }
+    HWND m_hParent = nullptr;
+    ComHolder m_ctrl;
+};
+
+} // namespace
+
+TEST_F(LayoutBar, StartsWithModelSelected)
+{
+    std::vector<CString> tabs = Tabs(m_ctrl.p->LayoutBar());
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_STREQ(static_cast<const char*>(tabs[0]), "Model");
+    EXPECT_EQ(m_ctrl.p->LayoutBar().GetCurSel(), 0);
+    EXPECT_TRUE(m_ctrl.p->m_bShowLayoutBar);
+}
+
+TEST_F(LayoutBar, ShowsTheLayoutsInTabOrderWithTheActiveOneSelected)
+{
+    std::vector<BYTE> dxf = ReadWholeFile(QUILLON_SOURCE_DIR "/tests/control/fixtures/layouts.dxf");
+    ASSERT_FALSE(dxf.empty());
+    ASSERT_EQ(m_ctrl.p->OpenBytes(dxf), 0);
+    std::vector<CString> tabs = Tabs(m_ctrl.p->LayoutBar());
+    ASSERT_EQ(tabs.size(), 3u);
+    EXPECT_STREQ(static_cast<const char*>(tabs[0]), "Model");
+    EXPECT_STREQ(static_cast<const char*>(tabs[1]), "Layout1");
+    EXPECT_STREQ(static_cast<const char*>(tabs[2]), "Layout2");
+    EXPECT_EQ(m_ctrl.p->LayoutBar().GetCurSel(), 2);
+    EXPECT_TRUE(m_ctrl.p->HasLayout("Layout1"));
+    EXPECT_FALSE(m_ctrl.p->HasLayout("layout1"));
+}
+
+TEST_F(LayoutBar, SelectLayoutTabMatchesTheNameExactly)
+{
+    std::vector<BYTE> dxf = ReadWholeFile(QUILLON_SOURCE_DIR "/tests/control/fixtures/layouts.dxf");
+    ASSERT_EQ(m_ctrl.p->OpenBytes(dxf), 0);
+    m_ctrl.p->SelectLayoutTab("Layout1");
+    EXPECT_EQ(m_ctrl.p->LayoutBar().GetCurSel(), 1);
+    m_ctrl.p->SelectLayoutTab("LAYOUT2");
+    EXPECT_EQ(m_ctrl.p->LayoutBar().GetCurSel(), 1);
+}
