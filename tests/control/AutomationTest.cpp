@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/QuillonCtrl.h"
+#include "TestFiles.h"
 #include "view/KVOpenDwg.h"
 
 namespace {
@@ -232,20 +233,6 @@ TEST_F(Automation, AddFontPathAppendsUnchanged)
 }
 
 namespace {
-
-std::vector<BYTE> ReadWholeFile(const char* path)
-{
-    std::vector<BYTE> bytes;
-    if (FILE* f = std::fopen(path, "rb"))
-    {
-        BYTE buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 VARIANT ByteArrayVariant(const std::vector<BYTE>& bytes)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/QuillonCtrl.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -27,20 +28,6 @@ struct ComHolder
     ComHolder() : p(new WindowedCtrl) { p->GetControllingUnknown()->AddRef(); }
     ~ComHolder() { p->GetControllingUnknown()->Release(); }
 };
-
-std::vector<BYTE> ReadWholeFile(const char* path)
-{
-    std::vector<BYTE> bytes;
-    if (FILE* f = std::fopen(path, "rb"))
-    {
-        BYTE buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 std::vector<CString> Tabs(CCustomTabCtrl& bar)
 {
