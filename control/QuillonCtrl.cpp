@@ -313,17 +313,49 @@ void CQuillonCtrl::Relayout()
 
 BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    // The view operations of the commands are not built yet: every command goes on to the default handling.
+    switch (LOWORD(wParam))
+    {
+    case 1144: m_dwgCtrl.ZoomAll(); break;
+    case 1145: m_dwgCtrl.ZoomWindowByMouse(); break;
+    case 1146: m_dwgCtrl.ZoomOut(); break;
+    case 1147: m_dwgCtrl.ZoomIn(); break;
+    case 1148: m_dwgCtrl.PanByMouse(); break;
+    default: break;
+    }
     return COleControl::OnCommand(wParam, lParam);
 }
 
 BOOL CQuillonCtrl::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message != WM_KEYDOWN)
+    if (pMsg->message != WM_KEYDOWN || m_dwgCtrl.m_bDialogUp)
         return COleControl::PreTranslateMessage(pMsg);
-    if (m_dwgCtrl.m_bDialogUp)
+    switch (pMsg->wParam)
+    {
+    case 43:
+    case 187:
+        m_dwgCtrl.ZoomOut();
+        return TRUE;
+    case 95:
+    case 189:
+        m_dwgCtrl.ZoomIn();
+        return TRUE;
+    case 65:
+    case 97:
+        m_dwgCtrl.ZoomAll();
+        return TRUE;
+    case 80:
+    case 82:
+    case 112:
+    case 114:
+        m_dwgCtrl.PanByMouse();
+        return TRUE;
+    case 87:
+    case 119:
+        m_dwgCtrl.ZoomWindowByMouse();
+        return TRUE;
+    default:
         return COleControl::PreTranslateMessage(pMsg);
-    return COleControl::PreTranslateMessage(pMsg);
+    }
 }
 
 BOOL CQuillonCtrl::OnMouseWheel(UINT /*nFlags*/, short /*zDelta*/, CPoint /*pt*/)
@@ -346,6 +378,18 @@ void CQuillonCtrl::OnToolTipText(UINT /*nID*/, NMHDR* pNMHDR, LRESULT* pResult)
 
 void CQuillonCtrl::OnLayoutTabChanged(NMHDR* /*pNMHDR*/, LRESULT* pResult)
 {
+    CString name;
+    if (m_layoutTab.GetItemText(m_layoutTab.GetCurSel(), name) == 0)
+    {
+        try
+        {
+            m_dwgCtrl.SwitchLayout(name);
+        }
+        catch (const OdError&)
+        {
+            m_dwgCtrl.m_strLastError = "Error Selecting Layout";
+        }
+    }
     *pResult = 0;
 }
 

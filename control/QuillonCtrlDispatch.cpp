@@ -10,6 +10,8 @@
 void CQuillonCtrl::OnDrawingFileChanged()
 {
     CWaitCursor wait;
+    if (m_dwgCtrl.OpenDrawing(m_strDrawingFile))
+        FillLayoutBar();
     SetModifiedFlag();
 }
 
@@ -39,6 +41,7 @@ void CQuillonCtrl::OnShowLayoutBarChanged()
 
 void CQuillonCtrl::OnBackgroundChanged()
 {
+    m_dwgCtrl.SetBackgroundColor(m_nBackground);
     SetModifiedFlag();
 }
 
@@ -195,15 +198,17 @@ void CQuillonCtrl::SetDwgFile(LPCTSTR szFileName)
 {
     CWaitCursor wait;
     m_strDrawingFile = szFileName;
+    if (m_dwgCtrl.OpenDrawing(m_strDrawingFile))
+        FillLayoutBar();
 }
 
-void CQuillonCtrl::ZoomAll() {}
-void CQuillonCtrl::ZoomIn() {}
-void CQuillonCtrl::ZoomOut() {}
+void CQuillonCtrl::ZoomAll() { m_dwgCtrl.ZoomAll(); }
+void CQuillonCtrl::ZoomIn() { m_dwgCtrl.ZoomIn(); }
+void CQuillonCtrl::ZoomOut() { m_dwgCtrl.ZoomOut(); }
 void CQuillonCtrl::Pan(short /*nXoffset*/, short /*nYoffset*/) {}
 void CQuillonCtrl::ZoomWindow(short /*nXLeft*/, short /*nYTop*/, short /*nXRight*/, short /*nYBottom*/) {}
-void CQuillonCtrl::ZoomRectByMouse() {}
-void CQuillonCtrl::PanByMouse() {}
+void CQuillonCtrl::ZoomRectByMouse() { m_dwgCtrl.ZoomWindowByMouse(); }
+void CQuillonCtrl::PanByMouse() { m_dwgCtrl.PanByMouse(); }
 void CQuillonCtrl::Print() {}
 void CQuillonCtrl::Rotate(float /*dAngle*/) {}
 

@@ -46,6 +46,7 @@ BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
@@ -60,7 +61,7 @@ CDwgCtrl::CDwgCtrl()
       m_bOpenZoomExtents(TRUE), m_bDialogUp(FALSE), m_nPrecision(4), m_dDrawingScale(1.0), m_bUseDefaultPrint(FALSE),
       m_bPrintNoWindow(FALSE), m_bRealTimePan(FALSE), m_bExposeMouseEvent(FALSE), m_bBlackAndWhite(FALSE),
       m_bPrintScaleToFit(TRUE), m_dPrintScale(0.18), m_bPrintBlackAndWhite(FALSE), m_bPrintInMM(TRUE),
-      m_bPrintMarkup(FALSE), m_nPrintType(1), m_nPrintLandscape(0), m_bFillTrueTypeFont(TRUE), m_hCurPick(nullptr), m_ptToolAnchor{0, 0}, m_ptToolLast{0, 0}
+      m_bPrintMarkup(FALSE), m_nPrintType(1), m_nPrintLandscape(0), m_bFillTrueTypeFont(TRUE), m_hCurPick(nullptr), m_bTempDownload(FALSE), m_ptToolAnchor{0, 0}, m_ptToolLast{0, 0}
 {
     HINSTANCE hInst = AfxGetInstanceHandle();
     m_hCurPick = LoadCursor(hInst, MAKEINTRESOURCE(kPickCursorId));
@@ -82,6 +83,7 @@ CDwgCtrl::CDwgCtrl()
 CDwgCtrl::~CDwgCtrl()
 {
     WriteBackground(m_nBackground);
+    ReleaseDrawing();
     if (g_pCurDwgCtrl == this)
         g_pCurDwgCtrl = nullptr;
     if (m_hWnd)
@@ -108,6 +110,7 @@ int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
             m_strLastError = "Load drawing from memory failed";
             return -1;
         }
+        ReleaseDrawing();
         m_pDb = pDb;
     }
     catch (const OdError& e)
@@ -121,8 +124,7 @@ int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
         return -1;
     }
     m_strFileName.Empty();
-    if (GetSafeHwnd())
-        Invalidate();
+    AfterOpen();
     return 0;
 }
 
@@ -134,14 +136,6 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
-void CDwgCtrl::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect rc;
-    GetClientRect(&rc);
-    // Until a display device draws the drawing, the view shows its empty white page.
-    dc.FillSolidRect(&rc, RGB(255, 255, 255));
-}
 
 // The control that holds this view: its parent window.
 static CQuillonCtrl* ParentControl(HWND hView)

@@ -2,6 +2,7 @@
 #pragma once
 #include "framework/Framework.h"
 #include "kit/db/DbDatabase.h"
+#include "kit/gs/GsDevice.h"
 
 class CDwgCtrl : public CWnd
 {
@@ -12,12 +13,36 @@ public:
     // Creates the view window of class "CKVDwgCtrl" as a child of pParent.
     BOOL CreateView(CWnd* pParent, const RECT& rect, UINT nID);
 
+    // Opens the named drawing (local, relative to the control's folder, or http:): 1 when it is open, 0 when not
+    // (the reason is in m_strLastError).
+    int OpenDrawing(const CString& strName);
+    int OpenDwf(const CString& strName);
+    // Downloads an http: file behind the modal wait dialog: 1 when the file arrived.
+    int DownloadFile(const CString& strUrl, const CString& strLocalFile);
+
+    // Display: device and palette for the current layout, layouts, background, zoom.
+    void SetupDevice(const CString& strUnused);
+    void ResizeDevice();
+    void RedrawNow();
+    void SwitchLayout(const CString& strName);
+    void SetBackgroundColor(int nIndex);
+    COLORREF GetBackgroundColor() const;
+    OdGsView* GetActiveView() const;
+    void ZoomExtents();
+    void ZoomAll();
+    void ZoomIn();
+    void ZoomOut();
+    void PanByMouse();
+    void ZoomWindowByMouse();
+
     // Opens a drawing held in memory: 0 when it opened, -1 when not (the reason is in m_strLastError).
     int OpenFromBuffer(const BYTE* pData, size_t nSize);
 
     // Drawing and display.
     CString m_strFileName;
     OdDbDatabasePtr m_pDb;
+    OdGiContextForDbDatabasePtr m_pGiCtx;
+    OdGsDevicePtr m_pDevice;
     BOOL m_bShowHyperlink;
     COLORREF m_nBackground;
 
@@ -49,16 +74,23 @@ public:
     BOOL m_bFillTrueTypeFont;
 
     HCURSOR m_hCurPick;
+    BOOL m_bTempDownload;
 
     // Tool and pick state of the zoom and pan tools.
     POINT m_ptToolAnchor;
     POINT m_ptToolLast;
 
 protected:
+    void ReleaseDrawing();
+    // The steps after a drawing was read: display, name.
+    int AfterOpen();
+
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnPaint();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    void ZoomBy(double dFactor, int nKind);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,7 @@
 #include "view/KVOpenDwg.h"
 
 #include "framework/DC.h"
+#include "kit/gdi/GsGdiDevice.h"
 
 int g_nToolKind = 0;
 int g_bToolActive = 0;
@@ -97,6 +98,8 @@ void CKVOpenDwg::LoadFontPathsFromRegistry()
 
 void CKVOpenDwg::InitKit()
 {
+    // The display module the view's devices come from.
+    odgsRegisterWinGdiModule();
     m_bKitRunning = true;
 }
 

@@ -1,0 +1,76 @@
+// What the vectoriser makes of a block: world-space primitives (polylines, filled polygons, texts)
+// with resolved colours, lineweights and layers, grouped by the top-level entity they came from.
+// Views draw from it at any zoom without reading the database again.
+#pragma once
+#include "kit/GeExtents3d.h"
+#include "kit/OdString.h"
+#include "kit/db/DbObjectId.h"
+#include <cstdint>
+#include <vector>
+
+// Colour of a primitive: an index resolved through the device palette when drawn, a true colour, or
+// the device background (wipeouts).
+class OdGiColor {
+public:
+  static OdGiColor index(int i) { return OdGiColor(kIndexFlag | uint32_t(i & 0xFF)); }
+  static OdGiColor rgb(uint32_t rrggbb) { return OdGiColor(rrggbb & 0xFFFFFF); }
+  static OdGiColor background() { return OdGiColor(kBackgroundFlag); }
+  OdGiColor() = default;
+  bool isIndex() const { return (m_v & kIndexFlag) != 0; }
+  bool isBackground() const { return (m_v & kBackgroundFlag) != 0; }
+  int colorIndex() const { return int(m_v & 0xFF); }
+  uint32_t rrggbb() const { return m_v & 0xFFFFFF; }
+  uint32_t raw() const { return m_v; }
+  bool operator==(const OdGiColor& o) const { return m_v == o.m_v; }
+
+private:
+  static constexpr uint32_t kIndexFlag = 0x80000000u, kBackgroundFlag = 0x40000000u;
+  explicit OdGiColor(uint32_t v) : m_v(v) {}
+  uint32_t m_v = kIndexFlag | 7;
+};
+
+struct OdGiTextRun {
+  OdString text;
+  OdGePoint3d origin;   // lower left of the first character on the baseline
+  OdGeVector3d xDir;    // along the baseline, length = the text's width factor times its height
+  OdGeVector3d yDir;    // up the characters, length = the text height (oblique texts lean it)
+  OdString typeface;    // TrueType face or font file name from the style; empty for the default
+  double estimatedWidth = 0;  // world length of the baseline, estimated from the character count
+};
+
+struct OdGiPrimitive {
+  enum Kind : uint8_t { kPolyline, kPolygon, kText };
+  Kind kind = kPolyline;
+  bool closed = false;           // polyline: last point joins the first
+  OdGiColor color;
+  int16_t lineWeight = 0;        // hundredths of a millimetre
+  uint32_t firstPoint = 0, numPoints = 0;  // into points (polygon: all loops one after another)
+  uint32_t firstLoop = 0, numLoops = 0;    // polygon: into loopSizes
+  uint32_t text = 0;                       // text: into texts
+  OdDbStub* layer = nullptr;       // effective layer (layer 0 inside blocks takes the reference's)
+  OdDbStub* outerLayer = nullptr;  // the top-level entity's layer: frozen there hides the whole reference
+  uint32_t entity = 0;             // into entities
+};
+
+struct OdGiEntityRecord {
+  OdDbStub* id = nullptr;  // the top-level entity of the block
+  uint32_t firstPrimitive = 0, numPrimitives = 0;
+  OdGeExtents3d extents;
+};
+
+class OdGiDisplayList {
+public:
+  std::vector<OdGePoint3d> points;
+  std::vector<uint32_t> loopSizes;
+  std::vector<OdGiTextRun> texts;
+  std::vector<OdGiPrimitive> primitives;
+  std::vector<OdGiEntityRecord> entities;
+  OdGeExtents3d extents;  // of every primitive
+  // Entities that failed to vectorise (skipped).
+  unsigned failures = 0;
+
+  void clear() { *this = OdGiDisplayList(); }
+  size_t size() const { return primitives.size(); }
+  // Primitives of one top-level entity.
+  std::vector<const OdGiPrimitive*> primitivesOf(OdDbObjectId id) const;
+};

@@ -1,0 +1,936 @@
+#include "kit/gs/GiVectorizer.h"
+#include "kit/db/GeOcs.h"
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+// Segments of a full circle; arcs take their share (at least 4). Fine enough to look round on screen
+// at any zoom a viewer reaches (under a pixel of error for radii below 1000 pixels).
+constexpr int kCircleSegments = 128;
+constexpr size_t kMaxDashes = 20000;
+constexpr int kMaxHatchLines = 4000;
+
+int16_t lineWeightOf(int16_t lw, int16_t byLayer, int16_t byBlock) {
+  if (lw == OdDb::kLnWtByLayer) lw = byLayer;
+  if (lw == OdDb::kLnWtByBlock) lw = byBlock;
+  if (lw < 0) lw = 25;  // the default lineweight, 0.25 mm
+  return lw;
+}
+
+template <class T>
+const T* stubAs(OdDbStub* s) {
+  return s && s->object ? dynamic_cast<const T*>(s->object.get()) : nullptr;
+}
+
+bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15; }
+}  // namespace
+
+void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out) {
+  double d = a.distanceTo(b);
+  if (std::fabs(bulge) < 1e-9 || d < 1e-12 || !std::isfinite(bulge)) { out.push_back(b); return; }
+  bulge = std::max(-1e3, std::min(1e3, bulge));
+  double theta = 4 * std::atan(bulge);  // signed included angle
+  double r = d / (2 * std::sin(std::fabs(theta) / 2));
+  OdGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+  OdGeVector2d ab = (b - a).normal();
+  OdGeVector2d left(-ab.y, ab.x);
+  double h = r * std::cos(theta / 2);  // centre offset from the chord midpoint, towards the left for ccw
+  OdGePoint2d c = mid + left * (bulge > 0 ? h : -h);
+  double a0 = std::atan2(a.y - c.y, a.x - c.x);
+  int n = std::max(2, int(std::ceil(std::fabs(theta) / (2 * kPi) * kCircleSegments)));
+  for (int i = 1; i <= n; ++i) {
+    double t = a0 + theta * i / n;
+    out.emplace_back(c.x + r * std::cos(t), c.y + r * std::sin(t));
+  }
+  out.back() = b;
+}
+
+void odgiArcPoints(const OdGePoint3d& c, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, double start, double end,
+                   std::vector<OdGePoint3d>& out) {
+  double sweep = end - start;
+  if (!std::isfinite(sweep)) return;
+  int n = std::max(4, int(std::ceil(std::fabs(sweep) / (2 * kPi) * kCircleSegments)));
+  n = std::min(n, kCircleSegments * 4);
+  for (int i = 0; i <= n; ++i) {
+    double t = start + sweep * i / n;
+    out.push_back(c + xAxis * std::cos(t) + yAxis * std::sin(t));
+  }
+}
+
+bool odgiSplinePoints(int degree, const std::vector<double>& knots, const std::vector<OdGePoint3d>& ctrl,
+                      const std::vector<double>& weights, std::vector<OdGePoint3d>& out) {
+  size_t n = ctrl.size();
+  if (degree < 1 || degree > 12 || n < size_t(degree) + 1 || knots.size() != n + size_t(degree) + 1) return false;
+  bool rational = weights.size() == n;
+  double t0 = knots[size_t(degree)], t1 = knots[n];
+  if (!(t1 > t0) || !std::isfinite(t0) || !std::isfinite(t1)) return false;
+  for (size_t i = 1; i < knots.size(); ++i) if (knots[i] < knots[i - 1]) return false;
+  int steps = int(std::min<size_t>(2000, std::max<size_t>(16, (n - degree) * 16)));
+  std::vector<double> hx(size_t(degree) + 1), hy(hx.size()), hz(hx.size()), hw(hx.size());
+  for (int s = 0; s <= steps; ++s) {
+    double t = t0 + (t1 - t0) * s / steps;
+    size_t k = size_t(degree);
+    while (k + 1 < n && knots[k + 1] <= t) ++k;
+    for (int j = 0; j <= degree; ++j) {
+      const OdGePoint3d& p = ctrl[k - degree + j];
+      double w = rational ? weights[k - degree + j] : 1.0;
+      hx[j] = p.x * w; hy[j] = p.y * w; hz[j] = p.z * w; hw[j] = w;
+    }
+    for (int r = 1; r <= degree; ++r)
+      for (int j = degree; j >= r; --j) {
+        size_t i = k - degree + j;
+        double den = knots[i + degree - r + 1] - knots[i];
+        double a = den > 0 ? (t - knots[i]) / den : 0;
+        hx[j] = (1 - a) * hx[j - 1] + a * hx[j];
+        hy[j] = (1 - a) * hy[j - 1] + a * hy[j];
+        hz[j] = (1 - a) * hz[j - 1] + a * hz[j];
+        hw[j] = (1 - a) * hw[j - 1] + a * hw[j];
+      }
+    double w = hw[degree] != 0 ? hw[degree] : 1;
+    out.emplace_back(hx[degree] / w, hy[degree] / w, hz[degree] / w);
+  }
+  return true;
+}
+
+OdGiVectorizer::OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out) : m_db(db), m_out(out) {
+  m_layer0 = db.getLayerZeroId().stub();
+}
+
+void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
+  auto btr = blockId.openAs<OdDbBlockTableRecord>();
+  if (!btr) return;
+  for (const auto& id : btr->entities()) {
+    auto e = id.openAs<OdDbEntity>();
+    if (e) vectorizeEntity(*e);
+  }
+}
+
+void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
+  OdGiEntityRecord rec;
+  rec.id = ent.objectId().stub();
+  rec.firstPrimitive = uint32_t(m_out.primitives.size());
+  size_t firstPoint = m_out.points.size();
+  Traits t;
+  t.outerLayer = ent.layerId().stub();
+  try {
+    entity(ent, t);
+  } catch (const std::exception&) {
+    ++m_out.failures;  // skip what could not be drawn; keep what it already gave
+  }
+  rec.numPrimitives = uint32_t(m_out.primitives.size()) - rec.firstPrimitive;
+  if (rec.numPrimitives == 0) return;
+  for (size_t i = firstPoint; i < m_out.points.size(); ++i) rec.extents.addPoint(m_out.points[i]);
+  for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
+    auto& p = m_out.primitives[rec.firstPrimitive + i];
+    p.entity = uint32_t(m_out.entities.size());
+    p.outerLayer = t.outerLayer;
+    if (p.kind == OdGiPrimitive::kText) {
+      const auto& r = m_out.texts[p.text];
+      rec.extents.addPoint(r.origin);
+      rec.extents.addPoint(r.origin + r.xDir.normal() * r.estimatedWidth + r.yDir);
+    }
+  }
+  m_out.extents.addExt(rec.extents);
+  m_out.entities.push_back(rec);
+}
+
+OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Traits& t) const {
+  Style s;
+  OdDbStub* layer = ent.layerId().stub();
+  if (!layer || layer == m_layer0) layer = t.blockLayer ? t.blockLayer : (layer ? layer : m_layer0);
+  s.layer = layer;
+  const auto* lr = stubAs<OdDbLayerTableRecord>(layer);
+  const OdCmColor& c = ent.color();
+  auto fromColor = [&](const OdCmColor& col) -> OdGiColor {
+    if (col.isByColor()) return OdGiColor::rgb(col.rgb());
+    int i = col.colorIndex();
+    if (i >= 1 && i <= 255) return OdGiColor::index(i);
+    return OdGiColor::index(7);
+  };
+  if (c.isByLayer()) s.color = lr ? fromColor(lr->color) : OdGiColor::index(7);
+  else if (c.isByBlock()) s.color = t.blockColor;
+  else s.color = fromColor(c);
+  s.lineWeight = lineWeightOf(ent.lineWeight(), lr ? int16_t(lr->lineWeight()) : int16_t(25), t.blockLineWeight);
+  OdDbStub* lt = ent.linetypeId().stub();
+  OdDbStub* byLayer = m_db.getLinetypeByLayerId().stub();
+  OdDbStub* byBlock = m_db.getLinetypeByBlockId().stub();
+  if (!lt || lt == byLayer) lt = lr ? lr->linetype.stub() : nullptr;
+  if (lt == byBlock) lt = t.blockLinetype;
+  const auto* ltr = stubAs<OdDbLinetypeTableRecord>(lt);
+  if (ltr && !ltr->dashes.empty()) s.linetype = ltr;
+  double ents = ent.linetypeScale() > 0 && std::isfinite(ent.linetypeScale()) ? ent.linetypeScale() : 1;
+  double lts = m_db.getLTSCALE() > 0 && std::isfinite(m_db.getLTSCALE()) ? m_db.getLTSCALE() : 1;
+  s.ltScale = ents * lts * t.xform.scale();
+  return s;
+}
+
+OdGiVectorizer::Traits OdGiVectorizer::childTraits(const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld) const {
+  Style s = styleOf(ref, t);
+  Traits c;
+  c.xform = blockToWorld;
+  c.blockColor = s.color;
+  c.blockLayer = s.layer;
+  OdDbStub* lt = ref.linetypeId().stub();
+  if (!lt || lt == m_db.getLinetypeByLayerId().stub()) {
+    const auto* lr = stubAs<OdDbLayerTableRecord>(s.layer);
+    lt = lr ? lr->linetype.stub() : nullptr;
+  }
+  if (lt == m_db.getLinetypeByBlockId().stub()) lt = t.blockLinetype;
+  c.blockLinetype = lt;
+  c.blockLineWeight = s.lineWeight;
+  c.outerLayer = t.outerLayer;
+  c.depth = t.depth + 1;
+  return c;
+}
+
+void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld,
+                           bool skipAttDefs) {
+  if (t.depth >= kMaxDepth) return;
+  auto btr = blockId.openAs<OdDbBlockTableRecord>();
+  if (!btr) return;
+  Traits c = childTraits(ref, t, blockToWorld);
+  for (const auto& id : btr->entities()) {
+    auto e = id.openAs<OdDbEntity>();
+    if (!e) continue;
+    if (skipAttDefs && dynamic_cast<const OdDbAttributeDefinition*>(e.get())) continue;
+    try {
+      entity(*e, c);
+    } catch (const std::exception&) {
+      ++m_out.failures;
+    }
+  }
+}
+
+double OdGiVectorizer::infiniteLength() const {
+  OdGePoint3d mn = m_db.getEXTMIN(), mx = m_db.getEXTMAX();
+  double d = mn.x <= mx.x ? mn.distanceTo(mx) : 0;
+  if (!std::isfinite(d) || d <= 0) d = 1000;
+  return std::min(d * 10, 1e12);
+}
+
+void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
+  if (ent.visibility() == OdDb::kInvisible || ent.isErased()) return;
+  Style s = styleOf(ent, t);
+  const OdGeMatrix3d& m = t.xform;
+  std::vector<OdGePoint3d> pts;
+  if (auto* e = dynamic_cast<const OdDbLine*>(&ent)) {
+    polyline(s, {m * e->start, m * e->end}, false);
+  } else if (auto* e = dynamic_cast<const OdDbPoint*>(&ent)) {
+    point(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbCircle*>(&ent)) {
+    OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
+    odgiArcPoints(m * e->center, m * x, m * y, 0, 2 * kPi, pts);
+    pts.pop_back();
+    polyline(s, pts, true);
+  } else if (auto* e = dynamic_cast<const OdDbArc*>(&ent)) {
+    OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
+    double a0 = e->startAngle, a1 = e->endAngle;
+    while (a1 <= a0) a1 += 2 * kPi;
+    if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
+    odgiArcPoints(m * e->center, m * x, m * y, a0, a1, pts);
+    polyline(s, pts, false);
+  } else if (auto* e = dynamic_cast<const OdDbEllipse*>(&ent)) {
+    OdGeVector3d x = e->majorAxis, y = e->normal.normal().crossProduct(e->majorAxis) * e->radiusRatio;
+    double a0 = e->startParam, a1 = e->endParam;
+    while (a1 <= a0) a1 += 2 * kPi;
+    if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
+    bool full = std::fabs(a1 - a0 - 2 * kPi) < 1e-9;
+    odgiArcPoints(m * e->center, m * x, m * y, a0, a1, pts);
+    if (full) pts.pop_back();
+    polyline(s, pts, full);
+  } else if (auto* e = dynamic_cast<const OdDbPolyline*>(&ent)) {
+    lwpolyline(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbPolylineBase*>(&ent)) {
+    polylineBase(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbSpline*>(&ent)) {
+    spline(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbFaceBase*>(&ent)) {
+    bool face = dynamic_cast<const OdDbFace*>(&ent) != nullptr;
+    OdGeMatrix3d toW = face ? m : m * OdGeMatrix3d::planeToWorld(e->normal);
+    if (face) {
+      OdGePoint3d c[4];
+      for (int i = 0; i < 4; ++i) c[i] = toW * e->corners[i];
+      for (int i = 0; i < 4; ++i) {
+        if (e->invisibleEdges & (1 << i)) continue;
+        if (c[i] == c[(i + 1) % 4]) continue;
+        polyline(s, {c[i], c[(i + 1) % 4]}, false);
+      }
+    } else {
+      std::vector<OdGePoint3d> q = {toW * e->corners[0], toW * e->corners[1], toW * e->corners[3], toW * e->corners[2]};
+      if (q[2] == q[3]) q.pop_back();
+      if (m_db.header().fillMode) polygon(s, {q});
+      else polyline(s, q, true);
+    }
+  } else if (auto* e = dynamic_cast<const OdDbAttributeDefinition*>(&ent)) {
+    if (t.depth == 0 && !e->isInvisible()) {
+      OdDbText tag(*e);
+      tag.text = e->tag;
+      dbText(tag, s, t);
+    }
+  } else if (auto* e = dynamic_cast<const OdDbAttribute*>(&ent)) {
+    if (!e->isInvisible()) dbText(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbText*>(&ent)) {
+    dbText(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbMText*>(&ent)) {
+    mtext(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbMInsertBlock*>(&ent)) {
+    OdGeMatrix3d bt = e->blockTransform();
+    OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(e->normal);
+    int rows = std::max(1, std::min(e->rows, 1000)), cols = std::max(1, std::min(e->columns, 1000));
+    if (rows * cols > 10000) rows = std::max(1, 10000 / cols);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        OdGeVector3d off(c * e->columnSpacing, r * e->rowSpacing, 0);
+        off = plane * (OdGeMatrix3d::rotation(e->rotation, OdGeVector3d::kZAxis) * off);
+        block(e->blockRecord, ent, t, m * OdGeMatrix3d::translation(off) * bt, true);
+      }
+    if (t.depth < kMaxDepth) {
+      Traits c = childTraits(ent, t, m);
+      for (const auto& a : e->attributes()) entity(*a, c);
+    }
+  } else if (auto* e = dynamic_cast<const OdDbBlockReference*>(&ent)) {
+    block(e->blockRecord, ent, t, m * e->blockTransform(), true);
+    if (t.depth < kMaxDepth) {
+      Traits c = childTraits(ent, t, m);
+      for (const auto& a : e->attributes()) entity(*a, c);
+    }
+  } else if (auto* e = dynamic_cast<const OdDbDimension*>(&ent)) {
+    block(e->blockRecord, ent, t, m * e->blockTransform(), true);
+  } else if (auto* e = dynamic_cast<const OdDbTable*>(&ent)) {
+    block(e->blockRecord, ent, t, m * e->blockTransform(), true);
+  } else if (auto* e = dynamic_cast<const OdDbHatch*>(&ent)) {
+    hatch(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbLeader*>(&ent)) {
+    leader(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbMLeader*>(&ent)) {
+    mleader(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbFcf*>(&ent)) {
+    OdGiTextRun r;
+    r.text = odMTextPlainText(e->text);
+    double h = 0.18;
+    r.origin = m * e->location;
+    r.xDir = m * (e->direction.normal() * h);
+    r.yDir = m * (e->normal.normal().crossProduct(e->direction.normal()) * h);
+    r.estimatedWidth = 0.6 * h * r.text.getLength() * m.scale();
+    text(s, r);
+  } else if (auto* e = dynamic_cast<const OdDbViewport*>(&ent)) {
+    // The frame of a paper-space viewport; the model it shows is drawn by its own view.
+    if (e->number > 1 && e->on) {
+      OdGePoint3d c = e->centerPoint;
+      double w = e->width / 2, h = e->height / 2;
+      polyline(s, {m * (c + OdGeVector3d(-w, -h, 0)), m * (c + OdGeVector3d(w, -h, 0)), m * (c + OdGeVector3d(w, h, 0)),
+                   m * (c + OdGeVector3d(-w, h, 0))}, true, false);
+    }
+  } else if (auto* e = dynamic_cast<const OdDbWipeout*>(&ent)) {
+    OdGePoint3d c[4];
+    e->getVertices(c);
+    std::vector<OdGePoint3d> q;
+    if (e->clipBoundary.size() >= 3) {
+      for (const auto& p : e->clipBoundary)
+        q.push_back(m * (e->origin + e->uVector * (p.x + 0.5) + e->vVector * (e->size.y - (p.y + 0.5))));
+    } else {
+      for (auto& p : c) q.push_back(m * p);
+    }
+    Style bg = s;
+    bg.color = OdGiColor::background();
+    polygon(bg, {q});
+  } else if (auto* e = dynamic_cast<const OdDbRasterImage*>(&ent)) {
+    // The image's frame; its pixels are the display device's concern.
+    OdGePoint3d c[4];
+    e->getVertices(c);
+    polyline(s, {m * c[0], m * c[1], m * c[2], m * c[3]}, true, false);
+  } else if (auto* e = dynamic_cast<const OdDbXline*>(&ent)) {
+    double L = infiniteLength();
+    OdGeVector3d d = e->direction.normal() * L;
+    polyline(s, {m * (e->basePoint - d), m * (e->basePoint + d)}, false);
+  } else if (auto* e = dynamic_cast<const OdDbRay*>(&ent)) {
+    OdGeVector3d d = e->direction.normal() * infiniteLength();
+    polyline(s, {m * e->basePoint, m * (e->basePoint + d)}, false);
+  }
+  // Entities without a geometric model (solids, regions, OLE frames, proxies) draw nothing.
+}
+
+// ---------------------------------------------------------------------------------------------------
+// emission
+
+void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
+  if (n == 0) return;
+  for (size_t i = 0; i < n; ++i) if (!finite(p[i])) return;
+  OdGiPrimitive prim;
+  prim.kind = OdGiPrimitive::kPolyline;
+  prim.closed = closed && n > 2;
+  prim.color = s.color;
+  prim.lineWeight = s.lineWeight;
+  prim.layer = s.layer;
+  prim.firstPoint = uint32_t(m_out.points.size());
+  prim.numPoints = uint32_t(n);
+  m_out.points.insert(m_out.points.end(), p, p + n);
+  m_out.primitives.push_back(prim);
+}
+
+void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& ptsIn, bool closed, bool applyLinetype) {
+  if (ptsIn.empty()) return;
+  const OdDbLinetypeTableRecord* lt = applyLinetype ? s.linetype : nullptr;
+  double period = 0;
+  if (lt) for (const auto& d : lt->dashes) period += std::fabs(d.length);
+  period *= s.ltScale;
+  std::vector<OdGePoint3d> pts = ptsIn;
+  if (closed && pts.size() > 2) pts.push_back(pts.front());
+  double total = 0;
+  for (size_t i = 1; i < pts.size(); ++i) total += pts[i].distanceTo(pts[i - 1]);
+  if (!lt || !(period > 0) || !std::isfinite(period) || total / period * lt->dashes.size() > kMaxDashes || total <= 0) {
+    if (closed && pts.size() > 2) pts.pop_back();
+    pushPolyline(s, pts.data(), pts.size(), closed);
+    return;
+  }
+  // Walk the pattern along the path: dashes draw, gaps skip, dots draw a point.
+  std::vector<OdGePoint3d> run;
+  size_t di = 0;
+  double left = std::fabs(lt->dashes[0].length) * s.ltScale;
+  auto dashOn = [&](size_t i) { return lt->dashes[i].length >= 0; };
+  bool on = dashOn(0);
+  if (lt->dashes[0].length == 0) { pushPolyline(s, &pts[0], 1, false); }
+  if (on) run.push_back(pts[0]);
+  for (size_t i = 1; i < pts.size(); ++i) {
+    OdGePoint3d a = pts[i - 1];
+    const OdGePoint3d b = pts[i];
+    double seg = a.distanceTo(b);
+    while (seg > 0) {
+      if (left >= seg) {
+        left -= seg;
+        if (on) run.push_back(b);
+        seg = 0;
+        break;
+      }
+      OdGePoint3d q = a + (b - a) * (left / seg);
+      seg -= left;
+      a = q;
+      if (on) { run.push_back(q); pushPolyline(s, run.data(), run.size(), false); run.clear(); }
+      di = (di + 1) % lt->dashes.size();
+      const double len = lt->dashes[di].length;
+      on = len >= 0;
+      left = std::fabs(len) * s.ltScale;
+      if (len == 0) pushPolyline(s, &q, 1, false);
+      if (on) run.push_back(q);
+    }
+  }
+  if (run.size() > 1) pushPolyline(s, run.data(), run.size(), false);
+}
+
+void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops) {
+  OdGiPrimitive prim;
+  prim.kind = OdGiPrimitive::kPolygon;
+  prim.color = s.color;
+  prim.lineWeight = s.lineWeight;
+  prim.layer = s.layer;
+  prim.firstPoint = uint32_t(m_out.points.size());
+  prim.firstLoop = uint32_t(m_out.loopSizes.size());
+  for (const auto& l : loops) {
+    if (l.size() < 3) continue;
+    bool ok = true;
+    for (const auto& p : l) ok = ok && finite(p);
+    if (!ok) continue;
+    m_out.points.insert(m_out.points.end(), l.begin(), l.end());
+    m_out.loopSizes.push_back(uint32_t(l.size()));
+    ++prim.numLoops;
+  }
+  prim.numPoints = uint32_t(m_out.points.size()) - prim.firstPoint;
+  if (prim.numLoops) m_out.primitives.push_back(prim);
+}
+
+void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
+  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength()) return;
+  OdGiPrimitive prim;
+  prim.kind = OdGiPrimitive::kText;
+  prim.color = s.color;
+  prim.lineWeight = s.lineWeight;
+  prim.layer = s.layer;
+  prim.text = uint32_t(m_out.texts.size());
+  m_out.texts.push_back(std::move(run));
+  m_out.primitives.push_back(prim);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// entity kinds
+
+void OdGiVectorizer::point(const OdDbPoint& e, const Style& s, const Traits& t) {
+  int mode = m_db.getPDMODE();
+  double size = m_db.getPDSIZE();
+  OdGePoint3d mn = m_db.getEXTMIN(), mx = m_db.getEXTMAX();
+  double ref = mn.x <= mx.x ? (mx.y - mn.y) : 10;
+  if (!(ref > 0) || !std::isfinite(ref)) ref = 10;
+  if (size == 0) size = ref * 0.05;
+  else if (size < 0) size = ref * (-size) / 100;
+  const OdGeMatrix3d& m = t.xform;
+  OdGePoint3d p = e.position;
+  OdGeVector3d x = odgeom::ocsX(e.normal), y = odgeom::ocsY(e.normal);
+  double h = size / 2;
+  int shape = mode & 7;
+  if (shape == 0) pushPolyline(s, &(p = m * p), 1, false), p = e.position;
+  else if (shape == 2) { polyline(s, {m * (p - x * h), m * (p + x * h)}, false, false); polyline(s, {m * (p - y * h), m * (p + y * h)}, false, false); }
+  else if (shape == 3) { polyline(s, {m * (p - x * h - y * h), m * (p + x * h + y * h)}, false, false); polyline(s, {m * (p - x * h + y * h), m * (p + x * h - y * h)}, false, false); }
+  else if (shape == 4) polyline(s, {m * p, m * (p + y * h)}, false, false);
+  if (mode & 32) {
+    std::vector<OdGePoint3d> c;
+    odgiArcPoints(m * p, m * (x * h), m * (y * h), 0, 2 * kPi, c);
+    polyline(s, c, false, false);
+  }
+  if (mode & 64) polyline(s, {m * (p - x * h - y * h), m * (p + x * h - y * h), m * (p + x * h + y * h), m * (p - x * h + y * h)}, true, false);
+}
+
+namespace {
+struct WideVertex { OdGePoint2d p; double w0, w1, bulge; };
+
+// A 2D polyline in its plane: centreline points, and filled quads where it has width.
+void planarPolyline(const std::vector<WideVertex>& v, bool closed, std::vector<OdGePoint2d>& line,
+                    std::vector<std::vector<OdGePoint2d>>& quads) {
+  if (v.empty()) return;
+  line.push_back(v[0].p);
+  size_t nseg = closed ? v.size() : v.size() - 1;
+  for (size_t i = 0; i < nseg; ++i) {
+    const auto& a = v[i];
+    const auto& b = v[(i + 1) % v.size()];
+    size_t from = line.size() - 1;
+    odgiBulgePoints(a.p, b.p, a.bulge, line);
+    if (a.w0 <= 0 && a.w1 <= 0) continue;
+    size_t to = line.size() - 1;
+    double total = 0;
+    for (size_t k = from + 1; k <= to; ++k) total += line[k].distanceTo(line[k - 1]);
+    double run = 0;
+    for (size_t k = from + 1; k <= to; ++k) {
+      OdGePoint2d p0 = line[k - 1], p1 = line[k];
+      double l = p0.distanceTo(p1);
+      if (l <= 0) continue;
+      double wa = a.w0 + (a.w1 - a.w0) * (total > 0 ? run / total : 0);
+      run += l;
+      double wb = a.w0 + (a.w1 - a.w0) * (total > 0 ? run / total : 1);
+      OdGeVector2d d = (p1 - p0).normal();
+      OdGeVector2d nrm(-d.y, d.x);
+      quads.push_back({p0 + nrm * (wa / 2), p1 + nrm * (wb / 2), p1 - nrm * (wb / 2), p0 - nrm * (wa / 2)});
+    }
+  }
+  if (closed && line.size() > 1) line.pop_back();
+}
+}  // namespace
+
+void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Traits& t) {
+  std::vector<WideVertex> v;
+  for (const auto& x : e.vertices) {
+    double w0 = x.startWidth >= 0 ? x.startWidth : e.constantWidth;
+    double w1 = x.endWidth >= 0 ? x.endWidth : e.constantWidth;
+    if (e.constantWidth > 0 && x.startWidth == 0 && x.endWidth == 0) w0 = w1 = e.constantWidth;
+    v.push_back({x.point, w0, w1, x.bulge});
+  }
+  std::vector<OdGePoint2d> line;
+  std::vector<std::vector<OdGePoint2d>> quads;
+  planarPolyline(v, e.closed, line, quads);
+  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
+  if (!quads.empty()) {
+    std::vector<std::vector<OdGePoint3d>> loops;
+    for (const auto& q : quads) {
+      std::vector<OdGePoint3d> l;
+      for (const auto& p : q) l.push_back(w(p));
+      polygon(s, {l});
+    }
+    return;
+  }
+  std::vector<OdGePoint3d> pts;
+  for (const auto& p : line) pts.push_back(w(p));
+  polyline(s, pts, e.closed);
+}
+
+void OdGiVectorizer::polylineBase(const OdDbPolylineBase& e, const Style& s, const Traits& t) {
+  const OdGeMatrix3d& m = t.xform;
+  if (e.flags & OdDbPolylineBase::kPolyface) {
+    auto all = e.vertices(true);
+    std::vector<OdGePoint3d> verts;
+    for (const auto& v : all)
+      if (v->flags & OdDbVertex::kMeshVertex) verts.push_back(m * v->position);
+    for (const auto& v : all) {
+      if (!(v->flags & OdDbVertex::kFaceRecord) || (v->flags & OdDbVertex::kMeshVertex)) continue;
+      int n = 0;
+      while (n < 4 && v->faceIndices[n] != 0) ++n;
+      for (int i = 0; i < n; ++i) {
+        int a = v->faceIndices[i], b = v->faceIndices[(i + 1) % n];
+        if (a < 0) continue;  // invisible edge
+        int ia = std::abs(a) - 1, ib = std::abs(b) - 1;
+        if (ia < int(verts.size()) && ib < int(verts.size()) && ia >= 0 && ib >= 0) polyline(s, {verts[size_t(ia)], verts[size_t(ib)]}, false);
+      }
+    }
+    return;
+  }
+  auto vs = e.vertices();
+  if (e.flags & OdDbPolylineBase::k3dMesh) {
+    int M = e.meshM, N = e.meshN;
+    if (M <= 0 || N <= 0 || size_t(M) * size_t(N) > vs.size()) return;
+    auto at = [&](int i, int j) { return m * vs[size_t(i) * size_t(N) + size_t(j)]->position; };
+    for (int i = 0; i < M; ++i) {
+      std::vector<OdGePoint3d> row;
+      for (int j = 0; j < N; ++j) row.push_back(at(i, j));
+      polyline(s, row, (e.flags & OdDbPolylineBase::kMeshClosedN) != 0);
+    }
+    for (int j = 0; j < N; ++j) {
+      std::vector<OdGePoint3d> col;
+      for (int i = 0; i < M; ++i) col.push_back(at(i, j));
+      polyline(s, col, (e.flags & OdDbPolylineBase::kClosed) != 0);
+    }
+    return;
+  }
+  if (e.flags & OdDbPolylineBase::k3dPolyline) {
+    std::vector<OdGePoint3d> pts;
+    for (const auto& v : vs) pts.push_back(m * v->position);
+    polyline(s, pts, e.isClosed());
+    return;
+  }
+  std::vector<WideVertex> v;
+  for (const auto& x : vs) {
+    double w0 = x->startWidth, w1 = x->endWidth;
+    if (w0 == 0 && w1 == 0) { w0 = e.defaultStartWidth; w1 = e.defaultEndWidth; }
+    v.push_back({x->position.convert2d(), w0, w1, x->bulge});
+  }
+  std::vector<OdGePoint2d> line;
+  std::vector<std::vector<OdGePoint2d>> quads;
+  planarPolyline(v, e.isClosed(), line, quads);
+  OdGeMatrix3d toW = m * OdGeMatrix3d::planeToWorld(e.normal);
+  auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
+  if (!quads.empty()) {
+    for (const auto& q : quads) {
+      std::vector<OdGePoint3d> l;
+      for (const auto& p : q) l.push_back(w(p));
+      polygon(s, {l});
+    }
+    return;
+  }
+  std::vector<OdGePoint3d> pts;
+  for (const auto& p : line) pts.push_back(w(p));
+  polyline(s, pts, e.isClosed());
+}
+
+namespace {
+// A smooth curve through fit points (Catmull-Rom), used when a spline has no control polygon.
+void throughPoints(const std::vector<OdGePoint3d>& f, bool closed, std::vector<OdGePoint3d>& out) {
+  size_t n = f.size();
+  if (n < 3) { out = f; return; }
+  size_t segs = closed ? n : n - 1;
+  for (size_t i = 0; i < segs; ++i) {
+    auto P = [&](long k) {
+      if (closed) return f[size_t((k % long(n) + long(n)) % long(n))];
+      return f[size_t(std::max(0L, std::min(long(n) - 1, k)))];
+    };
+    OdGePoint3d p0 = P(long(i) - 1), p1 = P(long(i)), p2 = P(long(i) + 1), p3 = P(long(i) + 2);
+    for (int s = 0; s < 12; ++s) {
+      double t = s / 12.0, t2 = t * t, t3 = t2 * t;
+      auto c = [&](double a, double b, double cc, double d) {
+        return 0.5 * (2 * b + (-a + cc) * t + (2 * a - 5 * b + 4 * cc - d) * t2 + (-a + 3 * b - 3 * cc + d) * t3);
+      };
+      out.emplace_back(c(p0.x, p1.x, p2.x, p3.x), c(p0.y, p1.y, p2.y, p3.y), c(p0.z, p1.z, p2.z, p3.z));
+    }
+  }
+  out.push_back(closed ? f.front() : f.back());
+}
+}  // namespace
+
+void OdGiVectorizer::spline(const OdDbSpline& e, const Style& s, const Traits& t) {
+  std::vector<OdGePoint3d> pts;
+  if (!odgiSplinePoints(e.degree, e.knots, e.controlPoints, e.weights, pts)) {
+    pts.clear();
+    if (!e.fitPoints.empty()) throughPoints(e.fitPoints, e.isClosed(), pts);
+    else pts = e.controlPoints;
+  }
+  for (auto& p : pts) p = t.xform * p;
+  polyline(s, pts, false);
+}
+
+namespace {
+// Hatch boundary loops flattened to points in the hatch plane.
+std::vector<std::vector<OdGePoint2d>> hatchLoops(const OdDbHatch& h) {
+  std::vector<std::vector<OdGePoint2d>> out;
+  for (const auto& loop : h.loops) {
+    std::vector<OdGePoint2d> pts;
+    if (loop.isPolyline()) {
+      if (loop.points.empty()) continue;
+      pts.push_back(loop.points[0]);
+      size_t n = loop.points.size();
+      size_t segs = n;  // boundary loops are closed
+      for (size_t i = 0; i < segs; ++i) {
+        double b = i < loop.bulges.size() ? loop.bulges[i] : 0;
+        odgiBulgePoints(loop.points[i], loop.points[(i + 1) % n], b, pts);
+      }
+    } else {
+      for (const auto& e : loop.edges) {
+        std::vector<OdGePoint3d> p3;
+        switch (e.type) {
+          case OdDbHatch::kLine: pts.push_back(e.start); pts.push_back(e.end); break;
+          case OdDbHatch::kCircArc:
+          case OdDbHatch::kEllArc: {
+            OdGeVector3d x, y;
+            if (e.type == OdDbHatch::kCircArc) { x = {e.radius, 0, 0}; y = {0, e.radius, 0}; }
+            else { x = {e.majorAxis.x, e.majorAxis.y, 0}; y = OdGeVector3d(-e.majorAxis.y, e.majorAxis.x, 0) * e.ratio; }
+            double a0 = e.startAngle, a1 = e.endAngle;
+            if (e.type == OdDbHatch::kEllArc) {
+              // stored as angles; the parameter follows from the axis ratio
+              auto param = [&](double a) { return std::atan2(std::sin(a) / (e.ratio != 0 ? e.ratio : 1), std::cos(a)); };
+              double p0 = param(a0), p1 = param(a1);
+              if (std::fabs(a1 - a0 - 2 * kPi) < 1e-9) p1 = p0 + 2 * kPi;
+              a0 = p0; a1 = p1;
+            }
+            if (e.ccw) {
+              while (a1 <= a0) a1 += 2 * kPi;
+              odgiArcPoints(OdGePoint3d(e.center.x, e.center.y, 0), x, y, a0, a1, p3);
+            } else {
+              double s0 = -a0, s1 = -a1;
+              while (s1 >= s0) s1 -= 2 * kPi;
+              odgiArcPoints(OdGePoint3d(e.center.x, e.center.y, 0), x, y, s0, s1, p3);
+            }
+            for (const auto& p : p3) pts.push_back(p.convert2d());
+            break;
+          }
+          case OdDbHatch::kSpline: {
+            std::vector<OdGePoint3d> c;
+            for (const auto& p : e.controlPoints) c.emplace_back(p.x, p.y, 0);
+            if (!odgiSplinePoints(e.degree, e.knots, c, e.weights, p3)) for (const auto& p : e.fitPoints) p3.emplace_back(p.x, p.y, 0);
+            for (const auto& p : p3) pts.push_back(p.convert2d());
+            break;
+          }
+        }
+      }
+    }
+    if (pts.size() >= 3) out.push_back(std::move(pts));
+  }
+  return out;
+}
+}  // namespace
+
+void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) {
+  auto loops = hatchLoops(e);
+  if (loops.empty()) return;
+  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
+  if (e.solidFill || e.gradient) {
+    Style fill = s;
+    if (e.gradient && !e.gradientColors.empty()) {
+      const OdCmColor& c = e.gradientColors.front();
+      if (c.isByColor()) fill.color = OdGiColor::rgb(c.rgb());
+      else if (c.colorIndex() >= 1 && c.colorIndex() <= 255) fill.color = OdGiColor::index(c.colorIndex());
+    }
+    std::vector<std::vector<OdGePoint3d>> wl;
+    for (const auto& l : loops) {
+      wl.emplace_back();
+      for (const auto& p : l) wl.back().push_back(w(p));
+    }
+    polygon(fill, wl);
+    return;
+  }
+  // Pattern lines: each family of parallel lines cut by the loops with the even-odd rule.
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (const auto& l : loops)
+    for (const auto& p : l) { minX = std::min(minX, p.x); minY = std::min(minY, p.y); maxX = std::max(maxX, p.x); maxY = std::max(maxY, p.y); }
+  int budget = kMaxHatchLines;
+  for (const auto& pl : e.patternLines) {
+    OdGeVector2d d(std::cos(pl.angle), std::sin(pl.angle));
+    OdGeVector2d n(-d.y, d.x);
+    double spacing = pl.offset.dotProduct(n);
+    if (!(std::fabs(spacing) > 1e-12) || !std::isfinite(spacing)) continue;
+    double smin = 1e300, smax = -1e300;
+    for (double cx : {minX, maxX})
+      for (double cy : {minY, maxY}) {
+        double v = (OdGePoint2d(cx, cy) - pl.base).dotProduct(n);
+        smin = std::min(smin, v); smax = std::max(smax, v);
+      }
+    double k0 = std::ceil(std::min(smin / spacing, smax / spacing)), k1 = std::floor(std::max(smin / spacing, smax / spacing));
+    if (k1 - k0 > budget) { k0 = k1 = 0; continue; }
+    budget -= int(k1 - k0 + 1);
+    double dashPeriod = 0;
+    for (double dl : pl.dashes) dashPeriod += std::fabs(dl);
+    for (double k = k0; k <= k1; ++k) {
+      OdGePoint2d o = pl.base + pl.offset * k;
+      std::vector<double> ts;
+      for (const auto& l : loops)
+        for (size_t i = 0; i < l.size(); ++i) {
+          OdGePoint2d a = l[i], b = l[(i + 1) % l.size()];
+          double sa = (a - o).dotProduct(n), sb = (b - o).dotProduct(n);
+          if ((sa > 0) == (sb > 0) || sa == sb) continue;
+          double u = sa / (sa - sb);
+          OdGePoint2d q = a + (b - a) * u;
+          ts.push_back((q - o).dotProduct(d));
+        }
+      std::sort(ts.begin(), ts.end());
+      for (size_t i = 0; i + 1 < ts.size(); i += 2) {
+        double t0 = ts[i], t1 = ts[i + 1];
+        if (pl.dashes.empty() || !(dashPeriod > 0) || (t1 - t0) / dashPeriod > 2000) {
+          polyline(s, {w(o + d * t0), w(o + d * t1)}, false, false);
+          continue;
+        }
+        // dash phase counted from the line's origin
+        double start = std::floor(t0 / dashPeriod) * dashPeriod;
+        for (double cyc = start; cyc < t1; cyc += dashPeriod) {
+          double pos = cyc;
+          for (double dl : pl.dashes) {
+            double len = std::fabs(dl);
+            double a = std::max(pos, t0), b = std::min(pos + len, t1);
+            if (dl > 0 && b > a) polyline(s, {w(o + d * a), w(o + d * b)}, false, false);
+            else if (dl == 0 && pos >= t0 && pos <= t1) polyline(s, {w(o + d * pos), w(o + d * pos)}, false, false);
+            pos += len;
+          }
+        }
+      }
+    }
+  }
+}
+
+OdString OdGiVectorizer::typefaceOf(OdDbObjectId style) const {
+  auto st = style.openAs<OdDbTextStyleTableRecord>();
+  if (!st) return OdString();
+  if (!st->typeface.isEmpty()) return st->typeface;
+  return st->fileName;
+}
+
+void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) {
+  double h = e.height > 0 ? e.height : 0.2;
+  double wf = e.widthFactor > 0 && std::isfinite(e.widthFactor) ? e.widthFactor : 1;
+  OdGiTextRun r;
+  r.text = e.text;
+  // control codes of single-line texts: %%d degree, %%p plus-minus, %%c diameter, %%u/%%o toggles
+  std::wstring out, in = e.text.str();
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
+      wchar_t c = wchar_t(std::towlower(in[i + 2]));
+      if (c == L'd') { out += L'\x00B0'; i += 2; continue; }
+      if (c == L'p') { out += L'\x00B1'; i += 2; continue; }
+      if (c == L'c') { out += L'\x2300'; i += 2; continue; }
+      if (c == L'u' || c == L'o' || c == L'k') { i += 2; continue; }
+      if (c == L'%') { out += L'%'; i += 2; continue; }
+    }
+    out += in[i];
+  }
+  r.text = OdString(out);
+  double w = 0.6 * h * wf * r.text.getLength();
+  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeVector3d dx(std::cos(e.rotation), std::sin(e.rotation), 0), dy(-std::sin(e.rotation), std::cos(e.rotation), 0);
+  OdGePoint3d anchor = e.isDefaultAlignment() ? e.position : e.alignmentPoint;
+  double fx = 0, fy = 0;
+  switch (e.horzMode) {
+    case OdDb::kTextCenter: case OdDb::kTextMid: fx = -0.5; break;
+    case OdDb::kTextRight: fx = -1; break;
+    case OdDb::kTextAlign: case OdDb::kTextFit: {
+      anchor = e.position;
+      double dist = e.alignmentPoint.distanceTo(e.position);
+      if (dist > 0 && w > 0) {
+        if (e.horzMode == OdDb::kTextAlign) h *= dist / w;  // aligned: the height follows the width
+        else wf *= dist / w;                                 // fit: the characters stretch
+        w = dist;
+        dx = (e.alignmentPoint - e.position).normal();
+        dy = OdGeVector3d(-dx.y, dx.x, 0);
+      }
+      break;
+    }
+    default: break;
+  }
+  if (e.horzMode == OdDb::kTextMid || e.vertMode == OdDb::kTextVertMid) fy = -0.5;
+  else if (e.vertMode == OdDb::kTextTop) fy = -1;
+  OdGeVector3d xv = dx * (h * wf), yv = dy * h;
+  if (e.oblique != 0 && std::fabs(e.oblique) < 1.5) yv = yv + dx * (h * std::tan(e.oblique));
+  OdGePoint3d o = anchor + dx * (fx * w) + dy * (fy * h);
+  if (e.generationFlags & 2) { o = o + dx * w; xv = -xv; }   // backward
+  if (e.generationFlags & 4) { o = o + dy * h; yv = -yv; }   // upside down
+  r.origin = toW * o;
+  r.xDir = toW * xv;
+  r.yDir = toW * yv;
+  r.estimatedWidth = (toW * (dx * w)).length();
+  r.typeface = typefaceOf(e.textStyle);
+  text(s, std::move(r));
+}
+
+void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) {
+  OdString plain = odMTextPlainText(e.contents);
+  double h = e.textHeight > 0 ? e.textHeight : 0.2;
+  std::vector<std::wstring> lines;
+  std::wstring cur;
+  double maxChars = e.width > 0 ? e.width / (0.6 * h) : 1e9;
+  for (wchar_t c : plain.str()) {
+    if (c == L'\n' || c == L'\r') { lines.push_back(cur); cur.clear(); continue; }
+    cur += c;
+    if (double(cur.size()) > maxChars && maxChars >= 4) {
+      size_t sp = cur.rfind(L' ');
+      if (sp != std::wstring::npos && sp > 0) { lines.push_back(cur.substr(0, sp)); cur = cur.substr(sp + 1); }
+    }
+  }
+  lines.push_back(cur);
+  if (lines.size() > 2000) lines.resize(2000);
+  double pitch = h * 5.0 / 3.0 * (e.lineSpacingFactor > 0 && e.lineSpacingFactor < 10 ? e.lineSpacingFactor : 1);
+  OdGeVector3d dx = e.direction.isZeroLength() ? OdGeVector3d::kXAxis : e.direction.normal();
+  OdGeVector3d dy = e.normal.normal().crossProduct(dx).normal();
+  double totalH = h + pitch * double(lines.size() - 1);
+  int att = std::max(1, std::min(9, e.attachment));
+  int col = (att - 1) % 3, row = (att - 1) / 3;
+  double top = row == 0 ? 0 : row == 1 ? totalH / 2 : totalH;  // offset of the top line's top from the location
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    double w = 0.6 * h * double(lines[i].size());
+    double fx = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
+    OdGePoint3d o = e.location + dx * fx + dy * (top - h - pitch * double(i));
+    OdGiTextRun r;
+    r.text = OdString(lines[i]);
+    r.origin = t.xform * o;
+    r.xDir = t.xform * (dx * h);
+    r.yDir = t.xform * (dy * h);
+    r.estimatedWidth = (t.xform * (dx * w)).length();
+    r.typeface = typefaceOf(e.textStyle);
+    text(s, std::move(r));
+  }
+}
+
+void OdGiVectorizer::leader(const OdDbLeader& e, const Style& s, const Traits& t) {
+  if (e.vertices.size() < 2) return;
+  std::vector<OdGePoint3d> pts;
+  for (const auto& p : e.vertices) pts.push_back(t.xform * p);
+  polyline(s, pts, false);
+  if (!e.hasArrowHead) return;
+  double asz = 0.18, scale = 1;
+  if (auto ds = e.dimStyle.openAs<OdDbDimStyleTableRecord>()) { asz = ds->dimasz(); scale = ds->dimscale() > 0 ? ds->dimscale() : 1; }
+  double len = asz * scale * t.xform.scale();
+  OdGeVector3d d = pts[1] - pts[0];
+  if (d.length() < len * 1.5 || !(len > 0)) return;
+  d.normalize();
+  OdGeVector3d n = (t.xform * e.normal).normal().crossProduct(d).normal();
+  OdGePoint3d b = pts[0] + d * len;
+  polygon(s, {{pts[0], b + n * (len / 6), b - n * (len / 6)}});
+}
+
+void OdGiVectorizer::mleader(const OdDbMLeader& e, const Style& s, const Traits& t) {
+  Style ls = s, ts = s;
+  if (e.lineColor.isByColor()) ls.color = OdGiColor::rgb(e.lineColor.rgb());
+  else if (e.lineColor.colorIndex() >= 1 && e.lineColor.colorIndex() <= 255) ls.color = OdGiColor::index(e.lineColor.colorIndex());
+  if (e.textColor.isByColor()) ts.color = OdGiColor::rgb(e.textColor.rgb());
+  else if (e.textColor.colorIndex() >= 1 && e.textColor.colorIndex() <= 255) ts.color = OdGiColor::index(e.textColor.colorIndex());
+  for (const auto& l : e.leaders) {
+    for (const auto& ln : l.lines) {
+      std::vector<OdGePoint3d> pts;
+      for (const auto& p : ln.points) pts.push_back(t.xform * p);
+      pts.push_back(t.xform * l.landing);
+      polyline(ls, pts, false);
+    }
+    if (l.doglegLength > 0) polyline(ls, {t.xform * l.landing, t.xform * (l.landing + l.dogleg.normal() * l.doglegLength)}, false);
+  }
+  if (e.contentType == 2 && !e.text.isEmpty()) {
+    OdDbMText m;
+    m.contents = e.text;
+    m.location = e.textLocation;
+    m.direction = e.textDirection;
+    m.normal = e.normal;
+    m.textHeight = e.textHeight;
+    m.width = e.textWidth;
+    m.textStyle = e.textStyle;
+    mtext(m, ts, t);
+  } else if (e.contentType == 1 && !e.blockContent.isNull()) {
+    auto btr = e.blockContent.openAs<OdDbBlockTableRecord>();
+    OdGePoint3d base = btr ? btr->origin : OdGePoint3d();
+    OdGeMatrix3d bm = OdGeMatrix3d::translation(e.blockPosition.asVector()) * OdGeMatrix3d::planeToWorld(e.normal) *
+                      OdGeMatrix3d::rotation(e.blockRotation, OdGeVector3d::kZAxis) *
+                      OdGeMatrix3d::scaling(e.blockScale.x, e.blockScale.y, e.blockScale.z) * OdGeMatrix3d::translation(-base.asVector());
+    block(e.blockContent, e, t, t.xform * bm, true);
+  }
+}

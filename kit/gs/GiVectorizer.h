@@ -1,0 +1,74 @@
+// The front end: turns the entities of a block into display-list primitives, resolving colour
+// (index, ByLayer, ByBlock, true colour), linetype dashes and lineweight, and following block
+// references to any depth. An entity that cannot be drawn is skipped and counted.
+#pragma once
+#include "kit/db/Db.h"
+#include "kit/gs/GiDisplayList.h"
+
+class OdGiVectorizer {
+public:
+  OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out);
+  // Appends every entity of the block (model space, a paper-space block, any block).
+  void vectorizeBlock(OdDbObjectId blockId);
+  // Appends one top-level entity.
+  void vectorizeEntity(const OdDbEntity& ent);
+
+  // Deepest block nesting followed.
+  static constexpr int kMaxDepth = 32;
+
+private:
+  struct Traits {
+    OdGeMatrix3d xform;                 // entity coordinates to world
+    OdGiColor blockColor = OdGiColor::index(7);
+    OdDbStub* blockLayer = nullptr;     // what layer 0 becomes
+    OdDbStub* blockLinetype = nullptr;  // what ByBlock linetypes become
+    int16_t blockLineWeight = 25;
+    OdDbStub* outerLayer = nullptr;
+    int depth = 0;
+  };
+  struct Style {
+    OdGiColor color;
+    OdDbStub* layer = nullptr;
+    int16_t lineWeight = 0;
+    const OdDbLinetypeTableRecord* linetype = nullptr;
+    double ltScale = 1;
+  };
+  class Impl;
+  void entity(const OdDbEntity& ent, const Traits& t);
+  Style styleOf(const OdDbEntity& ent, const Traits& t) const;
+  Traits childTraits(const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld) const;
+  void block(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld, bool skipAttDefs);
+
+  // emission (points already in world coordinates)
+  void polyline(const Style& s, const std::vector<OdGePoint3d>& pts, bool closed, bool applyLinetype = true);
+  void polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops);
+  void text(const Style& s, OdGiTextRun run);
+  void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
+
+  // entity kinds
+  void point(const OdDbPoint& e, const Style& s, const Traits& t);
+  void lwpolyline(const OdDbPolyline& e, const Style& s, const Traits& t);
+  void polylineBase(const OdDbPolylineBase& e, const Style& s, const Traits& t);
+  void spline(const OdDbSpline& e, const Style& s, const Traits& t);
+  void hatch(const OdDbHatch& e, const Style& s, const Traits& t);
+  void dbText(const OdDbText& e, const Style& s, const Traits& t);
+  void mtext(const OdDbMText& e, const Style& s, const Traits& t);
+  void leader(const OdDbLeader& e, const Style& s, const Traits& t);
+  void mleader(const OdDbMLeader& e, const Style& s, const Traits& t);
+  OdString typefaceOf(OdDbObjectId style) const;
+  double infiniteLength() const;
+
+  const OdDbDatabase& m_db;
+  OdGiDisplayList& m_out;
+  OdDbStub* m_layer0 = nullptr;
+  const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
+};
+
+// Points along a bulged polyline segment from a to b (b included, a not), in the segment's plane.
+void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out);
+// Points of an elliptic arc from start to end parameter (both included); xAxis and yAxis carry the radii.
+void odgiArcPoints(const OdGePoint3d& c, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis, double start, double end,
+                   std::vector<OdGePoint3d>& out);
+// Evaluates a B-spline (rational when weights are given) at n+1 even parameter steps.
+bool odgiSplinePoints(int degree, const std::vector<double>& knots, const std::vector<OdGePoint3d>& ctrl,
+                      const std::vector<double>& weights, std::vector<OdGePoint3d>& out);

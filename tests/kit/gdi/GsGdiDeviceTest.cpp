@@ -1,0 +1,286 @@
+// The GDI device under Wine: drawings rendered into a memory device context, pixels checked.
+#include "kit/db/Db.h"
+#include "kit/gdi/GsGdiDevice.h"
+#include "kit/gs/AbstractViewPE.h"
+#include "kit/gs/DbGsManager.h"
+#include "kit/gs/GsModule.h"
+#include "kit/gs/GsPalette.h"
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <cmath>
+#include <filesystem>
+#include "kit/HostAppServices.h"
+
+namespace {
+
+struct MemoryDc {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+  int w, h;
+  MemoryDc(int width, int height) : w(width), h(height) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    dc = CreateCompatibleDC(nullptr);
+    void* p = nullptr;
+    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    old = SelectObject(dc, bmp);
+  }
+  ~MemoryDc() { SelectObject(dc, old); DeleteObject(bmp); DeleteDC(dc); }
+  // as 0x00BBGGRR
+  ODCOLORREF at(int x, int y) const {
+    GdiFlush();
+    uint32_t v = bits[y * w + x];  // 0x00RRGGBB in a DIB
+    return ODRGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+};
+
+OdDbObjectId addLayer(OdDbDatabase& db, const wchar_t* name, int color) {
+  auto l = odMake<OdDbLayerTableRecord>();
+  l->name = name;
+  l->color = OdCmColor::fromIndex(color);
+  OdDbObjectId id = db.addObject(l);
+  db.table(db.getLayerTableId())->add(id, name);
+  return id;
+}
+
+OdDbObjectId addLine(OdDbDatabase& db, OdGePoint3d a, OdGePoint3d b, int color, OdDbObjectId layer = OdDbObjectId()) {
+  auto l = odMake<OdDbLine>();
+  l->start = a;
+  l->end = b;
+  l->setColorIndex(color);
+  l->setLayer(layer.isNull() ? db.getLayerZeroId() : layer);
+  return db.getModelSpaceId().openAs<OdDbBlockTableRecord>()->appendOdDbEntity(l);
+}
+
+struct Screen {
+  OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+  OdGsDevicePtr device;
+  MemoryDc mem;
+  Screen(OdDbDatabasePtr db, int w, int h, ODCOLORREF bg, bool mono = false) : mem(w, h) {
+    odgsRegisterWinGdiModule();
+    OdGsModulePtr module = odgsLoadModule(L"WinGDI.txv");
+    EXPECT_TRUE(module);
+    OdGsDevicePtr gdi = module->createDevice();
+    EXPECT_TRUE(gdi->properties().has(L"DoubleBufferEnabled"));
+    gdi->properties().putAt(L"WindowHDC", OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(mem.dc))));
+    gdi->properties().putAt(L"DoubleBufferEnabled", OdGsVariant(true));
+    ctx->setDatabase(db.get());
+    ctx->enableGsModel(true);
+    device = OdDbGsManager::setupActiveLayoutViews(gdi.get(), ctx.get());
+    ctx->setPaletteBackground(bg);
+    device->setBackgroundColor(mono ? ODRGB(255, 255, 255) : bg);
+    device->setLogicalPalette(mono ? odcmMonochromePalette() : odcmAcadPalette(bg), 256);
+    device->onSize(OdGsDCRect(OdGsDCPoint(0, h), OdGsDCPoint(w, 0)));
+    OdAbstractViewPEPtr(device->viewAt(0))->zoomExtents(device->viewAt(0), nullptr, 1.02);
+    device->update();
+  }
+  OdGePoint3d px(double x, double y) const { return device->viewAt(0)->worldToDeviceMatrix() * OdGePoint3d(x, y, 0); }
+  ODCOLORREF at(double x, double y) const { OdGePoint3d p = px(x, y); return mem.at(int(p.x), int(p.y)); }
+};
+
+TEST(GsGdiDevice, RedLineLandsOnTheExpectedPixelsAfterZoomExtents) {
+  auto db = OdDbDatabase::createWithDefaults();
+  addLine(*db, {0, 0, 0}, {100, 0, 0}, 1);
+  addLine(*db, {0, 50, 0}, {100, 50, 0}, 7);
+  Screen s(db, 200, 200, ODRGB(255, 255, 255));
+  EXPECT_EQ(s.at(50, 0), ODRGB(255, 0, 0));
+  EXPECT_EQ(s.at(50, 50), ODRGB(0, 0, 0));
+  EXPECT_EQ(s.mem.at(100, 100), ODRGB(255, 255, 255));
+  OdGePoint3d p = s.px(50, 0);
+  EXPECT_EQ(s.mem.at(int(p.x), int(p.y) - 4), ODRGB(255, 255, 255));
+}
+
+TEST(GsGdiDevice, MonochromePaletteDrawsBlackOnWhite) {
+  auto db = OdDbDatabase::createWithDefaults();
+  addLine(*db, {0, 0, 0}, {100, 0, 0}, 7);
+  addLine(*db, {0, 50, 0}, {100, 50, 0}, 3);
+  Screen dark(db, 200, 200, 0);
+  EXPECT_EQ(dark.at(50, 0), ODRGB(255, 255, 255));
+  EXPECT_EQ(dark.mem.at(100, 100), 0u);
+  Screen mono(db, 200, 200, 0, true);
+  EXPECT_EQ(mono.at(50, 0), 0u);
+  EXPECT_EQ(mono.at(50, 50), 0u);
+  EXPECT_EQ(mono.mem.at(100, 100), ODRGB(255, 255, 255));
+}
+
+TEST(GsGdiDevice, LayerOffOrFrozenDrawsNothingAndRollTurnsThePicture) {
+  auto db = OdDbDatabase::createWithDefaults();
+  OdDbObjectId off = addLayer(*db, L"OFF", 1), frozen = addLayer(*db, L"FROZEN", 1);
+  off.openAs<OdDbLayerTableRecord>()->setIsOff(true);
+  frozen.openAs<OdDbLayerTableRecord>()->setIsFrozen(true);
+  addLine(*db, {0, 0, 0}, {100, 0, 0}, 3);
+  addLine(*db, {0, 20, 0}, {100, 20, 0}, 256, off);
+  addLine(*db, {0, 40, 0}, {100, 40, 0}, 256, frozen);
+  Screen s(db, 200, 200, ODRGB(255, 255, 255));
+  EXPECT_EQ(s.at(50, 0), ODRGB(0, 255, 0));
+  EXPECT_EQ(s.at(50, 20), ODRGB(255, 255, 255));
+  EXPECT_EQ(s.at(50, 40), ODRGB(255, 255, 255));
+  // a roll of 90 degrees turns the horizontal line upright about the view's target
+  OdGsView* v = s.device->viewAt(0);
+  OdGePoint3d t = v->target();
+  OdGePoint3d before = s.px(90, 0);
+  v->roll(M_PI / 2);
+  s.device->update();
+  OdGePoint3d c = s.px(t.x, t.y), a = s.px(10, 0), b = s.px(90, 0);
+  EXPECT_NEAR(a.x, b.x, 1.0);  // upright
+  EXPECT_NEAR(c.x, 100, 1.0);
+  EXPECT_EQ(s.at(90, 0), ODRGB(0, 255, 0));
+  EXPECT_EQ(s.mem.at(int(before.x), int(before.y)), ODRGB(255, 255, 255));
+}
+
+OdDbBlockTableRecordPtr modelSpace(OdDbDatabase& db) { return db.getModelSpaceId().openAs<OdDbBlockTableRecord>(); }
+
+TEST(GsGdiDevice, DashedLineHasGaps) {
+  auto db = OdDbDatabase::createWithDefaults();
+  auto lt = odMake<OdDbLinetypeTableRecord>();
+  lt->name = L"DASHED";
+  OdDbLinetypeTableRecord::Dash dash, gap;
+  dash.length = 5;
+  gap.length = -2.5;
+  lt->dashes = {dash, gap};
+  lt->patternLength = 7.5;
+  OdDbObjectId ltId = db->addObject(lt);
+  db->table(db->getLinetypeTableId())->add(ltId, lt->name);
+  OdDbObjectId dashed = addLine(*db, {0, 0, 0}, {100, 0, 0}, 1);
+  dashed.openAs<OdDbEntity>()->setLinetype(ltId);
+  addLine(*db, {0, 10, 0}, {100, 10, 0}, 1);
+  Screen s(db, 408, 100, ODRGB(255, 255, 255));
+  EXPECT_EQ(s.at(2.5, 0), ODRGB(255, 0, 0));
+  EXPECT_EQ(s.at(6.25, 0), ODRGB(255, 255, 255));
+  EXPECT_EQ(s.at(10, 0), ODRGB(255, 0, 0));
+  EXPECT_EQ(s.at(6.25, 10), ODRGB(255, 0, 0));
+}
+
+TEST(GsGdiDevice, SolidHatchFillsItsInteriorButNotItsIsland) {
+  auto db = OdDbDatabase::createWithDefaults();
+  auto h = odMake<OdDbHatch>();
+  h->solidFill = true;
+  h->setColorIndex(1);
+  OdDbHatch::Loop outer, island;
+  outer.flags = OdDbHatch::kPolyline | OdDbHatch::kExternal;
+  outer.points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  island.flags = OdDbHatch::kPolyline | OdDbHatch::kOutermost;
+  island.points = {{30, 30}, {70, 30}, {70, 70}, {30, 70}};
+  h->loops = {outer, island};
+  modelSpace(*db)->appendOdDbEntity(h);
+  Screen s(db, 204, 204, ODRGB(255, 255, 255));
+  EXPECT_EQ(s.at(10, 10), ODRGB(255, 0, 0));
+  EXPECT_EQ(s.at(85, 50), ODRGB(255, 0, 0));
+  EXPECT_EQ(s.at(50, 50), ODRGB(255, 255, 255));
+}
+
+TEST(GsGdiDevice, PaperViewportShowsOnlyWhatLiesInsideIt) {
+  auto db = OdDbDatabase::createWithDefaults();
+  addLine(*db, {0, 0, 0}, {100, 0, 0}, 1);    // inside the viewport's view
+  addLine(*db, {500, 0, 0}, {600, 0, 0}, 3);  // far outside it
+  auto paper = db->getPaperSpaceId().openAs<OdDbBlockTableRecord>();
+  auto frame = odMake<OdDbLine>();
+  frame->start = {0, 0, 0};
+  frame->end = {300, 200, 0};
+  frame->setColorIndex(5);
+  paper->appendOdDbEntity(frame);
+  auto vp = odMake<OdDbViewport>();
+  vp->number = 2;
+  vp->centerPoint = {150, 100, 0};
+  vp->width = 100;
+  vp->height = 50;
+  vp->viewCenter = {50, 0};
+  vp->viewHeight = 50;
+  paper->appendOdDbEntity(vp);
+  db->header().tileMode = 0;
+  db->setCurrentLayout(L"Layout1");
+  Screen s(db, 300, 200, ODRGB(255, 255, 255));
+  ASSERT_GE(s.device->numViews(), 2);
+  OdGePoint3d mid = s.device->viewAt(1)->worldToDeviceMatrix() * OdGePoint3d(50, 0, 0);
+  EXPECT_EQ(s.mem.at(int(mid.x), int(mid.y)), ODRGB(255, 0, 0));
+  int green = 0, blue = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      green += s.mem.at(x, y) == ODRGB(0, 255, 0);
+      blue += s.mem.at(x, y) == ODRGB(0, 0, 255);
+    }
+  EXPECT_EQ(green, 0);
+  EXPECT_GT(blue, 0);
+}
+
+TEST(GsGdiDevice, TextDrawsThroughATrueTypeFont) {
+  auto db = OdDbDatabase::createWithDefaults();
+  auto t = odMake<OdDbText>();
+  t->text = L"WWWW";
+  t->height = 10;
+  t->setColorIndex(1);
+  modelSpace(*db)->appendOdDbEntity(t);
+  addLine(*db, {0, -2, 0}, {30, -2, 0}, 3);
+  Screen s(db, 300, 200, ODRGB(255, 255, 255));
+  int red = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) red += s.mem.at(x, y) == ODRGB(255, 0, 0);
+  EXPECT_GT(red, 50);
+}
+
+TEST(GsGdiDevice, EveryCorpusDxfRendersWithVisibleContent) {
+  std::string dir = std::string(QUILLON_CORPUS_DIR) + "/dxf";
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) GTEST_SKIP() << "no corpus";
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+    if (e.path().extension() != ".dxf") continue;
+    OdDbHostAppServices svc;
+    OdDbDatabasePtr db;
+    try {
+      db = svc.readFile(OdString::fromUtf8(e.path().string()));
+    } catch (const OdError&) {
+      continue;
+    }
+    ++files;
+    SCOPED_TRACE(e.path().string());
+    std::unique_ptr<Screen> s;
+    ASSERT_NO_THROW(s = std::make_unique<Screen>(db, 160, 120, 0));
+    const auto& list = s->ctx->displayList(s->device->viewAt(0)->block());
+    if (list.primitives.empty() || s->device->numViews() != 1) continue;
+    int ink = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) ink += s->mem.at(x, y) != 0;
+    EXPECT_GT(ink, 0);
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(GsGdiDevice, DrawsIntoAWindowThroughItsDoubleBuffer) {
+  auto db = OdDbDatabase::createWithDefaults();
+  addLine(*db, {0, 0, 0}, {100, 0, 0}, 1);
+  addLine(*db, {0, 50, 0}, {100, 50, 0}, 3);
+  HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(wnd);
+  odgsRegisterWinGdiModule();
+  OdGsDevicePtr gdi = odgsLoadModule(L"WinGDI.txv")->createDevice();
+  EXPECT_TRUE(gdi->properties().putAt(L"WindowHWND", OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(wnd)))));
+  EXPECT_TRUE(gdi->properties().putAt(L"DoubleBufferEnabled", OdGsVariant(true)));
+  EXPECT_FALSE(gdi->properties().putAt(L"NoSuchProperty", OdGsVariant(1)));
+  auto ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(db.get());
+  OdGsDevicePtr device = OdDbGsManager::setupActiveLayoutViews(gdi.get(), ctx.get());
+  device->setBackgroundColor(ODRGB(255, 255, 255));
+  device->setLogicalPalette(odcmAcadLightPalette(), 256);
+  RECT rc;
+  GetClientRect(wnd, &rc);
+  device->onSize(OdGsDCRect(OdGsDCPoint(rc.left, rc.bottom), OdGsDCPoint(rc.right, rc.top)));
+  OdAbstractViewPEPtr(device->viewAt(0))->zoomExtents(device->viewAt(0), nullptr, 1.02);
+  device->update();
+  OdGePoint3d p = device->viewAt(0)->worldToDeviceMatrix() * OdGePoint3d(50, 0, 0);
+  HDC dc = GetDC(wnd);
+  EXPECT_EQ(GetPixel(dc, int(p.x), int(p.y)), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, int(p.x), int(p.y) - 5), RGB(255, 255, 255));
+  ReleaseDC(wnd, dc);
+  DestroyWindow(wnd);
+}
+
+}  // namespace

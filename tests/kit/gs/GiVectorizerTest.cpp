@@ -1,0 +1,142 @@
+// The front end: what primitives each entity gives, with resolved colours and layers.
+#include "GsTestSupport.h"
+#include "kit/gs/GiVectorizer.h"
+#include <cmath>
+
+namespace {
+
+OdGiDisplayList vectorize(const OdDbDatabasePtr& db) {
+  OdGiDisplayList list;
+  OdGiVectorizer v(*db, list);
+  v.vectorizeBlock(db->getModelSpaceId());
+  return list;
+}
+
+TEST(GiVectorizer, BlockReferencesResolveByBlockByLayerAndNestedTransforms) {
+  GS_NEED_FIXTURES();
+  auto db = gstest::read(gstest::fixtures() + "/blocks.dxf");
+  auto list = vectorize(db);
+  ASSERT_EQ(list.failures, 0u);
+  auto refLayer = db->table(db->getLayerTableId())->getAt(L"REF").stub();
+  // OUTER at (1000,1000), scale 2, rotation 90; INNER at (100,0) inside it: INNER's (0,0) lands at (1000,1200).
+  std::vector<const OdGiPrimitive*> lines;
+  for (const auto& p : list.primitives)
+    if (p.kind == OdGiPrimitive::kPolyline && p.numPoints == 2 && list.points[p.firstPoint].distanceTo(OdGePoint3d(1000, 1200, 0)) < 5)
+      lines.push_back(&p);
+  ASSERT_EQ(lines.size(), 3u);
+  struct Case { double offset; OdGiColor color; };
+  const Case cases[] = {{0, OdGiColor::index(1)}, {2, OdGiColor::index(4)}, {4, OdGiColor::index(3)}};
+  for (const auto& c : cases) {
+    const OdGiPrimitive* hit = nullptr;
+    for (auto* p : lines)
+      if (list.points[p->firstPoint].distanceTo(OdGePoint3d(1000 - c.offset, 1200, 0)) < 1e-6) hit = p;
+    ASSERT_TRUE(hit) << c.offset;
+    EXPECT_EQ(hit->color, c.color) << c.offset;        // by block: the reference's red; by layer: REF's cyan
+    EXPECT_EQ(hit->layer, refLayer) << c.offset;       // layer 0 inside a block takes the reference's layer
+    EXPECT_NEAR(list.points[hit->firstPoint + 1].y, 1220, 1e-6);  // 10 long, scaled 2, turned to +y
+  }
+  // the attribute is drawn, the attribute definition inside the block is not
+  int texts = 0;
+  for (const auto& t : list.texts) {
+    ++texts;
+    EXPECT_EQ(t.text, OdString(L"VALUE"));
+  }
+  EXPECT_EQ(texts, 1);
+  // true colour kept as such
+  bool trueColour = false;
+  for (const auto& p : list.primitives) trueColour |= !p.color.isIndex() && p.color.rrggbb() == 0x0A141E;
+  EXPECT_TRUE(trueColour);
+}
+
+TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
+  GS_NEED_FIXTURES();
+  auto db = gstest::read(gstest::fixtures() + "/shapes.dxf");
+  auto list = vectorize(db);
+  ASSERT_EQ(list.failures, 0u);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  int circles = 0, polygons = 0, texts = 0;
+  for (const auto& id : ms->entities()) {
+    auto prims = list.primitivesOf(id);
+    auto ent = id.openAs<OdDbEntity>();
+    std::string kind = ent->dxfName();
+    ASSERT_FALSE(prims.empty()) << kind;
+    if (kind == "CIRCLE") {
+      ++circles;
+      for (uint32_t i = 0; i < prims[0]->numPoints; ++i)
+        ASSERT_NEAR(list.points[prims[0]->firstPoint + i].distanceTo(OdGePoint3d::kOrigin), 10, 1e-9);
+      EXPECT_TRUE(prims[0]->closed);
+      EXPECT_GE(prims[0]->numPoints, 64u);
+    } else if (kind == "LWPOLYLINE") {
+      // bulge 1 from (0,0) to (10,0): a half circle through (5,-5)
+      double minY = 1e9;
+      for (uint32_t i = 0; i < prims[0]->numPoints; ++i) minY = std::min(minY, list.points[prims[0]->firstPoint + i].y);
+      EXPECT_NEAR(minY, -5, 0.01);
+    } else if (kind == "SPLINE") {
+      const auto& last = list.points[prims[0]->firstPoint + prims[0]->numPoints - 1];
+      EXPECT_NEAR(last.x, 30, 1e-6);
+    } else if (kind == "SOLID") {
+      ++polygons;
+      EXPECT_EQ(prims[0]->kind, OdGiPrimitive::kPolygon);
+      EXPECT_EQ(prims[0]->color, OdGiColor::index(6));
+    } else if (kind == "TEXT" || kind == "MTEXT") {
+      texts += int(prims.size());
+    }
+  }
+  EXPECT_EQ(circles, 1);
+  EXPECT_EQ(polygons, 1);
+  EXPECT_EQ(texts, 3);  // TEXT, and MTEXT's two paragraphs
+}
+
+TEST(GiVectorizer, DashedLinetypeBreaksTheLineAtThePatternScaledByLtscale) {
+  GS_NEED_FIXTURES();
+  auto db = gstest::read(gstest::fixtures() + "/dashed.dxf");
+  auto list = vectorize(db);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  auto ids = ms->entities();
+  ASSERT_EQ(ids.size(), 2u);
+  auto dashes = list.primitivesOf(ids[0]);
+  // period 0.75 x 10: 100 / 7.5 = 13.3 dashes of 5 units
+  ASSERT_EQ(dashes.size(), 14u);
+  const auto* first = dashes[0];
+  EXPECT_NEAR(list.points[first->firstPoint + first->numPoints - 1].x, 5, 1e-9);
+  EXPECT_NEAR(list.points[dashes[1]->firstPoint].x, 7.5, 1e-9);
+  EXPECT_EQ(list.primitivesOf(ids[1]).size(), 1u);
+}
+
+TEST(GiVectorizer, PatternHatchGivesParallelLinesInsideTheBoundary) {
+  GS_NEED_FIXTURES();
+  auto db = gstest::read(gstest::fixtures() + "/hatch_pattern.dxf");
+  auto list = vectorize(db);
+  ASSERT_GT(list.size(), 5u);
+  for (const auto& p : list.primitives) {
+    ASSERT_EQ(p.kind, OdGiPrimitive::kPolyline);
+    for (uint32_t i = 0; i < p.numPoints; ++i) {
+      const auto& q = list.points[p.firstPoint + i];
+      ASSERT_GE(q.x, -1e-6); ASSERT_LE(q.x, 50 + 1e-6);
+      ASSERT_GE(q.y, -1e-6); ASSERT_LE(q.y, 50 + 1e-6);
+    }
+    const auto& a = list.points[p.firstPoint];
+    const auto& b = list.points[p.firstPoint + 1];
+    EXPECT_NEAR(std::atan2(b.y - a.y, b.x - a.x), M_PI / 4, 1e-6);  // ANSI31 runs at 45 degrees
+  }
+}
+
+TEST(GiVectorizer, HostileValuesAreSkippedNotDrawn) {
+  auto db = OdDbDatabase::createWithDefaults();
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  auto line = odMake<OdDbLine>();
+  line->start = OdGePoint3d(NAN, 0, 0);
+  ms->appendOdDbEntity(line);
+  auto self = odMake<OdDbBlockReference>();  // a reference to model space itself
+  self->blockRecord = db->getModelSpaceId();
+  ms->appendOdDbEntity(self);
+  auto spline = odMake<OdDbSpline>();
+  spline->degree = 3;
+  spline->controlPoints = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)};
+  spline->knots = {0, 1};
+  ms->appendOdDbEntity(spline);
+  auto list = vectorize(db);
+  for (const auto& p : list.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+}  // namespace

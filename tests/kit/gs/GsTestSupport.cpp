@@ -1,0 +1,61 @@
+#include "GsTestSupport.h"
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace gstest {
+
+const std::string& fixtures() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/kit_gs_fixtures_XXXXXX";
+    if (!mkdtemp(tmpl)) return std::string();
+    std::string out = tmpl;
+    std::string script = std::string(QUILLON_SOURCE_DIR) + "/tests/kit/gs/make_gs_fixtures.py";
+    std::string cmd = "/usr/bin/python3 '" + script + "' '" + out + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0 && std::filesystem::exists(out + "/shapes.dxf")) {
+      static std::string removeAtExit;
+      removeAtExit = out;
+      std::atexit([] { std::error_code ec; std::filesystem::remove_all(removeAtExit, ec); });
+      return out;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(out, ec);
+    return std::string();
+  }();
+  return dir;
+}
+
+std::string corpusDir() { return QUILLON_CORPUS_DIR; }
+
+OdDbDatabasePtr read(const std::string& path) {
+  OdDbHostAppServices svc;
+  return svc.readFile(OdString::fromUtf8(path));
+}
+
+long Rendered::inkPixels() const {
+  long n = 0;
+  const auto& t = device->target();
+  for (long y = 0; y < t.height(); ++y)
+    for (long x = 0; x < t.width(); ++x) n += t.pixel(x, y) != device->getBackgroundColor();
+  return n;
+}
+
+Rendered render(const OdDbDatabasePtr& db, long w, long h, ODCOLORREF background, bool zoomExtents) {
+  Rendered r;
+  r.db = db;
+  r.ctx = OdGiContextForDbDatabase::createObject();
+  r.ctx->setDatabase(db.get());
+  r.ctx->enableGsModel(true);
+  r.ctx->setPaletteBackground(background);
+  r.device = odMake<OdGsRasterDevice>();
+  OdGsDevicePtr layoutDevice = OdDbGsManager::setupActiveLayoutViews(r.device.get(), r.ctx.get());
+  EXPECT_TRUE(layoutDevice);
+  r.device->setBackgroundColor(background);
+  r.device->setLogicalPalette(odcmAcadPalette(background), 256);
+  r.device->onSize(OdGsDCRect(OdGsDCPoint(0, h), OdGsDCPoint(w, 0)));
+  if (zoomExtents && r.device->numViews() > 0) OdAbstractViewPEPtr(r.view())->zoomExtents(r.view(), nullptr, 1.02);
+  r.device->update();
+  return r;
+}
+
+}  // namespace gstest

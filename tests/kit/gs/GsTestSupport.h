@@ -1,0 +1,37 @@
+// Helpers of the display tests: generated fixtures, reading, rendering through the raster device.
+#pragma once
+#include "kit/HostAppServices.h"
+#include "kit/gs/AbstractViewPE.h"
+#include "kit/gs/DbGsManager.h"
+#include "kit/gs/GsPalette.h"
+#include "kit/gs/GsRasterDevice.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace gstest {
+
+// Folder of the drawings made by make_gs_fixtures.py; "" when Python with ezdxf is missing.
+const std::string& fixtures();
+std::string corpusDir();
+OdDbDatabasePtr read(const std::string& path);
+
+// A drawing on a raster device of the given size, set up for its active layout.
+struct Rendered {
+  OdDbDatabasePtr db;
+  OdGiContextForDbDatabasePtr ctx;
+  OdSmartPtr<OdGsRasterDevice> device;
+  OdGsView* view() const { return device->viewAt(0); }
+  ODCOLORREF at(long x, long y) const { return device->target().pixel(x, y); }
+  // Pixels of the frame that are not the background colour.
+  long inkPixels() const;
+  void update() { device->update(); }
+};
+// Background white (light palette) unless given; zooms to extents when asked.
+Rendered render(const OdDbDatabasePtr& db, long w, long h, ODCOLORREF background = ODRGB(255, 255, 255), bool zoomExtents = true);
+
+}  // namespace gstest
+
+#define GS_NEED_FIXTURES()                                                     \
+  do {                                                                         \
+    if (gstest::fixtures().empty()) GTEST_SKIP() << "no python3 with ezdxf"; \
+  } while (0)

@@ -1,0 +1,87 @@
+// render FILE OUT.png|OUT.ppm [--layout NAME] [--size WxH] [--background INDEX] [--bw] [--bench N]
+// Draws a drawing through the portable raster device, zoomed to its extents, and writes the picture.
+#include "kit/HostAppServices.h"
+#include "kit/gs/AbstractViewPE.h"
+#include "kit/gs/DbGsManager.h"
+#include "kit/gs/GsPalette.h"
+#include "kit/gs/GsRasterDevice.h"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+int usage() {
+  std::fprintf(stderr, "usage: render FILE OUT.png|OUT.ppm [--layout NAME] [--size WxH] [--background INDEX] [--bw] [--bench N]\n");
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  std::string in = argv[1], out = argv[2], layout;
+  long w = 1024, h = 768;
+  int background = 7, bench = 0;
+  bool bw = false;
+  for (int i = 3; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--layout" && i + 1 < argc) layout = argv[++i];
+    else if (a == "--size" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%ldx%ld", &w, &h) != 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384) return usage();
+    } else if (a == "--background" && i + 1 < argc) {
+      background = std::atoi(argv[++i]);
+      if (background < 0 || background > 255) return usage();
+    } else if (a == "--bw") bw = true;
+    else if (a == "--bench" && i + 1 < argc) bench = std::max(0, std::atoi(argv[++i]));
+    else return usage();
+  }
+  OdDbHostAppServices services;
+  OdDbDatabasePtr db;
+  try {
+    db = services.readFile(OdString::fromUtf8(in));
+  } catch (const OdError& e) {
+    std::fprintf(stderr, "render: cannot read %s: %s\n", in.c_str(), e.what());
+    return 1;
+  }
+  try {
+    if (!layout.empty()) db->setCurrentLayout(OdString::fromUtf8(layout));
+  } catch (const OdError& e) {
+    std::fprintf(stderr, "render: %s\n", e.what());
+    return 1;
+  }
+  ODCOLORREF bg = bw ? ODRGB(255, 255, 255) : odcmColorOfIndex(background);
+  auto ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(db.get());
+  ctx->enableGsModel(true);
+  ctx->setPaletteBackground(bg);
+  auto device = odMake<OdGsRasterDevice>();
+  OdGsDevicePtr layoutDevice = OdDbGsManager::setupActiveLayoutViews(device.get(), ctx.get());
+  if (!layoutDevice || device->numViews() == 0) {
+    std::fprintf(stderr, "render: the drawing has no layout to show\n");
+    return 1;
+  }
+  device->setBackgroundColor(bg);
+  device->setLogicalPalette(bw ? odcmMonochromePalette() : odcmAcadPalette(bg), 256);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, h), OdGsDCPoint(w, 0)));
+  OdAbstractViewPEPtr(device->viewAt(0))->zoomExtents(device->viewAt(0), nullptr, 1.02);
+  auto t0 = std::chrono::steady_clock::now();
+  device->update();
+  auto t1 = std::chrono::steady_clock::now();
+  if (bench > 0) {
+    for (int i = 0; i < bench; ++i) {
+      device->viewAt(0)->zoom(i % 2 ? 1 / 1.1 : 1.1);
+      device->update();
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    const auto& list = ctx->displayList(device->viewAt(0)->block());
+    std::printf("entities %zu primitives %zu first frame %.1f ms, next frames %.2f ms each\n", list.entities.size(),
+                list.primitives.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count() / bench);
+  }
+  if (!device->save(out)) {
+    std::fprintf(stderr, "render: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}

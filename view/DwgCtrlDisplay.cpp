@@ -1,0 +1,201 @@
+// The view's display: device and palette for the current layout, painting, layouts, background and zoom.
+#include "view/DwgCtrl.h"
+
+#include "control/QuillonApp.h"
+#include "kit/OdError.h"
+#include "kit/gs/AbstractViewPE.h"
+#include "kit/gs/DbGsManager.h"
+#include "kit/gs/GsModule.h"
+#include "kit/gs/GsPalette.h"
+#include "view/ColorIndexTable.h"
+#include "view/KitStrings.h"
+
+void CDwgCtrl::SetupDevice(const CString& /*unused*/)
+{
+    m_pDevice = OdGsDevicePtr();
+    m_pGiCtx = OdGiContextForDbDatabasePtr();
+    if (!m_pDb)
+        return;
+    m_pGiCtx = odMake<OdGiContextForDbDatabase>();
+    m_pGiCtx->setDatabase(m_pDb.get(), true);
+
+    OdGsModulePtr pModule = odgsLoadModule(OdString(L"WinGDI.txv"), true);
+    OdGsDevicePtr pDevice = pModule ? pModule->createDevice() : OdGsDevicePtr();
+    if (!pDevice)
+        return;
+    pDevice->properties().putAt(L"WindowHWND", OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(m_hWnd))));
+    if (pDevice->properties().has(L"DoubleBufferEnabled"))
+        pDevice->properties().putAt(L"DoubleBufferEnabled", OdGsVariant(true));
+    m_pGiCtx->enableGsModel(true);
+    m_pDevice = OdDbGsManager::setupActiveLayoutViews(pDevice.get(), m_pGiCtx.get());
+    if (!m_pDevice)
+        return;
+    m_pGiCtx->setPaletteBackground(m_nBackground);
+    if (!m_bBlackAndWhite)
+    {
+        m_pDevice->setBackgroundColor(m_nBackground);
+        m_pDevice->setLogicalPalette(odcmAcadPalette(m_nBackground), 256);
+    }
+    else
+    {
+        ODCOLORREF palette[256];
+        palette[0] = 0xFFFFFF;
+        for (int i = 1; i < 256; ++i)
+            palette[i] = 0;
+        m_pDevice->setLogicalPalette(palette, 256);
+        m_pDevice->setBackgroundColor(0xFFFFFF);
+        m_pGiCtx->setPaletteBackground(0xFFFFFF);
+    }
+}
+
+void CDwgCtrl::ResizeDevice()
+{
+    if (!m_pDevice || !GetSafeHwnd())
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    if (rc.Width() == 0 || rc.Height() == 0)
+        return;
+    m_pDevice->onSize(OdGsDCRect(rc.left, rc.right, rc.bottom, rc.top));
+}
+
+void CDwgCtrl::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    if (m_pDevice && cx != 0 && cy != 0)
+        ResizeDevice();
+}
+
+void CDwgCtrl::RedrawNow()
+{
+    if (GetSafeHwnd())
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CDwgCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    if (m_pDevice)
+    {
+        try
+        {
+            m_pDevice->update();
+        }
+        catch (...)
+        {
+            // The kit's failure leaves the window as the kit left it; the overlays still follow.
+        }
+    }
+    else
+        dc.FillRect(&rc, CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+}
+
+void CDwgCtrl::SwitchLayout(const CString& strName)
+{
+    if (!m_pDb)
+        return;
+    m_strCurLayout = strName;
+    m_pDb->setCurrentLayout(ToKitString(strName));
+    SetupDevice(CString());
+    ResizeDevice();
+    RedrawNow();
+}
+
+void CDwgCtrl::SetBackgroundColor(int nIndex)
+{
+    if (nIndex < 0 || nIndex > 255)
+        return;
+    COLORREF color = ColorOfIndex(nIndex);
+    if (color == m_nBackground)
+        return;
+    m_nBackground = color;
+    if (!m_pDevice)
+        return;
+    // The visible window stays in view across the new device.
+    OdGsView* pView = GetActiveView();
+    OdGePoint3d target, position;
+    OdGeVector3d up;
+    double fieldWidth = 0, fieldHeight = 0;
+    if (pView)
+    {
+        target = pView->target();
+        position = pView->position();
+        up = pView->upVector();
+        fieldWidth = pView->fieldWidth();
+        fieldHeight = pView->fieldHeight();
+    }
+    SetupDevice(CString());
+    ResizeDevice();
+    if (OdGsView* pNew = GetActiveView())
+        if (pView && fieldWidth > 0 && fieldHeight > 0)
+            pNew->setView(position, target, up, fieldWidth, fieldHeight);
+    RedrawNow();
+}
+
+COLORREF CDwgCtrl::GetBackgroundColor() const
+{
+    return m_nBackground;
+}
+
+OdGsView* CDwgCtrl::GetActiveView() const
+{
+    return m_pDevice ? m_pDevice->viewAt(0) : nullptr;
+}
+
+void CDwgCtrl::ZoomExtents()
+{
+    OdGsView* pView = GetActiveView();
+    if (!pView)
+        return;
+    if (OdAbstractViewPEPtr(pView)->zoomExtents(pView, nullptr, 1.02))
+        RedrawNow();
+}
+
+void CDwgCtrl::ZoomAll()
+{
+    if (!m_pDb)
+        return;
+    g_bToolActive = 1;
+    g_nToolKind = 4;
+    ZoomExtents();
+    RedrawNow();
+}
+
+void CDwgCtrl::ZoomBy(double dFactor, int nKind)
+{
+    if (!m_pDb)
+        return;
+    g_bToolActive = 1;
+    g_nToolKind = nKind;
+    if (OdGsView* pView = GetActiveView())
+        pView->zoom(dFactor);
+    RedrawNow();
+}
+
+void CDwgCtrl::ZoomIn()
+{
+    ZoomBy(1.33, 1);
+}
+
+void CDwgCtrl::ZoomOut()
+{
+    ZoomBy(0.75, 2);
+}
+
+void CDwgCtrl::PanByMouse()
+{
+    if (!m_pDb)
+        return;
+    g_bToolActive = 1;
+    g_nToolKind = 0;
+}
+
+void CDwgCtrl::ZoomWindowByMouse()
+{
+    if (!m_pDb)
+        return;
+    g_bToolActive = 1;
+    g_nToolKind = 3;
+}
