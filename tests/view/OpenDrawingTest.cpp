@@ -1,0 +1,72 @@
+// The open road: where a name is looked for, what a failure leaves, and what a success opens.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "control/QuillonApp.h"
+#include "view/DwgCtrl.h"
+#include "view/OpenPaths.h"
+
+TEST(ResolveRelativePath, EachDotDotClimbsOneFolder)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    } cases[] = {
+        {"C:\\a\\b\\c\\", "plan.dwg", "C:\\a\\b\\c\\plan.dwg"},
+        {"C:\\a\\b\\c\\", "..\\..\\plan.dwg", "C:\\a\\plan.dwg"},
+        {"C:\\a\\b\\c\\", "sub\\..\\plan.dwg", "C:\\a\\b\\plan.dwg"},
+        {"C:\\a\\b\\c\\  ", "..\\x\\plan.dwg", "C:\\a\\b\\x\\plan.dwg"},
+        {"C:\\a\\", "..\\..\\..\\plan.dwg", "C:\\plan.dwg"},
+    };
+    for (const Case& c : cases)
+    {
+        CString folder(c.folder), name(c.name);
+        ResolveRelativePath(folder, name);
+        EXPECT_STREQ(static_cast<const char*>(folder + name), c.joined) << c.folder << " + " << c.name;
+    }
+}
+
+TEST(GetModuleFolder, EndsInABackslash)
+{
+    CString folder = GetModuleFolder();
+    ASSERT_FALSE(folder.IsEmpty());
+    EXPECT_EQ(folder[folder.GetLength() - 1], '\\');
+}
+
+class OpenDrawing : public ::testing::Test
+{
+protected:
+    // The kit runs while the module is loaded; a test program starts it itself.
+    static void SetUpTestSuite() { theApp.InitInstance(); }
+    static void TearDownTestSuite() { theApp.ExitInstance(); }
+    CDwgCtrl m_view;
+};
+
+TEST_F(OpenDrawing, AMissingFileFailsWithTheRequestedNameAndLeavesNoDrawing)
+{
+    EXPECT_EQ(m_view.OpenDrawing("C:\\no\\such\\folder\\plan.dwg"), 0);
+    EXPECT_STREQ(static_cast<const char*>(m_view.m_strLastError), "Load file C:\\no\\such\\folder\\plan.dwg failed");
+    EXPECT_FALSE(m_view.m_pDb);
+    EXPECT_FALSE(m_view.m_pDevice);
+    EXPECT_STREQ(static_cast<const char*>(m_view.m_strFileName), "C:\\no\\such\\folder\\plan.dwg");
+}
+
+TEST_F(OpenDrawing, ALocalDrawingOpensWithItsName)
+{
+    char path[MAX_PATH];
+    GetFullPathNameA(QUILLON_SOURCE_DIR "/samples/plan.dxf", MAX_PATH, path, nullptr);
+    ASSERT_EQ(m_view.OpenDrawing(path), 1) << static_cast<const char*>(m_view.m_strLastError);
+    EXPECT_TRUE(m_view.m_strLastError.IsEmpty());
+    EXPECT_TRUE(m_view.m_pDb);
+    EXPECT_TRUE(m_view.m_pDevice);
+    EXPECT_FALSE(m_view.m_strDrawingName.IsEmpty());
+}
+
+TEST_F(OpenDrawing, ADwfNameTakesTheDwfRoadWhichHasNoImporterYet)
+{
+    EXPECT_EQ(m_view.OpenDrawing("C:\\drawings\\PLAN.DWF"), 0);
+    EXPECT_TRUE(m_view.m_strLastError.IsEmpty());
+}
