@@ -358,8 +358,9 @@ BOOL CQuillonCtrl::PreTranslateMessage(MSG* pMsg)
     }
 }
 
-BOOL CQuillonCtrl::OnMouseWheel(UINT /*nFlags*/, short /*zDelta*/, CPoint /*pt*/)
+BOOL CQuillonCtrl::OnMouseWheel(UINT /*nFlags*/, short zDelta, CPoint pt)
 {
+    m_dwgCtrl.ZoomAtCursor(pt.x, pt.y, zDelta);
     return TRUE;
 }
 

@@ -205,8 +205,11 @@ void CQuillonCtrl::SetDwgFile(LPCTSTR szFileName)
 void CQuillonCtrl::ZoomAll() { m_dwgCtrl.ZoomAll(); }
 void CQuillonCtrl::ZoomIn() { m_dwgCtrl.ZoomIn(); }
 void CQuillonCtrl::ZoomOut() { m_dwgCtrl.ZoomOut(); }
-void CQuillonCtrl::Pan(short /*nXoffset*/, short /*nYoffset*/) {}
-void CQuillonCtrl::ZoomWindow(short /*nXLeft*/, short /*nYTop*/, short /*nXRight*/, short /*nYBottom*/) {}
+void CQuillonCtrl::Pan(short nXoffset, short nYoffset) { m_dwgCtrl.Pan(nXoffset, nYoffset); }
+void CQuillonCtrl::ZoomWindow(short nXLeft, short nYTop, short nXRight, short nYBottom)
+{
+    m_dwgCtrl.ZoomWindowIn(nXLeft, nYTop, nXRight, nYBottom);
+}
 void CQuillonCtrl::ZoomRectByMouse() { m_dwgCtrl.ZoomWindowByMouse(); }
 void CQuillonCtrl::PanByMouse() { m_dwgCtrl.PanByMouse(); }
 void CQuillonCtrl::Print() {}

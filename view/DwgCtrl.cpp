@@ -49,6 +49,7 @@ BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_WM_SIZE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 CDwgCtrl* GetCurDwgCtrl()
@@ -167,6 +168,8 @@ void CDwgCtrl::OnLButtonUp(UINT nFlags, CPoint point)
     if (!m_pDb)
         return;
     m_ptToolLast = point;
+    if (g_bToolActive)
+        FinishToolDrag();
     if (m_bExposeMouseEvent)
         if (CQuillonCtrl* pCtrl = ParentControl(m_hWnd))
             pCtrl->FireLeftMouseUp(nFlags, point.x, point.y);

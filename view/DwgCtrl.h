@@ -3,6 +3,7 @@
 #include "framework/Framework.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/gs/GsDevice.h"
+#include "view/KVGePoint.h"
 
 class CDwgCtrl : public CWnd
 {
@@ -34,6 +35,19 @@ public:
     void ZoomOut();
     void PanByMouse();
     void ZoomWindowByMouse();
+    void Pan(short nXoffset, short nYoffset);
+    void ZoomWindowIn(short nXLeft, short nYTop, short nXRight, short nYBottom);
+    void ZoomAtCursor(int x, int y, short nDelta);
+    BOOL ZoomToPixelRect(const CRect& rcPixels);
+    void PanByPixels(int dx, int dy);
+    void PanViewByPixels(int dx, int dy, BOOL bPrinter);
+    void FinishToolDrag();
+
+    // Client pixels and drawing coordinates through the active view; without a device the output is unchanged.
+    void TransPtPixToPaper(int x, int y, CKVGePoint& pt) const;
+    void TransXyPixToPaper(double x, double y, CKVGePoint& pt) const;
+    void TransPtPaperToPix(CKVGePoint pt, POINT& pix) const;
+    void TransXyzPaperToPix(double x, double y, double z, POINT& pix) const;
 
     // Opens a drawing held in memory: 0 when it opened, -1 when not (the reason is in m_strLastError).
     int OpenFromBuffer(const BYTE* pData, size_t nSize);
@@ -88,6 +102,8 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    OdGsView* TransformView() const;
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     void ZoomBy(double dFactor, int nKind);

@@ -1,0 +1,173 @@
+// The view's coordinate transforms, and the pan and zoom steps that move the active view.
+#include "view/DwgCtrl.h"
+
+#include <cmath>
+
+#include "control/QuillonApp.h"
+#include "view/KVGePoint.h"
+
+namespace {
+
+// Rounds a device coordinate: plus a half, then toward zero.
+LONG RoundPixel(double v)
+{
+    return static_cast<LONG>(v + 0.5);
+}
+
+} // namespace
+
+OdGsView* CDwgCtrl::TransformView() const
+{
+    return GetActiveView();
+}
+
+void CDwgCtrl::TransPtPixToPaper(int x, int y, CKVGePoint& pt) const
+{
+    TransXyPixToPaper(static_cast<double>(x), static_cast<double>(y), pt);
+}
+
+void CDwgCtrl::TransXyPixToPaper(double x, double y, CKVGePoint& pt) const
+{
+    OdGsView* pView = TransformView();
+    if (!pView)
+        return;
+    OdGePoint3d w = pView->deviceToWorldMatrix() * OdGePoint3d(x, y, 0);
+    pt.m_dPtx = w.x;
+    pt.m_dPty = w.y;
+    pt.m_dPtz = w.z;
+}
+
+void CDwgCtrl::TransPtPaperToPix(CKVGePoint pt, POINT& pix) const
+{
+    TransXyzPaperToPix(pt.m_dPtx, pt.m_dPty, pt.m_dPtz, pix);
+}
+
+void CDwgCtrl::TransXyzPaperToPix(double x, double y, double z, POINT& pix) const
+{
+    OdGsView* pView = TransformView();
+    if (!pView)
+        return;
+    OdGePoint3d d = pView->worldToDeviceMatrix() * OdGePoint3d(x, y, z);
+    pix.x = RoundPixel(d.x);
+    pix.y = RoundPixel(d.y);
+}
+
+void CDwgCtrl::PanViewByPixels(int dx, int dy, BOOL /*bPrinter*/)
+{
+    OdGsView* pView = GetActiveView();
+    if (!pView)
+        return;
+    // The drawing point under pixel p moves to p + (dx, dy): the camera moves the other way, in eye coordinates.
+    OdGeMatrix3d toWorld = pView->deviceToWorldMatrix();
+    OdGeMatrix3d toEye = pView->viewingMatrix();
+    OdGePoint3d e0 = toEye * (toWorld * OdGePoint3d(0, 0, 0));
+    OdGePoint3d e1 = toEye * (toWorld * OdGePoint3d(dx, dy, 0));
+    pView->dolly(OdGeVector3d(e0.x - e1.x, e0.y - e1.y, 0));
+}
+
+void CDwgCtrl::PanByPixels(int dx, int dy)
+{
+    PanViewByPixels(dx, dy, FALSE);
+}
+
+void CDwgCtrl::Pan(short nXoffset, short nYoffset)
+{
+    if (!m_pDb)
+        return;
+    PanByPixels(nXoffset, nYoffset);
+    RedrawNow();
+}
+
+BOOL CDwgCtrl::ZoomToPixelRect(const CRect& rcPixels)
+{
+    OdGsView* pView = GetActiveView();
+    if (!pView || !GetSafeHwnd())
+        return FALSE;
+    CRect rc = rcPixels;
+    rc.NormalizeRect();
+    CRect client;
+    GetClientRect(&client);
+    if (rc.Width() <= 0 || rc.Height() <= 0 || client.Width() <= 0 || client.Height() <= 0)
+        return FALSE;
+    CPoint center = rc.CenterPoint();
+    PanViewByPixels(client.Width() / 2 - center.x, client.Height() / 2 - center.y, FALSE);
+    double fx = static_cast<double>(client.Width()) / rc.Width();
+    double fy = static_cast<double>(client.Height()) / rc.Height();
+    pView->zoom(fx < fy ? fx : fy);
+    return TRUE;
+}
+
+void CDwgCtrl::ZoomWindowIn(short nXLeft, short nYTop, short nXRight, short nYBottom)
+{
+    if (!m_pDb)
+        return;
+    if (ZoomToPixelRect(CRect(nXLeft, nYTop, nXRight, nYBottom)))
+        RedrawNow();
+}
+
+void CDwgCtrl::ZoomAtCursor(int x, int y, short nDelta)
+{
+    if (!m_pDevice || !GetSafeHwnd())
+        return;
+    CPoint pt(x, y);
+    ScreenToClient(&pt);
+    CRect client;
+    GetClientRect(&client);
+    if (pt.x <= 0 || pt.x >= client.Width() || pt.y <= 0 || pt.y >= client.Height())
+        return;
+    double factor;
+    if (nDelta > 100)
+        factor = 1.333;
+    else if (nDelta < -100)
+        factor = 0.75;
+    else
+        return;
+    CKVGePoint w;
+    TransPtPixToPaper(pt.x, pt.y, w);
+    if (OdGsView* pView = GetActiveView())
+        pView->zoom(factor);
+    POINT p = {pt.x, pt.y};
+    TransXyzPaperToPix(w.m_dPtx, w.m_dPty, w.m_dPtz, p);
+    PanViewByPixels(pt.x - p.x, pt.y - p.y, FALSE);
+    RedrawNow();
+}
+
+void CDwgCtrl::FinishToolDrag()
+{
+    switch (g_nToolKind)
+    {
+    case 0:
+        if (!m_bRealTimePan)
+        {
+            PanByPixels(m_ptToolLast.x - m_ptToolAnchor.x, m_ptToolLast.y - m_ptToolAnchor.y);
+            RedrawNow();
+        }
+        break;
+    case 1:
+    case 2:
+        g_nToolKind = -1;
+        break;
+    case 3:
+    {
+        CRect rc(m_ptToolAnchor.x < m_ptToolLast.x ? m_ptToolAnchor.x : m_ptToolLast.x,
+                 m_ptToolAnchor.y < m_ptToolLast.y ? m_ptToolAnchor.y : m_ptToolLast.y,
+                 m_ptToolAnchor.x > m_ptToolLast.x ? m_ptToolAnchor.x : m_ptToolLast.x,
+                 m_ptToolAnchor.y > m_ptToolLast.y ? m_ptToolAnchor.y : m_ptToolLast.y);
+        ZoomToPixelRect(rc);
+        RedrawNow();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (m_pDb && g_bToolActive && nFlags == MK_LBUTTON)
+    {
+        CClientDC dc(this);
+        theApp.m_openDwg.DrawRubberBand(&dc, m_ptToolAnchor.x, m_ptToolAnchor.y, point.x, point.y);
+    }
+    CWnd::OnMouseMove(nFlags, point);
+}
