@@ -7,7 +7,6 @@
 #include "kit/gs/DbGsManager.h"
 #include "kit/gs/GsModule.h"
 #include "kit/gs/GsPalette.h"
-#include "view/ColorIndexTable.h"
 #include "view/KitStrings.h"
 
 void CDwgCtrl::SetupDevice(const CString& /*unused*/)
@@ -38,11 +37,7 @@ void CDwgCtrl::SetupDevice(const CString& /*unused*/)
     }
     else
     {
-        ODCOLORREF palette[256];
-        palette[0] = 0xFFFFFF;
-        for (int i = 1; i < 256; ++i)
-            palette[i] = 0;
-        m_pDevice->setLogicalPalette(palette, 256);
+        m_pDevice->setLogicalPalette(odcmMonochromePalette(), 256);
         m_pDevice->setBackgroundColor(0xFFFFFF);
         m_pGiCtx->setPaletteBackground(0xFFFFFF);
     }
@@ -107,7 +102,7 @@ void CDwgCtrl::SetBackgroundColor(int nIndex)
 {
     if (nIndex < 0 || nIndex > 255)
         return;
-    COLORREF color = ColorOfIndex(nIndex);
+    COLORREF color = odcmColorOfIndex(nIndex);
     if (color == m_nBackground)
         return;
     m_nBackground = color;
