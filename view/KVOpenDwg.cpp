@@ -75,6 +75,7 @@ CKVOpenDwg::CKVOpenDwg() : m_bRubberBand(0), m_bFirstMove(0), m_nSavedToolKind(0
     g_nToolKind = 0;
     g_bToolActive = 0;
     LoadFontPathsFromRegistry();
+    m_services.newProgressMeter()->setLimit(100);
     for (int i = 0; i < 256; ++i)
     {
         g_nPlotScreening[i] = 100;
@@ -96,6 +97,7 @@ void CKVOpenDwg::LoadFontPathsFromRegistry()
     AppendFontPaths(value, g_arrFontPaths);
 }
 
+// The kit allocates through the C++ run-time's own operators, so the host supplies no allocation hooks.
 void CKVOpenDwg::InitKit()
 {
     // The display module the view's devices come from.
