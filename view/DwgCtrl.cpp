@@ -1,8 +1,8 @@
 #include "view/DwgCtrl.h"
 
 #include "control/QuillonApp.h"
-#include "control/QuillonCtrl.h"
 #include "kit/OdError.h"
+#include "ui/ColorCursor.h"
 
 const char kViewSettingsKey[] = "SOFTWARE\\Halvern\\QUILLON";
 const char kBackgroundValue[] = "Background";
@@ -11,6 +11,38 @@ namespace {
 
 const char kViewClassName[] = "CKVDwgCtrl";
 const UINT kPickCursorId = 201;
+const UINT kZoomCursorId = 214;
+const UINT kPanCursorId = 215;
+const UINT kLinkCursorId = 222;
+const UINT kPenCursorId = 230;
+const UINT kSnapEndBitmapId = 237;
+const UINT kSnapMidBitmapId = 238;
+const UINT kSnapCenterBitmapId = 239;
+
+// A cursor of the module, else the system's stand-in.
+HCURSOR LoadViewCursor(UINT nId, LPCSTR pszFallback)
+{
+    HCURSOR h = LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(nId));
+    return h ? h : LoadCursor(nullptr, pszFallback);
+}
+
+// A snap cursor from a bitmap of the module, white see-through; null when the bitmap is missing.
+HCURSOR MakeSnapCursor(UINT nBitmapId)
+{
+    HBITMAP hBitmap = LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(nBitmapId));
+    if (!hBitmap)
+        return nullptr;
+    HCURSOR h = CColorCursor::CreateCursorFromBitmap(hBitmap, RGB(255, 255, 255), 16, 16);
+    DeleteObject(hBitmap);
+    return h;
+}
+
+void DestroyOwnedCursor(HCURSOR& h)
+{
+    if (h)
+        DestroyCursor(h);
+    h = nullptr;
+}
 
 COLORREF ReadBackground()
 {
@@ -50,6 +82,13 @@ BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_MBUTTONDOWN()
+    ON_WM_MBUTTONUP()
+    ON_WM_SETCURSOR()
+    ON_WM_MOUSEACTIVATE()
+    ON_WM_MOUSEWHEEL()
+    ON_COMMAND_RANGE(kViewMenuFirst, kViewMenuLast, OnViewMenuCommand)
 END_MESSAGE_MAP()
 
 CDwgCtrl* GetCurDwgCtrl()
@@ -62,7 +101,11 @@ CDwgCtrl::CDwgCtrl()
       m_bOpenZoomExtents(TRUE), m_bDialogUp(FALSE), m_nPrecision(4), m_dDrawingScale(1.0), m_bUseDefaultPrint(FALSE),
       m_bPrintNoWindow(FALSE), m_bRealTimePan(FALSE), m_bExposeMouseEvent(FALSE), m_bBlackAndWhite(FALSE),
       m_bPrintScaleToFit(TRUE), m_dPrintScale(0.18), m_bPrintBlackAndWhite(FALSE), m_bPrintInMM(TRUE),
-      m_bPrintMarkup(FALSE), m_nPrintType(1), m_nPrintLandscape(0), m_bFillTrueTypeFont(TRUE), m_hCurPick(nullptr), m_bTempDownload(FALSE), m_ptToolAnchor{0, 0}, m_ptToolLast{0, 0}
+      m_bPrintMarkup(FALSE), m_nPrintType(1), m_nPrintLandscape(0), m_bFillTrueTypeFont(TRUE), m_hCurPick(nullptr),
+      m_hCurPan(nullptr), m_hCurZoom(nullptr), m_hCurLink(nullptr), m_hCurSizeAll(nullptr), m_hCurSizeNESW(nullptr),
+      m_hCurSizeNWSE(nullptr), m_hCurArrow(nullptr), m_hCurPen(nullptr), m_hCurSnapEnd(nullptr),
+      m_hCurSnapMid(nullptr), m_hCurSnapCenter(nullptr), m_bTempDownload(FALSE), m_ptToolAnchor{0, 0},
+      m_ptToolLast{0, 0}
 {
     HINSTANCE hInst = AfxGetInstanceHandle();
     m_hCurPick = LoadCursor(hInst, MAKEINTRESOURCE(kPickCursorId));
@@ -89,6 +132,9 @@ CDwgCtrl::~CDwgCtrl()
         g_pCurDwgCtrl = nullptr;
     if (m_hWnd)
         DestroyWindow();
+    DestroyOwnedCursor(m_hCurSnapEnd);
+    DestroyOwnedCursor(m_hCurSnapMid);
+    DestroyOwnedCursor(m_hCurSnapCenter);
 }
 
 BOOL CDwgCtrl::CreateView(CWnd* pParent, const RECT& rect, UINT nID)
@@ -133,47 +179,22 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    m_hCurPan = LoadViewCursor(kPanCursorId, IDC_SIZEALL);
+    m_hCurZoom = LoadViewCursor(kZoomCursorId, IDC_CROSS);
+    m_hCurLink = LoadViewCursor(kLinkCursorId, IDC_HAND);
+    m_hCurSizeAll = LoadCursor(nullptr, IDC_SIZEALL);
+    m_hCurSizeNESW = LoadCursor(nullptr, IDC_SIZENESW);
+    m_hCurSizeNWSE = LoadCursor(nullptr, IDC_SIZENWSE);
+    m_hCurArrow = LoadCursor(nullptr, IDC_ARROW);
+    m_hCurPen = LoadViewCursor(kPenCursorId, IDC_ARROW);
+    if (!m_hCurSnapEnd)
+        m_hCurSnapEnd = MakeSnapCursor(kSnapEndBitmapId);
+    if (!m_hCurSnapMid)
+        m_hCurSnapMid = MakeSnapCursor(kSnapMidBitmapId);
+    if (!m_hCurSnapCenter)
+        m_hCurSnapCenter = MakeSnapCursor(kSnapCenterBitmapId);
     g_pCurDwgCtrl = this;
     return 0;
-}
-
-
-// The control that holds this view: its parent window.
-static CQuillonCtrl* ParentControl(HWND hView)
-{
-    return dynamic_cast<CQuillonCtrl*>(CWnd::FromHandle(::GetParent(hView)));
-}
-
-// The left button goes to the first mode that takes it; what no mode takes fires the control's MouseDown.
-void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    if (!m_pDb)
-        return;
-    if (g_bToolActive)
-    {
-        m_ptToolAnchor = m_ptToolLast = point;
-        theApp.m_openDwg.m_bRubberBand = 1;
-        theApp.m_openDwg.m_bFirstMove = 1;
-    }
-    if (m_bRealTimePan)
-        m_ptToolAnchor = m_ptToolLast = point;
-    if (m_bExposeMouseEvent)
-        if (CQuillonCtrl* pCtrl = ParentControl(m_hWnd))
-            pCtrl->FireLeftMouseDown(nFlags, point.x, point.y);
-    CWnd::OnLButtonDown(nFlags, point);
-}
-
-void CDwgCtrl::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    if (!m_pDb)
-        return;
-    m_ptToolLast = point;
-    if (g_bToolActive)
-        FinishToolDrag();
-    if (m_bExposeMouseEvent)
-        if (CQuillonCtrl* pCtrl = ParentControl(m_hWnd))
-            pCtrl->FireLeftMouseUp(nFlags, point.x, point.y);
-    CWnd::OnLButtonUp(nFlags, point);
 }
 
 BOOL CDwgCtrl::OnEraseBkgnd(CDC* /*pDC*/)

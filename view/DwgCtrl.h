@@ -5,6 +5,21 @@
 #include "kit/gs/GsDevice.h"
 #include "view/KVGePoint.h"
 
+class CQuillonCtrl;
+
+// The view's context menu (its first pop-up) and the commands on it.
+const UINT kViewMenuId = 211;
+enum ViewMenuCommand : UINT
+{
+    kViewMenuPan = 32768,
+    kViewMenuZoomWindow,
+    kViewMenuZoomIn,
+    kViewMenuZoomOut,
+    kViewMenuZoomAll,
+    kViewMenuFirst = kViewMenuPan,
+    kViewMenuLast = kViewMenuZoomAll,
+};
+
 class CDwgCtrl : public CWnd
 {
 public:
@@ -42,6 +57,13 @@ public:
     void PanByPixels(int dx, int dy);
     void PanViewByPixels(int dx, int dy, BOOL bPrinter);
     void FinishToolDrag();
+    // One step of a real-time or middle-button pan: the drawing moves by the mouse's travel since the anchor.
+    void RealTimePanStep();
+
+    // The rubber rectangle of a two-corner pick, inverted on the window; drawing it again removes it.
+    void DrawXorPickRect(POINT ptFrom, POINT ptTo);
+    // The right button's menu at the client point; returns once the menu is closed, the command comes afterwards.
+    void ShowContextMenu(int x, int y);
 
     // Client pixels and drawing coordinates through the active view; without a device the output is unchanged.
     void TransPtPixToPaper(int x, int y, CKVGePoint& pt) const;
@@ -87,7 +109,20 @@ public:
     int m_nPrintLandscape;
     BOOL m_bFillTrueTypeFont;
 
+    // Cursors: the class cursor and those that the modes choose.
     HCURSOR m_hCurPick;
+    HCURSOR m_hCurPan;
+    HCURSOR m_hCurZoom;
+    HCURSOR m_hCurLink;
+    HCURSOR m_hCurSizeAll;
+    HCURSOR m_hCurSizeNESW;
+    HCURSOR m_hCurSizeNWSE;
+    HCURSOR m_hCurArrow;
+    HCURSOR m_hCurPen;
+    // Made from the snap-mark bitmaps; owned by the view.
+    HCURSOR m_hCurSnapEnd;
+    HCURSOR m_hCurSnapMid;
+    HCURSOR m_hCurSnapCenter;
     BOOL m_bTempDownload;
 
     // Tool and pick state of the zoom and pan tools.
@@ -103,6 +138,17 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMButtonUp(UINT nFlags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnViewMenuCommand(UINT nID);
+    // The control that holds this view (its parent window), or null.
+    CQuillonCtrl* ParentControl() const;
+    // Activates the control and gives it the focus.
+    void ActivateControl() const;
     OdGsView* TransformView() const;
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -162,12 +162,10 @@ void CDwgCtrl::FinishToolDrag()
     }
 }
 
-void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
+void CDwgCtrl::RealTimePanStep()
 {
-    if (m_pDb && g_bToolActive && nFlags == MK_LBUTTON)
-    {
-        CClientDC dc(this);
-        theApp.m_openDwg.DrawRubberBand(&dc, m_ptToolAnchor.x, m_ptToolAnchor.y, point.x, point.y);
-    }
-    CWnd::OnMouseMove(nFlags, point);
+    ::SetCursor(m_hCurPan);
+    PanByPixels(m_ptToolLast.x - m_ptToolAnchor.x, m_ptToolLast.y - m_ptToolAnchor.y);
+    RedrawNow();
+    g_bToolActive = 0;
 }
