@@ -213,7 +213,7 @@ void CQuillonCtrl::ZoomWindow(short nXLeft, short nYTop, short nXRight, short nY
 void CQuillonCtrl::ZoomRectByMouse() { m_dwgCtrl.ZoomWindowByMouse(); }
 void CQuillonCtrl::PanByMouse() { m_dwgCtrl.PanByMouse(); }
 void CQuillonCtrl::Print() {}
-void CQuillonCtrl::Rotate(float /*dAngle*/) {}
+void CQuillonCtrl::Rotate(float dAngle) { m_dwgCtrl.Rotate(dAngle); }
 
 void CQuillonCtrl::Layer()
 {

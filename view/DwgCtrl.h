@@ -42,6 +42,11 @@ public:
     void RedrawNow();
     void SwitchLayout(const CString& strName);
     void SetBackgroundColor(int nIndex);
+    void ChooseBackgroundColor();
+    void Rotate(float dAngle);
+    void RotateByDialog();
+    void Export();
+    void PrintSetting();
     COLORREF GetBackgroundColor() const;
     OdGsView* GetActiveView() const;
     void ZoomExtents();
@@ -131,6 +136,8 @@ public:
 
 protected:
     void ReleaseDrawing();
+    // A new background colour on a new device, keeping the visible window in view.
+    void ApplyBackground(COLORREF color);
     // The steps after a drawing was read: display, name.
     int AfterOpen();
 

@@ -105,6 +105,12 @@ void CDwgCtrl::SetBackgroundColor(int nIndex)
     COLORREF color = odcmColorOfIndex(nIndex);
     if (color == m_nBackground)
         return;
+    ApplyBackground(color);
+    RedrawNow();
+}
+
+void CDwgCtrl::ApplyBackground(COLORREF color)
+{
     m_nBackground = color;
     if (!m_pDevice)
         return;
@@ -126,7 +132,6 @@ void CDwgCtrl::SetBackgroundColor(int nIndex)
     if (OdGsView* pNew = GetActiveView())
         if (pView && fieldWidth > 0 && fieldHeight > 0)
             pNew->setView(position, target, up, fieldWidth, fieldHeight);
-    RedrawNow();
 }
 
 COLORREF CDwgCtrl::GetBackgroundColor() const

@@ -133,3 +133,22 @@ TEST(NavigateWithoutDrawing, TransformsLeaveTheirOutputUnchanged)
     view.ZoomAll();
     view.Pan(3, 3);
 }
+
+TEST_F(Navigate, RotateTurnsTheViewAndAFullTurnShowsItAsBefore)
+{
+    CKVGePoint right;
+    m_view.TransPtPixToPaper(420, 240, right);
+    m_view.Rotate(90.0f);
+    POINT q = Follow(right);
+    // A quarter turn puts a point beside the centre above or below it.
+    EXPECT_NEAR(q.x, 320, 1);
+    EXPECT_NEAR(std::abs(q.y - 240), 100, 1);
+    m_view.Rotate(270.0f);
+    q = Follow(right);
+    EXPECT_NEAR(q.x, 420, 1);
+    EXPECT_NEAR(q.y, 240, 1);
+    m_view.Rotate(360.0f);
+    q = Follow(right);
+    EXPECT_NEAR(q.x, 420, 1);
+    EXPECT_NEAR(q.y, 240, 1);
+}

@@ -1,0 +1,55 @@
+// The view's remaining commands: rotating the view, the background colour dialog, and the commands that do nothing.
+#include "view/DwgCtrl.h"
+
+#include <commdlg.h>
+
+#include <cmath>
+
+#include "ui/RotateDlg.h"
+
+void CDwgCtrl::Rotate(float dAngle)
+{
+    OdGsView* pView = m_pDb ? GetActiveView() : nullptr;
+    if (!pView)
+        return;
+    pView->roll(static_cast<double>(dAngle) * M_PI / 180.0);
+    RedrawNow();
+}
+
+void CDwgCtrl::RotateByDialog()
+{
+    if (!m_pDb)
+        return;
+    CRotateDlg dlg(nullptr);
+    if (dlg.DoModal() != IDOK)
+        return;
+    OdGsView* pView = GetActiveView();
+    if (!pView)
+        return;
+    pView->roll(dlg.m_dAngle * M_PI / 180.0);
+    RedrawNow();
+}
+
+void CDwgCtrl::ChooseBackgroundColor()
+{
+    if (!m_pDb)
+        return;
+    static COLORREF customColors[16];
+    CHOOSECOLORA cc = {};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = nullptr;
+    cc.rgbResult = m_nBackground;
+    cc.lpCustColors = customColors;
+    cc.Flags = CC_FULLOPEN | CC_RGBINIT;
+    if (!ChooseColorA(&cc) || cc.rgbResult == m_nBackground)
+        return;
+    ApplyBackground(cc.rgbResult);
+}
+
+void CDwgCtrl::Export()
+{
+}
+
+void CDwgCtrl::PrintSetting()
+{
+}
