@@ -1,15 +1,72 @@
 // render FILE OUT.png|OUT.ppm [--layout NAME] [--size WxH] [--background INDEX] [--bw] [--bench N]
-// Draws a drawing through the portable raster device, zoomed to its extents, and writes the picture.
+// Draws a drawing zoomed to its extents and writes the picture: natively through the portable raster device, on
+// Windows through the GDI device into a memory bitmap (no display needed).
 #include "kit/HostAppServices.h"
 #include "kit/gs/AbstractViewPE.h"
 #include "kit/gs/DbGsManager.h"
 #include "kit/gs/GsPalette.h"
+#include "kit/gs/GsModule.h"
 #include "kit/gs/GsRasterDevice.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include "kit/gdi/GsGdiDevice.h"
+
+namespace {
+// A 24-bit top-down memory bitmap that the GDI device draws into.
+class MemoryBitmap {
+public:
+  MemoryBitmap(long w, long h) : m_w(w), m_h(h) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    m_dc = CreateCompatibleDC(nullptr);
+    m_bitmap = CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, &m_bits, nullptr, 0);
+    if (m_bitmap) m_old = SelectObject(m_dc, m_bitmap);
+  }
+  ~MemoryBitmap() {
+    if (m_old) SelectObject(m_dc, m_old);
+    if (m_bitmap) DeleteObject(m_bitmap);
+    if (m_dc) DeleteDC(m_dc);
+  }
+  MemoryBitmap(const MemoryBitmap&) = delete;
+  MemoryBitmap& operator=(const MemoryBitmap&) = delete;
+  bool ok() const { return m_bitmap != nullptr; }
+  HDC dc() const { return m_dc; }
+  std::vector<uint8_t> rgb() const {
+    GdiFlush();
+    std::vector<uint8_t> out(size_t(m_w) * size_t(m_h) * 3);
+    const long stride = (m_w * 3 + 3) & ~3L;
+    const uint8_t* bits = static_cast<const uint8_t*>(m_bits);
+    for (long y = 0; y < m_h; ++y)
+      for (long x = 0; x < m_w; ++x) {
+        const uint8_t* p = bits + y * stride + x * 3;
+        uint8_t* q = &out[(size_t(y) * size_t(m_w) + size_t(x)) * 3];
+        q[0] = p[2];
+        q[1] = p[1];
+        q[2] = p[0];
+      }
+    return out;
+  }
+
+private:
+  long m_w, m_h;
+  HDC m_dc = nullptr;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_old = nullptr;
+  void* m_bits = nullptr;
+};
+}  // namespace
+#endif
 
 namespace {
 int usage() {
@@ -55,7 +112,23 @@ int main(int argc, char** argv) {
   ctx->setDatabase(db.get());
   ctx->enableGsModel(true);
   ctx->setPaletteBackground(bg);
+#ifdef _WIN32
+  MemoryBitmap bitmap(w, h);
+  if (!bitmap.ok()) {
+    std::fprintf(stderr, "render: no memory bitmap of %ldx%ld\n", w, h);
+    return 1;
+  }
+  odgsRegisterWinGdiModule();
+  OdGsModulePtr module = odgsLoadModule(OdString(L"WinGDI.txv"));
+  OdGsDevicePtr device = module ? module->createDevice() : OdGsDevicePtr();
+  if (!device) {
+    std::fprintf(stderr, "render: the GDI device is missing\n");
+    return 1;
+  }
+  device->properties().putAt(L"WindowHDC", OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(bitmap.dc()))));
+#else
   auto device = odMake<OdGsRasterDevice>();
+#endif
   OdGsDevicePtr layoutDevice = OdDbGsManager::setupActiveLayoutViews(device.get(), ctx.get());
   if (!layoutDevice || device->numViews() == 0) {
     std::fprintf(stderr, "render: the drawing has no layout to show\n");
@@ -79,7 +152,11 @@ int main(int argc, char** argv) {
                 list.primitives.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 std::chrono::duration<double, std::milli>(t2 - t1).count() / bench);
   }
+#ifdef _WIN32
+  if (!odgsWritePng(out, w, h, bitmap.rgb())) {
+#else
   if (!device->save(out)) {
+#endif
     std::fprintf(stderr, "render: cannot write %s\n", out.c_str());
     return 1;
   }
