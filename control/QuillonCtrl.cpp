@@ -21,12 +21,9 @@ struct ToolCommand
     const char* pszTip;
 };
 
-// Toolbar buttons in toolbar order.
-const ToolCommand kToolButtons[CQuillonCtrl::kToolButtonCount] = {
-    {1144, "Zoom All (A)"}, {1145, "Zoom Window (W)"}, {1146, "Zoom Out (-)"}, {1147, "Zoom In (+)"},
-    {1148, "Pan (P)"},      {1152, "Layers "},         {1153, "background Color"}, {1154, "Rotate"},
-    {1151, "Print Setting"}, {1150, "Print View"},     {1149, "Print"},
-};
+// The commands of the toolbar buttons, in toolbar order.
+const UINT kToolButtons[CQuillonCtrl::kToolButtonCount] = {1144, 1145, 1146, 1147, 1148, 1152,
+                                                           1153, 1154, 1151, 1150, 1149};
 
 // Every command of the control with its tooltip text.
 const ToolCommand kCommands[] = {
@@ -236,7 +233,7 @@ void CQuillonCtrl::SetupToolBar()
         TBBUTTON& b = m_toolButtons[i];
         b = TBBUTTON{};
         b.iBitmap = i;
-        b.idCommand = static_cast<int>(kToolButtons[i].nID);
+        b.idCommand = static_cast<int>(kToolButtons[i]);
         b.fsState = TBSTATE_ENABLED;
         b.fsStyle = BTNS_BUTTON;
         b.dwData = 0;

@@ -1,4 +1,4 @@
-// The control's window: the layout bar shows an opened drawing's layouts in tab order.
+// The control's window: its toolbar, and the layout bar showing an opened drawing's layouts in tab order.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +6,8 @@
 
 #include "control/QuillonCtrl.h"
 #include "TestFiles.h"
+
+#include <commctrl.h>
 
 namespace {
 
@@ -95,4 +97,36 @@ TEST_F(LayoutBar, SelectLayoutTabMatchesTheNameExactly)
     EXPECT_EQ(m_ctrl.p->LayoutBar().GetCurSel(), 1);
     m_ctrl.p->SelectLayoutTab("LAYOUT2");
     EXPECT_EQ(m_ctrl.p->LayoutBar().GetCurSel(), 1);
+}
+
+TEST_F(LayoutBar, ToolTipsKeepTheirBlanksAndUnknownIdsGetNone)
+{
+    struct Case
+    {
+        UINT id;
+        const char* text;
+    } cases[] = {{1144, "Zoom All (A)"}, {1152, "Layers "}, {1161, "Round Rectang Markup  "},
+                 {1163, " Cloud Markup "}, {999, nullptr}};
+    for (const Case& c : cases)
+    {
+        NMTTDISPINFOA info = {};
+        info.hdr.hwndFrom = nullptr;
+        info.hdr.idFrom = c.id;
+        info.hdr.code = TTN_GETDISPINFOA;
+        SendMessageA(m_ctrl.p->GetSafeHwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        if (c.text)
+            EXPECT_STREQ(info.lpszText, c.text) << c.id;
+        else
+            EXPECT_EQ(info.lpszText, nullptr) << c.id;
+    }
+}
+
+TEST_F(LayoutBar, TheToolbarHidesPrintViewAndPrintSetting)
+{
+    HWND hBar = FindWindowExA(m_ctrl.p->GetSafeHwnd(), nullptr, TOOLBARCLASSNAMEA, nullptr);
+    ASSERT_NE(hBar, nullptr);
+    EXPECT_EQ(SendMessageA(hBar, TB_BUTTONCOUNT, 0, 0), 11);
+    EXPECT_TRUE(SendMessageA(hBar, TB_ISBUTTONHIDDEN, 1150, 0));
+    EXPECT_TRUE(SendMessageA(hBar, TB_ISBUTTONHIDDEN, 1151, 0));
+    EXPECT_FALSE(SendMessageA(hBar, TB_ISBUTTONHIDDEN, 1149, 0));
 }
