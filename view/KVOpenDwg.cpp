@@ -1,6 +1,7 @@
 #include "view/KVOpenDwg.h"
 
 #include "framework/DC.h"
+#include "kit/dwg/DwgReader.h"
 #include "kit/gdi/GsGdiDevice.h"
 
 int g_nToolKind = 0;
@@ -100,8 +101,9 @@ void CKVOpenDwg::LoadFontPathsFromRegistry()
 // The kit allocates through the C++ run-time's own operators, so the host supplies no allocation hooks.
 void CKVOpenDwg::InitKit()
 {
-    // The display module the view's devices come from.
+    // The display module the view's devices come from, and the DWG reader behind readFile.
     odgsRegisterWinGdiModule();
+    odRegisterDwgReader();
     m_bKitRunning = true;
 }
 

@@ -19,12 +19,19 @@ public:
         if (v_ < Version::R2004) h.H();   // current viewport entity header
         r.B(); r.B();                      // DIMASO, DIMSHO
         if (v_ <= Version::R14) r.B();     // DIMSAV
-        for (int i = 0; i < 7; ++i) r.B(); // PLINEGEN ... LIMCHECK
+        r.B(); r.B(); r.B();               // PLINEGEN, ORTHOMODE, REGENMODE
+        out.fillMode = r.B();
+        r.B();                             // QTEXTMODE
+        out.psLtScale = r.B();
+        r.B();                             // LIMCHECK
         if (v_ <= Version::R14) r.B();     // BLIPMODE
         if (v_ >= Version::R2004) r.B();
-        for (int i = 0; i < 4; ++i) r.B(); // USRTIMER, SKPOLY, ANGDIR, SPLFRAME
+        r.B(); r.B();                      // USRTIMER, SKPOLY
+        out.angDir = r.B();
+        r.B();                             // SPLFRAME
         if (v_ <= Version::R14) { r.B(); r.B(); }   // ATTREQ, ATTDIA
-        r.B(); r.B();                      // MIRRTEXT, WORLDVIEW
+        out.mirrText = r.B();
+        r.B();                             // WORLDVIEW
         if (v_ <= Version::R14) r.B();     // WIREFRAME
         out.tileMode = r.B();
         r.B(); r.B();                      // PLIMCHECK, VISRETAIN
@@ -32,18 +39,27 @@ public:
         r.B(); r.B();                      // DISPSILH, PELLIPSE
         r.BS();                            // PROXYGRAPHICS
         if (v_ <= Version::R14) r.BS();    // DRAGMODE
-        for (int i = 0; i < 5; ++i) r.BS(); // TREEDEPTH, LUNITS, LUPREC, AUNITS, AUPREC
+        r.BS();                            // TREEDEPTH
+        out.lunits = r.BS();
+        out.luprec = r.BS();
+        out.aunits = r.BS();
+        out.auprec = r.BS();
         if (v_ <= Version::R14) r.BS();    // OSMODE
         r.BS();                            // ATTMODE
         if (v_ <= Version::R14) r.BS();    // COORDS
         out.pdMode = r.BS();
         if (v_ <= Version::R14) r.BS();    // PICKSTYLE
         if (v_ >= Version::R2004) { r.BL(); r.BL(); r.BL(); }
-        for (int i = 0; i < 19; ++i) r.BS();   // USERI1 ... TEXTQLTY
+        for (int i = 0; i < 15; ++i) r.BS();   // USERI1 ... UNITMODE
+        out.maxActVp = r.BS();
+        for (int i = 0; i < 3; ++i) r.BS();    // ISOLINES, CMLJUST, TEXTQLTY
         out.ltScale = r.BD();
-        for (int i = 0; i < 6; ++i) r.BD();    // TEXTSIZE ... ANGBASE
+        out.textSize = r.BD();
+        for (int i = 0; i < 4; ++i) r.BD();    // TRACEWID, SKETCHINC, FILLETRAD, THICKNESS
+        out.angBase = r.BD();
         out.pdSize = r.BD();
-        for (int i = 0; i < 13; ++i) r.BD();   // PLINEWID ... CELTSCALE
+        for (int i = 0; i < 12; ++i) r.BD();   // PLINEWID ... CMLSCALE
+        out.celtScale = r.BD();
         if (v_ <= Version::R2004) r.TV();      // MENUNAME
         for (int i = 0; i < 4; ++i) r.BL();    // TDCREATE, TDUPDATE
         if (v_ >= Version::R2004) { r.BL(); r.BL(); r.BL(); }
@@ -56,8 +72,14 @@ public:
         h.H(); h.H();                          // DIMSTYLE, CMLSTYLE
         if (v_ >= Version::R2000) r.BD();      // PSVPSCALE
         // Paper space then model space: INSBASE, EXTMIN, EXTMAX, LIMMIN, LIMMAX, ELEVATION, UCS.
-        spaceBlock(nullptr, nullptr);
-        spaceBlock(&out.extMin, &out.extMax);
+        Space paper, model;
+        spaceBlock(paper);
+        spaceBlock(model);
+        out.extMin = model.extMin;
+        out.extMax = model.extMax;
+        out.insBase = model.insBase;
+        out.limMin = model.limMin;
+        out.limMax = model.limMax;
         if (v_ >= Version::R2000) { r.TV(); r.TV(); }   // DIMPOST, DIMAPOST
         dimensionVariables();
         out.blockControl = h.H();
@@ -99,13 +121,16 @@ public:
     }
 
 private:
-    void spaceBlock(Point3* extMin, Point3* extMax) {
-        r.threeBD();                           // INSBASE
-        Point3 mn = r.threeBD();
-        Point3 mx = r.threeBD();
-        if (extMin) *extMin = mn;
-        if (extMax) *extMax = mx;
-        r.twoRD(); r.twoRD();                  // LIMMIN, LIMMAX
+    struct Space {
+        Point3 insBase, extMin, extMax;
+        Point2 limMin, limMax;
+    };
+    void spaceBlock(Space& s) {
+        s.insBase = r.threeBD();
+        s.extMin = r.threeBD();
+        s.extMax = r.threeBD();
+        s.limMin = r.twoRD();
+        s.limMax = r.twoRD();
         r.BD();                                // ELEVATION
         r.threeBD(); r.threeBD(); r.threeBD(); // UCSORG, UCSXDIR, UCSYDIR
         h.H();                                 // UCSNAME

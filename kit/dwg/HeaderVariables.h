@@ -24,6 +24,11 @@ struct HeaderVariables {
     int16_t pdMode = 0;
     double pdSize = 0.0;
     uint64_t handSeed = 0;
+    Point3 insBase;
+    Point2 limMin, limMax{12, 9};
+    int16_t lunits = 2, luprec = 4, aunits = 0, auprec = 0, maxActVp = 64;
+    bool angDir = false, mirrText = false, fillMode = true, psLtScale = true;
+    double angBase = 0, textSize = 0.2, celtScale = 1;
     // Control objects and fixed blocks, as raw references.
     HandleRef blockControl, layerControl, styleControl, ltypeControl, viewControl, ucsControl,
         vportControl, appIdControl, dimStyleControl, vpEntHdrControl, dictionaryNamedObjects,

@@ -87,6 +87,7 @@ ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Vers
         if (o.hasGraphics) {
             o.graphicsSize = v >= Version::R2010 ? r.BLL() : r.RL();
             if (o.graphicsSize > r.bitsLeft() / 8) throw DwgError("graphics run past the object");
+            o.graphicsStartBit = r.bitPos();
             r.seekBit(r.bitPos() + static_cast<size_t>(o.graphicsSize) * 8);
         }
     }

@@ -57,6 +57,7 @@ struct ObjectRecord {
     // Entity header
     bool hasGraphics = false;
     uint64_t graphicsSize = 0;
+    size_t graphicsStartBit = 0;  // of the proxy graphics bytes within 'body' (not byte-aligned)
     uint8_t entMode = 0;          // 0 owner ref present, 1 paper space, 2 model space
     bool noLinks = true;
     bool byLayerLtype = false;    // R13-R14

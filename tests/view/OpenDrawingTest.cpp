@@ -70,3 +70,20 @@ TEST_F(OpenDrawing, ADwfNameTakesTheDwfRoadWhichHasNoImporterYet)
     EXPECT_EQ(m_view.OpenDrawing("C:\\drawings\\PLAN.DWF"), 0);
     EXPECT_TRUE(m_view.m_strLastError.IsEmpty());
 }
+
+TEST_F(OpenDrawing, DwgDrawingsOfEveryReleaseOpen)
+{
+    // Real drawings of the shared corpus; skipped on a plain clone.
+    const char* releases[] = {"r13", "r14", "2000", "2004", "2007", "2010", "2013", "2018"};
+    char folder[MAX_PATH];
+    GetFullPathNameA(QUILLON_CORPUS_DIR "/dwg", MAX_PATH, folder, nullptr);
+    if (GetFileAttributesA(folder) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no corpus at " << folder;
+    for (const char* release : releases)
+    {
+        CString path;
+        path.Format("%s\\example_%s.dwg", folder, release);
+        EXPECT_EQ(m_view.OpenDrawing(path), 1) << release << ": " << static_cast<const char*>(m_view.m_strLastError);
+        EXPECT_TRUE(m_view.m_pDevice) << release;
+    }
+}

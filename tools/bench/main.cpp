@@ -1,6 +1,7 @@
 // bench FILE [N]: reads a drawing N times from memory and reports the speed and the peak memory.
 #include "kit/DrawingSummary.h"
 #include "kit/HostAppServices.h"
+#include "kit/dwg/DwgReader.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,7 @@ long peakKilobytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  odRegisterDwgReader();
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench FILE [N]\n");
     return 2;

@@ -1,11 +1,13 @@
 // drawinfo [--json] FILE...: what each drawing holds (format, units, extents, layouts, layers, entity counts).
 #include "kit/DrawingSummary.h"
 #include "kit/HostAppServices.h"
+#include "kit/dwg/DwgReader.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
+  odRegisterDwgReader();
   bool json = false;
   int status = 0, files = 0;
   OdDbHostAppServices services;

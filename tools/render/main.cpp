@@ -2,6 +2,7 @@
 // Draws a drawing zoomed to its extents and writes the picture: natively through the portable raster device, on
 // Windows through the GDI device into a memory bitmap (no display needed).
 #include "kit/HostAppServices.h"
+#include "kit/dwg/DwgReader.h"
 #include "kit/gs/AbstractViewPE.h"
 #include "kit/gs/DbGsManager.h"
 #include "kit/gs/GsPalette.h"
@@ -76,6 +77,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  odRegisterDwgReader();
   if (argc < 3) return usage();
   std::string in = argv[1], out = argv[2], layout;
   long w = 1024, h = 768;

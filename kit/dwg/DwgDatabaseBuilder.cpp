@@ -1,0 +1,1293 @@
+#include "kit/dwg/DwgDatabaseBuilder.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <unordered_set>
+
+#include "kit/dwg/EntityDecoders.h"
+#include "kit/dwg/HatchDecoder.h"
+#include "kit/dwg/ObjectDecoders.h"
+#include "kit/dxf/CodePage.h"
+
+using namespace dwg;
+
+namespace {
+
+OdGePoint3d pt(const Point3& p) { return OdGePoint3d(p.x, p.y, p.z); }
+OdGeVector3d vec(const Point3& p) { return OdGeVector3d(p.x, p.y, p.z); }
+OdGePoint2d pt2(const Point2& p) { OdGePoint2d r; r.x = p.x; r.y = p.y; return r; }
+
+// Lineweights by their 5-bit index.
+OdDb::LineWeight lineWeightOf(int index) {
+    static const int16_t kWeights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                       53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+    if (index >= 0 && index < int(sizeof kWeights / sizeof kWeights[0])) return OdDb::LineWeight(kWeights[index]);
+    if (index == 29) return OdDb::kLnWtByLayer;
+    if (index == 30) return OdDb::kLnWtByBlock;
+    return OdDb::kLnWtByLwDefault;
+}
+
+OdCmColor colorOf(const Color& c) {
+    OdCmColor col = OdCmColor::fromIndex(c.index);
+    // A true colour is marked by 0xC2 in the method byte.
+    if (c.hasRgb && (c.rgb >> 24) == 0xC2) {
+        int idx = col.isByACI() ? col.colorIndex() : 0;
+        col.setRGB(c.rgb & 0xFFFFFF);
+        if (idx > 0 && idx < 256) col.setColorIndex(idx);
+    }
+    return col;
+}
+
+// Table names of the table entry and control object types.
+const char* tableOfEntry(uint16_t type) {
+    switch (type) {
+        case ObjectType::BlockHeader: return "BLOCK_RECORD";
+        case ObjectType::Layer: return "LAYER";
+        case ObjectType::Style: return "STYLE";
+        case ObjectType::Ltype: return "LTYPE";
+        case 0x3D: return "VIEW";
+        case 0x3F: return "UCS";
+        case 0x41: return "VPORT";
+        case 0x43: return "APPID";
+        case 0x45: return "DIMSTYLE";
+        default: return nullptr;
+    }
+}
+const char* tableOfControl(uint16_t type) {
+    switch (type) {
+        case ObjectType::BlockControl: return "BLOCK_RECORD";
+        case ObjectType::LayerControl: return "LAYER";
+        case ObjectType::StyleControl: return "STYLE";
+        case ObjectType::LtypeControl: return "LTYPE";
+        case ObjectType::ViewControl: return "VIEW";
+        case ObjectType::UcsControl: return "UCS";
+        case ObjectType::VportControl: return "VPORT";
+        case ObjectType::AppIdControl: return "APPID";
+        case ObjectType::DimStyleControl: return "DIMSTYLE";
+        default: return nullptr;
+    }
+}
+
+// The DXF record name of an entity type the builder does not decode.
+std::string dxfEntityName(const std::string& name) {
+    if (name.compare(0, 7, "VERTEX_") == 0) return "VERTEX";
+    if (name.compare(0, 9, "POLYLINE_") == 0) return "POLYLINE";
+    if (name.compare(0, 10, "DIMENSION_") == 0) return "DIMENSION";
+    if (name.empty()) return "ACAD_PROXY_ENTITY";
+    return name;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+int odDwgCodePageNumber(uint16_t index) {
+    switch (index) {
+        case 22: case 38: return 932;
+        case 24: case 41: return 950;
+        case 25: case 40: return 949;
+        case 27: return 866;
+        case 28: return 1250;
+        case 29: return 1251;
+        case 30: return 1252;
+        case 31: case 39: return 936;
+        case 32: return 1253;
+        case 33: return 1254;
+        case 34: return 1255;
+        case 35: return 1256;
+        case 36: return 1257;
+        case 37: return 874;
+        case 42: return 1361;
+        case 44: return 1258;
+        default: return 1252;
+    }
+}
+
+DwgDatabaseBuilder::DwgDatabaseBuilder(const DwgFile& file, const OdDbReadOptions& options)
+    : m_file(file), m_opt(options), m_version(file.version()) {
+    uint16_t cp = file.header().decoded && file.header().codePage ? file.header().codePage : file.codePage();
+    m_codePage = odDwgCodePageNumber(cp);
+}
+
+void DwgDatabaseBuilder::problem(const std::string& what) {
+    if (!m_opt.recover) throw OdError(eDwgObjectImproperlyRead, "DWG: " + what);
+    if (m_opt.audit) m_opt.audit->reportError(L"DWG", OdString(what), L"", L"skipped or repaired");
+}
+
+void DwgDatabaseBuilder::info(const std::string& what) {
+    if (m_opt.audit) m_opt.audit->printInfo(OdString("DWG: " + what));
+}
+
+OdDbObjectId DwgDatabaseBuilder::ref(const HandleRef& h, uint64_t referrer) {
+    uint64_t abs = h.absolute(referrer);
+    if (abs == 0) return OdDbObjectId();
+    return m_db->getOrCreateObjectId(OdDbHandle(abs));
+}
+
+// Writers escape characters outside the code page as \U+XXXX; the DXF reader resolves them too.
+static std::wstring unescapeUnicode(std::wstring w) {
+    size_t at = w.find(L"\\U+");
+    if (at == std::wstring::npos) return w;
+    std::wstring out;
+    size_t from = 0;
+    for (; at != std::wstring::npos; at = w.find(L"\\U+", from)) {
+        out.append(w, from, at - from);
+        unsigned value = 0;
+        size_t i = at + 3, end = std::min(w.size(), at + 7);
+        for (; i < end && std::iswxdigit(w[i]); ++i) value = value * 16 + unsigned(std::isdigit(w[i]) ? w[i] - L'0' : (std::towupper(w[i]) - L'A' + 10));
+        if (i == at + 7 && value != 0) {
+            out.push_back(wchar_t(value));
+        } else {
+            out.append(w, at, i - at);
+        }
+        from = i;
+    }
+    out.append(w, from, std::wstring::npos);
+    return out;
+}
+
+OdString DwgDatabaseBuilder::text(const DwgText& t) const {
+    if (t.unicode) {
+        std::wstring w;
+        w.reserve(t.wide.size());
+        for (char16_t c : t.wide) {
+            if (c == 0) break;
+            w.push_back(wchar_t(c));
+        }
+        return OdString(unescapeUnicode(std::move(w)));
+    }
+    std::string_view raw(t.raw);
+    size_t nul = raw.find('\0');
+    if (nul != std::string_view::npos) raw = raw.substr(0, nul);
+    int cp = t.codePage && t.codePage != m_file.codePage() ? odDwgCodePageNumber(t.codePage) : m_codePage;
+    return OdString(unescapeUnicode(odDecodeBytes(raw, cp)));
+}
+
+OdDbDatabasePtr DwgDatabaseBuilder::build() {
+    m_db = odMake<OdDbDatabase>();
+    m_db->reserveHandles(m_file.objectMap().size() + 16);
+    m_db->setOriginalFileFormat("DWG");
+    readHeader();
+    m_file.forEachObject([this](const ObjectRecord& o) { readObject(o); });
+    resolve();
+    return m_db;
+}
+
+void DwgDatabaseBuilder::readHeader() {
+    OdDbHeaderVars& h = m_db->header();
+    h.acadver = versionId(m_version);
+    h.dwgCodePage = "ANSI_" + std::to_string(m_codePage);
+    const HeaderVariables& v = m_file.header();
+    if (!v.decoded) {
+        problem("header variables could not be decoded");
+        return;
+    }
+    h.insUnits = v.insUnits;
+    h.extMin = pt(v.extMin);
+    h.extMax = pt(v.extMax);
+    h.ltScale = v.ltScale;
+    h.tileMode = v.tileMode ? 1 : 0;
+    h.lwDisplay = v.lwDisplay ? 1 : 0;
+    h.textFill = v.textFill ? 1 : 0;
+    h.pdMode = v.pdMode;
+    h.pdSize = v.pdSize;
+    h.handSeed = OdDbHandle(v.handSeed);
+    h.insBase = pt(v.insBase);
+    h.limMin = pt2(v.limMin);
+    h.limMax = pt2(v.limMax);
+    h.lunits = v.lunits;
+    h.luprec = v.luprec;
+    h.aunits = v.aunits;
+    h.auprec = v.auprec;
+    h.maxActVp = v.maxActVp;
+    h.angDir = v.angDir ? 1 : 0;
+    h.angBase = v.angBase;
+    h.mirrText = v.mirrText ? 1 : 0;
+    h.fillMode = v.fillMode ? 1 : 0;
+    h.psLtScale = v.psLtScale ? 1 : 0;
+    h.textSize = v.textSize;
+    h.celtScale = v.celtScale;
+}
+
+void DwgDatabaseBuilder::readObject(const ObjectRecord& o) {
+    std::string name = m_file.typeName(o.type);
+    OdDbObjectPtr obj;
+    bool isEntity = o.isEntity;
+    try {
+        if (o.type == ObjectType::Block || o.type == ObjectType::EndBlk) {
+            // Block begin and end markers are kept as plain objects of their block, as DXF keeps them.
+            obj = odMake<OdDbUnknownObject>(o.type == ObjectType::Block ? "BLOCK" : "ENDBLK");
+            isEntity = false;
+        } else if (o.isEntity) obj = makeEntity(o, name);
+        else obj = makeObject(o, name);
+    } catch (const DwgError& e) {
+        if (!o.crcOk) problem("object " + OdDbHandle(o.handle).asciiNarrow() + " (" + name + "): " + e.what());
+        else info("object " + OdDbHandle(o.handle).asciiNarrow() + " (" + name + ") kept opaque: " + e.what());
+        if (o.isEntity) {
+            auto ent = odMake<OdDbOpaqueEntity>(dxfEntityName(name));
+            try {
+                commonEntity(*ent, o);
+                keepGraphics(*ent, o);
+            } catch (const DwgError&) {
+            }
+            obj = ent;
+        } else {
+            obj = odMake<OdDbUnknownObject>(name.empty() ? "ACAD_PROXY_OBJECT" : name);
+        }
+    }
+    if (!obj) return;
+    OdDbObjectId id = m_db->getOrCreateObjectId(OdDbHandle(o.handle));
+    if (id.isNull() || !m_db->assignObject(id, obj)) {
+        problem("handle " + OdDbHandle(o.handle).asciiNarrow() + " used twice");
+        return;
+    }
+    Pending p;
+    p.id = id;
+    p.isEntity = isEntity;
+    p.entMode = o.entMode;
+    if (isEntity && m_version >= Version::R2000) p.ltype = o.ltypeFlags;
+    // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
+    if (isEntity && m_version <= Version::R2000) m_nextEntity[o.handle] = o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle);
+    if (o.hasOwner && !(o.isEntity && o.entMode != 0)) p.owner = o.owner.absolute(o.handle);
+    p.eed = o.eed;
+    OdDbObjectId xdict = ref(o.xdictionary, o.handle);
+    if (!xdict.isNull()) obj->setExtensionDictionary(xdict);
+    for (const auto& r : o.reactors) {
+        OdDbObjectId rid = ref(r, o.handle);
+        if (!rid.isNull()) obj->addReactor(rid);
+    }
+    m_pending.push_back(std::move(p));
+}
+
+OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::string& name) {
+    const uint64_t self = o.handle;
+    if (const char* table = tableOfControl(o.type)) {
+        auto t = odMake<OdDbSymbolTable>(table);
+        auto& entries = m_controlEntries[table];
+        if (entries.empty())
+            for (const auto& h : decodeControl(o, m_version).entries) entries.push_back(h.absolute(self));
+        return t;
+    }
+    if (tableOfEntry(o.type)) {
+        switch (o.type) {
+            case ObjectType::Layer: {
+                LayerData d = decodeLayer(o, m_version, m_file.codePage());
+                auto rec = odMake<OdDbLayerTableRecord>();
+                rec->name = text(d.name);
+                rec->flags = (d.frozen ? 1 : 0) | (d.frozenInNew ? 2 : 0) | (d.locked ? 4 : 0) | (d.xrefDependent ? 16 : 0);
+                rec->color = colorOf(d.color);
+                rec->off = !d.on;
+                rec->plottable = d.plotting;
+                rec->lineWeightValue = m_version >= Version::R2000 ? lineWeightOf(d.lineWeight) : OdDb::kLnWtByLwDefault;
+                rec->linetype = ref(d.ltype, self);
+                return rec;
+            }
+            case ObjectType::Ltype: {
+                LtypeData d = decodeLtype(o, m_version, m_file.codePage());
+                auto rec = odMake<OdDbLinetypeTableRecord>();
+                rec->name = text(d.name);
+                rec->flags = d.xrefDependent ? 16 : 0;
+                rec->description = text(d.description);
+                rec->patternLength = d.patternLength;
+                for (const auto& dd : d.dashes) {
+                    OdDbLinetypeTableRecord::Dash dash;
+                    dash.length = dd.length;
+                    dash.complexType = dd.shapeFlag;
+                    dash.shapeNumber = dd.shapeCode;
+                    dash.style = ref(dd.style, self);
+                    dash.scale = dd.scale;
+                    dash.rotation = dd.rotation;
+                    dash.offsetX = dd.xOffset;
+                    dash.offsetY = dd.yOffset;
+                    rec->dashes.push_back(dash);
+                }
+                return rec;
+            }
+            case ObjectType::Style: {
+                StyleData d = decodeStyle(o, m_version, m_file.codePage());
+                auto rec = odMake<OdDbTextStyleTableRecord>();
+                rec->name = text(d.name);
+                rec->flags = (d.shapeFile ? 1 : 0) | (d.vertical ? 4 : 0) | (d.xrefDependent ? 16 : 0);
+                rec->fileName = text(d.fontName);
+                rec->bigFontFileName = text(d.bigFontName);
+                rec->textSize = d.fixedHeight;
+                rec->xScale = d.widthFactor;
+                rec->obliquingAngle = d.oblique;
+                rec->priorSize = d.lastHeight;
+                rec->generationFlags = d.generation;
+                return rec;
+            }
+            case ObjectType::BlockHeader: {
+                BlockHeaderData d = decodeBlockHeader(o, m_version, m_file.codePage());
+                auto rec = odMake<OdDbBlockTableRecord>();
+                rec->name = text(d.name);
+                rec->blockFlags = (d.anonymous ? 1 : 0) | (d.hasAttributes ? 2 : 0) | (d.isXref ? 4 : 0) |
+                                  (d.isOverlaid ? 8 : 0) | (d.xrefDependent ? 16 : 0);
+                rec->flags = rec->blockFlags;
+                rec->origin = pt(d.base);
+                rec->pathName = text(d.xrefPath);
+                rec->description = text(d.description);
+                rec->insertUnits = d.insertUnits;
+                rec->explodable = d.explodable;
+                rec->scaleUniformly = d.scaling != 0;
+                rec->layout = ref(d.layout, self);
+                rec->blockBeginId = ref(d.blockEntity, self);
+                rec->blockEndId = ref(d.endBlock, self);
+                if (m_version <= Version::R2000 && d.firstEntity.value) m_firstEntity[self] = d.firstEntity.absolute(self);
+                if (!d.owned.empty()) {
+                    auto& order = m_blockOrder[self];
+                    for (const auto& h : d.owned) order.push_back(h.absolute(self));
+                }
+                return rec;
+            }
+            case 0x3D: {
+                ViewData d = decodeView(o, m_version, m_file.codePage());
+                auto rec = odMake<OdDbViewTableRecord>();
+                rec->name = text(d.name);
+                rec->flags = d.xrefDependent ? 16 : 0;
+                rec->height = d.height;
+                rec->width = d.width;
+                rec->center = pt2(d.center);
+                rec->target = pt(d.target);
+                rec->viewDirection = vec(d.direction);
+                rec->twist = d.twist;
+                rec->lensLength = d.lensLength;
+                return rec;
+            }
+            case 0x3F: {
+                UcsData d = decodeUcs(o, m_version, m_file.codePage());
+                auto rec = odMake<OdDbUCSTableRecord>();
+                rec->name = text(d.name);
+                rec->flags = d.xrefDependent ? 16 : 0;
+                rec->origin = pt(d.origin);
+                rec->xAxis = vec(d.xAxis);
+                rec->yAxis = vec(d.yAxis);
+                return rec;
+            }
+            case 0x41: {
+                VportData d = decodeVport(o, m_version, m_file.codePage());
+                auto rec = odMake<OdDbViewportTableRecord>();
+                rec->name = text(d.name);
+                rec->lowerLeft = pt2(d.lowerLeft);
+                rec->upperRight = pt2(d.upperRight);
+                rec->center = pt2(d.viewCenter);
+                rec->target = pt(d.target);
+                rec->viewDirection = vec(d.direction);
+                rec->height = d.viewHeight;
+                rec->aspectRatio = d.aspectRatio;
+                rec->lensLength = d.lensLength;
+                rec->twist = d.twist;
+                rec->frontClip = d.frontClip;
+                rec->backClip = d.backClip;
+                rec->viewMode = d.viewMode;
+                return rec;
+            }
+            default: {
+                TableEntryData d = decodeTableEntry(o, m_version, m_file.codePage());
+                OdSmartPtr<OdDbSymbolTableRecord> rec;
+                switch (o.type) {
+                    case 0x43: rec = odMake<OdDbRegAppTableRecord>(); break;
+                    default: rec = odMake<OdDbDimStyleTableRecord>(); break;
+                }
+                rec->name = text(d.name);
+                rec->flags = d.xrefDependent ? 16 : 0;
+                return rec;
+            }
+        }
+    }
+    if (name == "DICTIONARY" || name == "ACDBDICTIONARYWDFLT" || name == "DICTIONARYWDFLT") {
+        DictionaryData d = decodeDictionary(o, m_version, m_file.codePage());
+        auto dict = odMake<OdDbDictionary>();
+        dict->hardOwner = d.hardOwner != 0;
+        dict->cloning = d.cloning;
+        for (size_t i = 0; i < d.names.size() && i < d.items.size(); ++i) {
+            OdDbObjectId item = ref(d.items[i], self);
+            if (!item.isNull()) dict->setAt(text(d.names[i]), item);
+        }
+        return dict;
+    }
+    if (name == "LAYOUT") {
+        LayoutData d = decodeLayout(o, m_version, m_file.codePage());
+        auto l = odMake<OdDbLayout>();
+        l->name = text(d.name);
+        l->tabOrder = d.tabOrder;
+        l->layoutFlags = d.flags;
+        l->blockRecord = ref(d.blockRecord, self);
+        l->lastActiveViewport = ref(d.lastActiveViewport, self);
+        l->limMin = pt2(d.limMin);
+        l->limMax = pt2(d.limMax);
+        l->insertionBase = pt(d.insBase);
+        l->extMin = pt(d.extMin);
+        l->extMax = pt(d.extMax);
+        l->elevation = d.elevation;
+        OdDbPlotSettingsData& p = l->plot;
+        p.pageSetupName = text(d.pageSetupName);
+        p.plotConfigName = text(d.printerConfig);
+        p.paperSize = text(d.paperSize);
+        p.plotViewName = text(d.plotViewName);
+        p.styleSheet = text(d.styleSheet);
+        p.marginLeft = d.margins[0];
+        p.marginBottom = d.margins[1];
+        p.marginRight = d.margins[2];
+        p.marginTop = d.margins[3];
+        p.paperWidth = d.paperWidth;
+        p.paperHeight = d.paperHeight;
+        p.plotOrigin = pt2(d.plotOrigin);
+        p.windowMin = pt2(d.windowMin);
+        p.windowMax = pt2(d.windowMax);
+        p.customScaleNumerator = d.scaleNumerator;
+        p.customScaleDenominator = d.scaleDenominator;
+        p.flags = d.plotFlags;
+        p.paperUnits = d.paperUnits;
+        p.rotation = d.rotation;
+        p.plotType = d.plotType;
+        p.standardScaleType = d.scaleType;
+        return l;
+    }
+    if (name == "XRECORD") {
+        XrecordData d = decodeXrecord(o, m_version, m_file.codePage());
+        auto x = odMake<OdDbXrecord>();
+        x->cloning = d.cloning;
+        for (const auto& it : d.items) {
+            switch (it.kind) {
+                case DataItem::Real: x->data.push_back(OdResBuf::makeReal(it.code, it.real)); break;
+                case DataItem::Point: x->data.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
+                case DataItem::Int: x->data.push_back(OdResBuf::makeInt(it.code, it.integer)); break;
+                case DataItem::Handle: {
+                    OdResBuf r;
+                    r.code = it.code;
+                    r.kind = OdResBuf::kHandle;
+                    r.integer = it.integer;
+                    r.str = OdDbHandle(uint64_t(it.integer)).ascii();
+                    x->data.push_back(std::move(r));
+                    break;
+                }
+                case DataItem::Binary: {
+                    OdResBuf r;
+                    r.code = it.code;
+                    r.kind = OdResBuf::kBinary;
+                    r.bytes.assign(it.bytes.begin(), it.bytes.end());
+                    x->data.push_back(std::move(r));
+                    break;
+                }
+                default: x->data.push_back(OdResBuf::makeString(it.code, text(it.text))); break;
+            }
+        }
+        return x;
+    }
+    if (name == "IMAGEDEF") {
+        // Class version, image size, file name, loaded flag, resolution units, pixel size.
+        ObjectRecord::Streams s;
+        o.openStreams(m_version, m_file.codePage(), s);
+        auto def = odMake<OdDbRasterImageDef>();
+        s.data.BL();
+        Point2 size = s.data.twoRD();
+        def->fileName = text(s.data.TV());
+        def->loaded = s.data.B();
+        def->resolutionUnits = s.data.RC();
+        Point2 pixel = s.data.twoRD();
+        def->sizeInPixels = pt2(size);
+        def->pixelSize = pt2(pixel);
+        return def;
+    }
+    if (o.type == ObjectType::Block || o.type == ObjectType::EndBlk) return nullptr;   // entities
+    return odMake<OdDbUnknownObject>(name.empty() ? "ACAD_PROXY_OBJECT" : name);
+}
+
+void DwgDatabaseBuilder::keepGraphics(OdDbEntity& e, const ObjectRecord& o) {
+    if (!o.hasGraphics || o.graphicsSize == 0) return;
+    BitReader r(o.body, o.size, m_version);
+    r.seekBit(o.graphicsStartBit);
+    std::string& out = e.proxyGraphicsForWrite();
+    out.resize(static_cast<size_t>(o.graphicsSize));
+    r.readBytes(reinterpret_cast<uint8_t*>(&out[0]), out.size());
+}
+
+void DwgDatabaseBuilder::commonEntity(OdDbEntity& e, const ObjectRecord& o) {
+    const uint64_t self = o.handle;
+    e.setLayer(ref(o.layer, self));
+    bool byLayer = m_version <= Version::R14 ? o.byLayerLtype : o.ltypeFlags == 0;
+    if (m_version <= Version::R14) {
+        if (!byLayer) e.setLinetype(ref(o.ltype, self));
+    } else if (o.ltypeFlags == 3) {
+        e.setLinetype(ref(o.ltype, self));
+    }   // by block (1) and continuous (2) are set once the default linetypes exist
+    e.setColor(colorOf(o.color));
+    e.setLinetypeScale(o.ltypeScale);
+    e.setVisibility(o.invisible & 1 ? OdDb::kInvisible : OdDb::kVisible);
+    if (m_version >= Version::R2000) e.setLineWeight(lineWeightOf(o.lineWeight));
+    if (o.color.hasTransparency) e.setTransparency(o.color.transparency);
+    e.setPaperSpaceFlag(o.entMode == 1);
+}
+
+OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::string& name) {
+    const Version v = m_version;
+    const uint16_t cp = m_file.codePage();
+    const uint64_t self = o.handle;
+    OdDbEntityPtr ent;
+    switch (o.type) {
+        case ObjectType::Line: {
+            LineData d = decodeLine(o, v);
+            auto e = odMake<OdDbLine>();
+            e->start = pt(d.start);
+            e->end = pt(d.end);
+            e->thickness = d.thickness;
+            e->normal = vec(d.extrusion);
+            ent = e;
+            break;
+        }
+        case ObjectType::Circle: {
+            CircleData d = decodeCircle(o, v);
+            auto e = odMake<OdDbCircle>();
+            e->center = pt(d.center);
+            e->radius = d.radius;
+            e->thickness = d.thickness;
+            e->normal = vec(d.extrusion);
+            ent = e;
+            break;
+        }
+        case ObjectType::Arc: {
+            ArcData d = decodeArc(o, v);
+            auto e = odMake<OdDbArc>();
+            e->center = pt(d.center);
+            e->radius = d.radius;
+            e->thickness = d.thickness;
+            e->normal = vec(d.extrusion);
+            e->startAngle = d.startAngle;
+            e->endAngle = d.endAngle;
+            ent = e;
+            break;
+        }
+        case ObjectType::Point: {
+            PointData d = decodePoint(o, v);
+            auto e = odMake<OdDbPoint>();
+            e->position = pt(d.position);
+            e->thickness = d.thickness;
+            e->normal = vec(d.extrusion);
+            e->ecsRotation = d.xAxisAngle;
+            ent = e;
+            break;
+        }
+        case ObjectType::Text:
+        case ObjectType::Attrib:
+        case ObjectType::Attdef: {
+            OdSmartPtr<OdDbText> e;
+            TextData d;
+            if (o.type == ObjectType::Text) {
+                d = decodeText(o, v, cp);
+                e = odMake<OdDbText>();
+            } else {
+                AttributeData a = decodeAttribute(o, v, cp);
+                d = a;
+                if (o.type == ObjectType::Attrib) {
+                    auto at = odMake<OdDbAttribute>();
+                    at->tagName = text(a.tag);
+                    at->attFlags = a.flags;
+                    at->lockPosition = a.lockPosition;
+                    at->fieldLength = a.fieldLength;
+                    e = at;
+                } else {
+                    auto ad = odMake<OdDbAttributeDefinition>();
+                    ad->tag = text(a.tag);
+                    ad->prompt = text(a.prompt);
+                    ad->attFlags = a.flags;
+                    ad->lockPosition = a.lockPosition;
+                    ad->fieldLength = a.fieldLength;
+                    e = ad;
+                }
+            }
+            e->text = text(d.value);
+            e->position = OdGePoint3d(d.insertion.x, d.insertion.y, d.elevation);
+            e->alignmentPoint = OdGePoint3d(d.alignment.x, d.alignment.y, d.elevation);
+            e->height = d.height;
+            e->rotation = d.rotation;
+            e->widthFactor = d.widthFactor;
+            e->oblique = d.oblique;
+            e->thickness = d.thickness;
+            e->generationFlags = d.generation;
+            e->horzMode = OdDb::TextHorzMode(std::clamp<int>(d.horizontalAlign, 0, 5));
+            e->vertMode = OdDb::TextVertMode(std::clamp<int>(d.verticalAlign, 0, 3));
+            e->textStyle = ref(d.style, self);
+            e->normal = vec(d.extrusion);
+            ent = e;
+            break;
+        }
+        case ObjectType::MText: {
+            MTextData d = decodeMText(o, v, cp);
+            auto e = odMake<OdDbMText>();
+            e->contents = text(d.text);
+            e->location = pt(d.insertion);
+            e->direction = vec(d.xAxis);
+            e->normal = vec(d.extrusion);
+            e->textHeight = d.textHeight;
+            e->width = d.rectWidth;
+            e->rectHeight = d.rectHeight;
+            e->attachment = std::clamp<int>(d.attachment, 1, 9);
+            e->drawingDirection = d.drawingDir;
+            e->lineSpacingStyle = d.lineSpacingStyle;
+            e->lineSpacingFactor = d.lineSpacingFactor;
+            e->textStyle = ref(d.style, self);
+            e->actualHeight = d.extentsHeight;
+            e->actualWidth = d.extentsWidth;
+            ent = e;
+            break;
+        }
+        case 0x4D:
+        lwpolyline: {
+            LwPolylineData d = decodeLwPolyline(o, v);
+            auto e = odMake<OdDbPolyline>();
+            e->closed = d.closed();
+            e->plinegen = (d.flags & 256) != 0;
+            e->constantWidth = d.constWidth;
+            e->elevation = d.elevation;
+            e->thickness = d.thickness;
+            e->normal = vec(d.normal);
+            e->vertices.resize(d.points.size());
+            for (size_t i = 0; i < d.points.size(); ++i) {
+                auto& vx = e->vertices[i];
+                vx.point = pt2(d.points[i]);
+                if (i < d.bulges.size()) vx.bulge = d.bulges[i];
+                if (i < d.widths.size()) {
+                    vx.startWidth = d.widths[i].x;
+                    vx.endWidth = d.widths[i].y;
+                } else if (d.flags & 4) {
+                    vx.startWidth = vx.endWidth = -1;
+                }
+            }
+            ent = e;
+            break;
+        }
+        case ObjectType::Ellipse: {
+            EllipseData d = decodeEllipse(o, v);
+            auto e = odMake<OdDbEllipse>();
+            e->center = pt(d.center);
+            e->majorAxis = vec(d.majorAxis);
+            e->normal = vec(d.extrusion);
+            e->radiusRatio = d.ratio;
+            e->startParam = d.start;
+            e->endParam = d.end;
+            ent = e;
+            break;
+        }
+        case 0x28:
+        case 0x29: {
+            RayData d = decodeRay(o, v);
+            if (o.type == 0x28) {
+                auto e = odMake<OdDbRay>();
+                e->basePoint = pt(d.point);
+                e->direction = vec(d.vector);
+                ent = e;
+            } else {
+                auto e = odMake<OdDbXline>();
+                e->basePoint = pt(d.point);
+                e->direction = vec(d.vector);
+                ent = e;
+            }
+            break;
+        }
+        case ObjectType::Solid:
+        case 0x20:
+        case ObjectType::Face3d: {
+            FaceData d = o.type == ObjectType::Face3d ? decodeFace3d(o, v) : decodeSolid(o, v);
+            OdSmartPtr<OdDbFaceBase> e;
+            if (o.type == ObjectType::Solid) e = odMake<OdDbSolid>();
+            else if (o.type == 0x20) e = odMake<OdDbTrace>();
+            else e = odMake<OdDbFace>();
+            for (int i = 0; i < 4; ++i) e->corners[i] = pt(d.corners[i]);
+            e->thickness = d.thickness;
+            e->normal = vec(d.extrusion);
+            e->invisibleEdges = d.invisible;
+            ent = e;
+            break;
+        }
+        case ObjectType::Insert:
+        case ObjectType::MInsert: {
+            InsertData d = decodeInsert(o, v);
+            OdSmartPtr<OdDbBlockReference> e;
+            if (o.type == ObjectType::MInsert) {
+                auto m = odMake<OdDbMInsertBlock>();
+                m->columns = std::max<int>(1, d.columns);
+                m->rows = std::max<int>(1, d.rows);
+                m->columnSpacing = d.columnSpacing;
+                m->rowSpacing = d.rowSpacing;
+                e = m;
+            } else {
+                e = odMake<OdDbBlockReference>();
+            }
+            e->blockRecord = ref(d.block, self);
+            e->position = pt(d.position);
+            e->scale = vec(d.scale);
+            e->rotation = d.rotation;
+            e->normal = vec(d.extrusion);
+            ent = e;
+            break;
+        }
+        case ObjectType::Polyline2d:
+        case ObjectType::Polyline3d:
+        case 0x1D:
+        case 0x1E: {
+            PolylineData d = decodePolyline(o, v);
+            OdSmartPtr<OdDbPolylineBase> e;
+            switch (o.type) {
+                case ObjectType::Polyline2d: e = odMake<OdDb2dPolyline>(); break;
+                case ObjectType::Polyline3d: e = odMake<OdDb3dPolyline>(); break;
+                case 0x1D: e = odMake<OdDbPolyFaceMesh>(); break;
+                default: e = odMake<OdDbPolygonMesh>(); break;
+            }
+            e->flags = d.flags;
+            e->curveType = d.curveType;
+            e->defaultStartWidth = d.startWidth;
+            e->defaultEndWidth = d.endWidth;
+            e->thickness = d.thickness;
+            e->elevation = d.elevation;
+            e->normal = vec(d.extrusion);
+            e->meshM = d.m;
+            e->meshN = d.n;
+            e->smoothM = d.mDensity;
+            e->smoothN = d.nDensity;
+            ent = e;
+            break;
+        }
+        case ObjectType::Vertex2d:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x0E: {
+            VertexData d = decodeVertex(o, v);
+            auto e = odMake<OdDbVertex>();
+            e->position = pt(d.point);
+            e->startWidth = d.startWidth;
+            e->endWidth = d.endWidth;
+            e->bulge = d.bulge;
+            e->tangent = d.tangent;
+            e->flags = d.flags;
+            if (o.type == 0x0B) e->flags |= OdDbVertex::k3dVertex;
+            if (o.type == 0x0C) e->flags |= OdDbVertex::kMeshVertex;
+            if (o.type == 0x0D) e->flags |= OdDbVertex::kMeshVertex | OdDbVertex::kFaceRecord;
+            for (int i = 0; i < 4; ++i) e->faceIndices[i] = d.indices[i];
+            ent = e;
+            break;
+        }
+        case ObjectType::SeqEnd: ent = odMake<OdDbSequenceEnd>(); break;
+        case ObjectType::Spline: {
+            SplineData d = decodeSpline(o, v);
+            auto e = odMake<OdDbSpline>();
+            e->degree = d.degree;
+            e->flags = (d.closed ? OdDbSpline::kClosed : 0) | (d.periodic ? OdDbSpline::kPeriodic : 0) |
+                       (d.rational ? OdDbSpline::kRational : 0);
+            e->knots = d.knots;
+            for (const auto& p : d.controlPoints) e->controlPoints.push_back(pt(p));
+            e->weights = d.weights;
+            for (const auto& p : d.fitPoints) e->fitPoints.push_back(pt(p));
+            e->startTangent = vec(d.startTangent);
+            e->endTangent = vec(d.endTangent);
+            e->knotTolerance = d.knotTolerance;
+            e->controlTolerance = d.controlTolerance;
+            e->fitTolerance = d.fitTolerance;
+            ent = e;
+            break;
+        }
+        case ObjectType::Viewport: {
+            ViewportData d = decodeViewport(o, v);
+            auto e = odMake<OdDbViewport>();
+            e->centerPoint = pt(d.center);
+            e->width = d.width;
+            e->height = d.height;
+            e->viewTarget = pt(d.target);
+            e->viewDirection = vec(d.direction);
+            e->twistAngle = d.twist;
+            e->viewHeight = d.viewHeight;
+            e->lensLength = d.lensLength;
+            e->frontClip = d.frontClip;
+            e->backClip = d.backClip;
+            e->snapAngle = d.snapAngle;
+            e->viewCenter = pt2(d.viewCenter);
+            e->statusFlags = d.statusFlags;
+            ent = e;
+            break;
+        }
+        case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
+            ent = makeDimension(o, o.type);
+            break;
+        case 0x2D: {
+            LeaderData d = decodeLeader(o, v);
+            auto e = odMake<OdDbLeader>();
+            for (const auto& p : d.points) e->vertices.push_back(pt(p));
+            e->hasArrowHead = d.arrowHead;
+            e->pathType = d.pathType;
+            e->annotationType = d.annotationType;
+            e->annotation = ref(d.annotation, self);
+            e->dimStyle = ref(d.dimStyle, self);
+            e->textHeight = d.boxHeight;
+            e->textWidth = d.boxWidth;
+            e->normal = vec(d.extrusion);
+            e->horizontalDirection = vec(d.xDirection);
+            ent = e;
+            break;
+        }
+        case ObjectType::Hatch: ent = makeHatch(o); break;
+        case 0x4A:
+        ole2frame: {
+            Ole2FrameData d = decodeOle2Frame(o, v);
+            auto e = odMake<OdDbOle2Frame>();
+            e->data.assign(d.data.begin(), d.data.end());
+            keepGraphics(*e, o);
+            ent = e;
+            break;
+        }
+        case 0x2F: {
+            // Kept opaque, as the DXF reader keeps it, with the points it stores for its extents.
+            MLineData d = decodeMLine(o, v);
+            auto e = odMake<OdDbOpaqueEntity>("MLINE");
+            e->points.push_back(pt(d.base));
+            for (size_t i = 0; i < d.vertices.size() && e->points.size() < 4096; ++i) {
+                e->points.push_back(pt(d.vertices[i]));
+                e->points.push_back(pt(d.directions[i]));
+                e->points.push_back(pt(d.miters[i]));
+            }
+            keepGraphics(*e, o);
+            ent = e;
+            break;
+        }
+        case 0x2E: {
+            ToleranceData d = decodeTolerance(o, v, cp);
+            auto e = odMake<OdDbFcf>();
+            e->text = text(d.text);
+            e->location = pt(d.position);
+            e->direction = vec(d.direction);
+            e->normal = vec(d.extrusion);
+            e->dimStyle = ref(d.dimStyle, self);
+            ent = e;
+            break;
+        }
+        default:
+            if (name == "HATCH") ent = makeHatch(o);
+            else if (name == "LWPOLYLINE") goto lwpolyline;   // a class in R13/R14 files
+            else if (name == "OLE2FRAME") goto ole2frame;
+            else if (name == "ACAD_TABLE" && v < Version::R2010) {
+                TableData d = decodeTable(o, v);
+                auto e = odMake<OdDbTable>();
+                e->blockRecord = ref(d.insert.block, self);
+                e->position = pt(d.insert.position);
+                e->direction = vec(d.direction);
+                e->normal = vec(d.insert.extrusion);
+                e->columns = int(d.columnWidths.size());
+                e->rows = int(d.rowHeights.size());
+                e->columnWidths = d.columnWidths;
+                e->rowHeights = d.rowHeights;
+                ent = e;
+                keepGraphics(*ent, o);
+            } else if (name == "ARC_DIMENSION") ent = makeDimension(o, 0x100);
+            else if (name == "LARGE_RADIAL_DIMENSION") ent = makeDimension(o, 0x101);
+            else if (name == "IMAGE" || name == "WIPEOUT") {
+                ImageData d = decodeImage(o, v);
+                OdSmartPtr<OdDbRasterImage> e = name == "IMAGE" ? odMake<OdDbRasterImage>() : odMake<OdDbWipeout>();
+                e->origin = pt(d.origin);
+                e->uVector = vec(d.u);
+                e->vVector = vec(d.v);
+                e->size = pt2(d.size);
+                e->displayFlags = d.displayFlags;
+                e->clipping = d.clipping;
+                e->brightness = d.brightness;
+                e->contrast = d.contrast;
+                e->fade = d.fade;
+                e->clipType = d.clipType;
+                e->clipInverted = d.clipInverted;
+                for (const auto& c : d.clip) e->clipBoundary.push_back(pt2(c));
+                e->imageDef = ref(d.imageDef, self);
+                e->imageDefReactor = ref(d.reactor, self);
+                ent = e;
+            }
+            break;
+    }
+    if (!ent) {
+        ent = odMake<OdDbOpaqueEntity>(dxfEntityName(name));
+        keepGraphics(*ent, o);
+    }
+    commonEntity(*ent, o);
+    return ent;
+}
+
+OdDbEntityPtr DwgDatabaseBuilder::makeHatch(const ObjectRecord& o) {
+    HatchData d = decodeHatch(o, m_version, m_file.codePage());
+    auto h = odMake<OdDbHatch>();
+    h->patternName = text(d.name);
+    h->solidFill = d.solidFill;
+    h->associative = d.associative;
+    h->style = d.style;
+    h->patternType = d.patternType;
+    h->patternAngle = d.angle;
+    h->patternScale = d.scale;
+    h->patternDouble = d.doubled;
+    h->elevation = d.elevation;
+    h->normal = vec(d.extrusion);
+    for (const auto& l : d.loops) {
+        OdDbHatch::Loop loop;
+        loop.flags = l.flags;
+        loop.closed = l.closed;
+        for (const auto& p : l.points) loop.points.push_back(pt2(p));
+        loop.bulges = l.bulges;
+        for (const auto& e : l.edges) {
+            OdDbHatch::Edge edge;
+            edge.type = OdDbHatch::EdgeType(e.type);
+            if (e.type == 1) {
+                edge.start = pt2(e.p0);
+                edge.end = pt2(e.p1);
+            } else {
+                edge.center = pt2(e.p0);
+                edge.majorAxis = pt2(e.p1);
+            }
+            edge.radius = e.radius;
+            edge.ratio = e.ratio;
+            edge.startAngle = e.startAngle;
+            edge.endAngle = e.endAngle;
+            edge.ccw = e.ccw;
+            edge.degree = e.degree;
+            edge.rational = e.rational;
+            edge.periodic = e.periodic;
+            edge.knots = e.knots;
+            edge.weights = e.weights;
+            for (const auto& p : e.controlPoints) edge.controlPoints.push_back(pt2(p));
+            for (const auto& p : e.fitPoints) edge.fitPoints.push_back(pt2(p));
+            edge.startTangent = pt2(e.startTangent);
+            edge.endTangent = pt2(e.endTangent);
+            loop.edges.push_back(std::move(edge));
+        }
+        for (const auto& src : l.sources) {
+            OdDbObjectId id = ref(src, o.handle);
+            if (!id.isNull()) loop.sourceIds.push_back(id);
+        }
+        h->loops.push_back(std::move(loop));
+    }
+    for (const auto& l : d.lines) {
+        OdDbHatch::PatternLine line;
+        line.angle = l.angle;
+        line.base = pt2(l.base);
+        line.offset.x = l.offset.x;
+        line.offset.y = l.offset.y;
+        line.dashes = l.dashes;
+        h->patternLines.push_back(std::move(line));
+    }
+    for (const auto& p : d.seeds) h->seedPoints.push_back(pt2(p));
+    h->gradient = d.gradient;
+    h->gradientName = text(d.gradientName);
+    h->gradientAngle = d.gradientAngle;
+    h->gradientShift = d.gradientShift;
+    h->gradientTint = d.gradientTint;
+    h->gradientOneColor = d.gradientOneColor;
+    for (uint32_t rgb : d.gradientColors) {
+        OdCmColor c;
+        c.setRGB(rgb);
+        h->gradientColors.push_back(c);
+    }
+    h->gradientValues = d.gradientValues;
+    return h;
+}
+
+OdDbEntityPtr DwgDatabaseBuilder::makeDimension(const ObjectRecord& o, int kind) {
+    DimensionData d = decodeDimension(o, m_version, m_file.codePage(), kind);
+    auto e = odMake<OdDbDimension>();
+    int type = 0;
+    switch (kind) {
+        case 0x14: type = OdDbDimension::kOrdinate; break;
+        case 0x15: type = OdDbDimension::kRotated; break;
+        case 0x16: type = OdDbDimension::kAligned; break;
+        case 0x17: type = OdDbDimension::kAngular3Point; break;
+        case 0x18: type = OdDbDimension::kAngular2Line; break;
+        case 0x19: type = OdDbDimension::kRadial; break;
+        case 0x1A: type = OdDbDimension::kDiametric; break;
+        // These two carry their kind in the record name; the type code keeps only the flags.
+        case 0x100: e->recordName = "ARC_DIMENSION"; break;
+        default: e->recordName = "LARGE_RADIAL_DIMENSION"; break;
+    }
+    // Flags 1: bit 0 set means the text sits at its default place (DXF bit 128 clear); bit 1 is DXF bit 32.
+    type |= ((d.flags1 & 1) ? 0 : 128) | ((d.flags1 & 2) ? 32 : 0) | ((d.flags2 & 1) ? 64 : 0);
+    e->dimType = type;
+    e->defPoint = pt(d.pt10);
+    e->textPosition = pt(d.pt11);
+    e->insertPoint = pt(d.pt12);
+    e->defPoint2 = pt(d.pt13);
+    e->defPoint3 = pt(d.pt14);
+    e->defPoint4 = pt(d.pt15);
+    e->defPoint5 = pt(d.pt16);
+    e->leaderLength = d.leaderLength;
+    e->measurement = d.measurement;
+    e->textRotation = d.textRotation;
+    e->horizontalRotation = d.horizontalDir;
+    e->obliqueAngle = d.obliqueAngle;
+    e->rotation = d.rotation;
+    e->attachment = d.attachment;
+    e->text = text(d.userText);
+    e->normal = vec(d.extrusion);
+    e->dimStyle = ref(d.dimStyle, o.handle);
+    e->blockRecord = ref(d.block, o.handle);
+    return e;
+}
+
+void DwgDatabaseBuilder::resolve() {
+    resolveOwnership();
+    const HeaderVariables& hv = m_file.header();
+    if (hv.decoded) {
+        OdDbObjectId nod = m_db->getObjectId(OdDbHandle(hv.dictionaryNamedObjects.value));
+        if (nod.openAs<OdDbDictionary>()) m_db->setNamedObjectsDictionaryId(nod);
+    }
+    if (m_db->getNamedObjectsDictionaryId().isNull()) {
+        // The root dictionary is the dictionary without an owner.
+        for (const auto& p : m_pending)
+            if (p.owner == 0 && !p.isEntity && p.id.openAs<OdDbDictionary>()) {
+                m_db->setNamedObjectsDictionaryId(p.id);
+                break;
+            }
+    }
+    resolveLayouts();
+    resolveExtendedData();
+    m_db->ensureDefaults();
+    // Entities that name no layer go to layer 0; linetypes by block and continuous by name.
+    OdDbObjectId zero = m_db->getLayerZeroId();
+    for (const auto& p : m_pending) {
+        if (!p.isEntity) continue;
+        auto e = p.id.openAs<OdDbEntity>();
+        if (!e) continue;
+        if (!e->layerId().openObject()) e->setLayer(zero);
+        if (p.ltype == 1) e->setLinetype(m_db->getLinetypeByBlockId());
+        else if (p.ltype == 2) e->setLinetype(m_db->getLinetypeContinuousId());
+    }
+    if (const HeaderVariables& h = m_file.header(); h.decoded) {
+        if (auto layer = m_db->getObjectId(OdDbHandle(h.currentLayer.value)).openAs<OdDbLayerTableRecord>())
+            m_db->header().clayer = layer->name;
+    }
+    OdDbObjectId cur = m_db->currentLayoutId();
+    if (!cur.isNull()) {
+        bool tile = m_db->header().tileMode;
+        m_db->setCurrentLayout(cur);
+        m_db->header().tileMode = tile ? 1 : 0;
+    }
+}
+
+void DwgDatabaseBuilder::resolveOwnership() {
+    // Tables: the control objects, then every entry into the table of its kind.
+    std::unordered_map<std::string, OdDbSymbolTablePtr> tables;
+    for (const auto& p : m_pending) {
+        auto t = p.id.openAs<OdDbSymbolTable>();
+        if (t && !tables.count(t->tableName())) {
+            tables[t->tableName()] = t;
+            m_db->setTableId(t->tableName(), p.id);
+        }
+    }
+    auto tableFor = [&](const OdDbSymbolTableRecord& rec) -> OdDbSymbolTablePtr {
+        std::string name = rec.dxfName();
+        if (name == "BLOCK_RECORD" || name == "LAYER" || name == "STYLE" || name == "LTYPE" || name == "VIEW" ||
+            name == "UCS" || name == "VPORT" || name == "APPID" || name == "DIMSTYLE") {
+            auto it = tables.find(name);
+            if (it != tables.end()) return it->second;
+            auto t = odMake<OdDbSymbolTable>(name);
+            m_db->addObject(t);
+            m_db->setTableId(name, t->objectId());
+            tables[name] = t;
+            problem("table " + name + " has no control object");
+            return t;
+        }
+        return OdDbSymbolTablePtr();
+    };
+    // Records in the order of their control object, then any it does not list, in file order.
+    std::vector<OdDbObjectId> records;
+    std::unordered_set<OdDbStub*> listed;
+    for (const auto& [table, entries] : m_controlEntries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            OdDbObjectId id = m_db->getObjectId(OdDbHandle(entries[i]));
+            auto rec = id.openAs<OdDbSymbolTableRecord>();
+            if (!rec || rec->dxfName() != table || !listed.insert(id.stub()).second) continue;
+            records.push_back(id);
+            // Anonymous blocks are stored without their number; it is their place in the table.
+            if (table == "BLOCK_RECORD" && rec->name.getLength() > 1 && rec->name.getAt(0) == L'*') {
+                wchar_t last = rec->name.getAt(rec->name.getLength() - 1);
+                if (last < L'0' || last > L'9') rec->name = OdString(rec->name.toUtf8() + std::to_string(i));
+            }
+        }
+    }
+    for (const auto& p : m_pending)
+        if (!listed.count(p.id.stub()) && p.id.openAs<OdDbSymbolTableRecord>()) records.push_back(p.id);
+    const HeaderVariables& hv = m_file.header();
+    for (const auto& id : records) {
+        auto rec = id.openAs<OdDbSymbolTableRecord>();
+        if (!rec) continue;
+        auto t = tableFor(*rec);
+        if (!t) continue;
+        t->add(id, rec->name);
+        rec->setOwnerId(t->objectId());
+        if (auto btr = odCast<OdDbBlockTableRecord>(rec)) {
+            std::string key = upper(btr->name.toUtf8());
+            uint64_t h = id.getHandle();
+            if ((hv.decoded && h == hv.modelSpaceBlock.value) || (m_db->getModelSpaceId().isNull() && key == "*MODEL_SPACE"))
+                m_db->setModelSpaceId(id);
+            else if ((hv.decoded && h == hv.paperSpaceBlock.value) ||
+                     (m_db->getPaperSpaceId().isNull() && key == "*PAPER_SPACE"))
+                m_db->setPaperSpaceId(id);
+            if (auto b = btr->blockBeginId.openObject()) b->setOwnerId(id);
+            if (auto e = btr->blockEndId.openObject()) e->setOwnerId(id);
+        }
+    }
+    for (const auto& p : m_pending) {
+        if (p.isEntity || p.owner == 0) continue;
+        auto obj = p.id.openObject();
+        if (obj && obj->ownerId().isNull()) obj->setOwnerId(m_db->getObjectId(OdDbHandle(p.owner)));
+    }
+
+    // Entities: into their block, or under their polyline or block reference.
+    std::unordered_map<uint64_t, std::vector<OdDbObjectId>> byBlock;
+    std::vector<uint64_t> blockOrder;
+    for (const auto& p : m_pending) {
+        if (!p.isEntity) continue;
+        auto ent = p.id.openAs<OdDbEntity>();
+        if (!ent) continue;
+        OdDbObjectId ownerId;
+        if (p.entMode == 2) ownerId = m_db->getModelSpaceId();
+        else if (p.entMode == 1) ownerId = m_db->getPaperSpaceId();
+        else ownerId = m_db->getObjectId(OdDbHandle(p.owner));
+        OdDbObjectPtr owner = ownerId.openObject();
+        if (!owner) {
+            problem("entity " + p.id.getHandle().asciiNarrow() + " has no owner");
+            continue;
+        }
+        ent->setOwnerId(ownerId);
+        if (odCast<OdDbBlockTableRecord>(owner)) {
+            uint64_t key = ownerId.getHandle();
+            auto& list = byBlock[key];
+            if (list.empty()) blockOrder.push_back(key);
+            list.push_back(p.id);
+        } else if (auto pl = odCast<OdDbPolylineBase>(owner)) {
+            if (odCast<OdDbSequenceEnd>(ent)) pl->seqendId = p.id;
+            else if (odCast<OdDbVertex>(ent)) pl->vertexIds.push_back(p.id);
+            else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a polyline");
+        } else if (auto ins = odCast<OdDbBlockReference>(owner)) {
+            if (odCast<OdDbSequenceEnd>(ent)) ins->seqendId = p.id;
+            else if (odCast<OdDbAttribute>(ent)) ins->attributeIds.push_back(p.id);
+            else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a block reference");
+        } else {
+            info("entity " + p.id.getHandle().asciiNarrow() + " owned by a " + owner->dxfName());
+        }
+    }
+    for (uint64_t key : blockOrder) {
+        auto btr = m_db->getObjectId(OdDbHandle(key)).openAs<OdDbBlockTableRecord>();
+        if (!btr) continue;
+        std::vector<OdDbObjectId>& found = byBlock[key];
+        auto order = m_blockOrder.find(key);
+        if (order != m_blockOrder.end()) {
+            // 2004+ block headers list their entities in drawing order.
+            std::unordered_set<OdDbStub*> member;
+            for (const auto& id : found) member.insert(id.stub());
+            std::vector<OdDbObjectId> sorted;
+            for (uint64_t h : order->second) {
+                OdDbObjectId id = m_db->getObjectId(OdDbHandle(h));
+                if (member.erase(id.stub())) sorted.push_back(id);
+            }
+            for (const auto& id : found)
+                if (member.count(id.stub())) sorted.push_back(id);
+            found.swap(sorted);
+        } else if (auto first = m_firstEntity.find(key); first != m_firstEntity.end()) {
+            // R13-R2000: follow the chain from the block's first entity.
+            std::unordered_set<OdDbStub*> member;
+            for (const auto& id : found) member.insert(id.stub());
+            std::vector<OdDbObjectId> sorted;
+            uint64_t h = first->second;
+            for (size_t steps = 0; h && steps <= found.size(); ++steps) {
+                OdDbObjectId id = m_db->getObjectId(OdDbHandle(h));
+                if (!member.erase(id.stub())) break;
+                sorted.push_back(id);
+                auto next = m_nextEntity.find(h);
+                h = next == m_nextEntity.end() ? 0 : next->second;
+            }
+            for (const auto& id : found)
+                if (member.count(id.stub())) sorted.push_back(id);
+            found.swap(sorted);
+        }
+        btr->entityIds = std::move(found);
+    }
+}
+
+void DwgDatabaseBuilder::resolveLayouts() {
+    auto nod = m_db->getNamedObjectsDictionaryId().openAs<OdDbDictionary>();
+    if (!nod) return;
+    auto dict = nod->getAt(L"ACAD_LAYOUT").openAs<OdDbDictionary>();
+    if (!dict) return;
+    for (const auto& e : dict->entries()) {
+        auto l = e.id.openAs<OdDbLayout>();
+        if (!l) {
+            problem("layout dictionary entry " + e.name.toUtf8() + " is no layout");
+            continue;
+        }
+        if (l->name.isEmpty()) l->name = e.name;
+        auto btr = l->blockRecord.openAs<OdDbBlockTableRecord>();
+        if (!btr) {
+            problem("layout " + l->name.toUtf8() + " has no valid block");
+            continue;
+        }
+        btr->layout = l->objectId();
+    }
+}
+
+void DwgDatabaseBuilder::resolveExtendedData() {
+    for (const auto& p : m_pending) {
+        if (p.eed.empty()) continue;
+        auto obj = p.id.openObject();
+        if (!obj) continue;
+        OdResBufArray& items = obj->xDataForWrite().items();
+        for (const auto& block : p.eed) {
+            auto app = m_db->getObjectId(OdDbHandle(block.app.value)).openAs<OdDbRegAppTableRecord>();
+            if (!app) {
+                info("extended data of " + p.id.getHandle().asciiNarrow() + " names no application");
+                continue;
+            }
+            std::vector<DataItem> decoded;
+            try {
+                decoded = decodeExtendedData(block.bytes, m_version, m_file.codePage());
+            } catch (const DwgError& e) {
+                problem("extended data of " + p.id.getHandle().asciiNarrow() + ": " + e.what());
+                continue;
+            }
+            items.push_back(OdResBuf::makeString(1001, app->name));
+            for (const auto& it : decoded) {
+                switch (it.kind) {
+                    case DataItem::String: items.push_back(OdResBuf::makeString(it.code, text(it.text))); break;
+                    case DataItem::Real: items.push_back(OdResBuf::makeReal(it.code, it.real)); break;
+                    case DataItem::Point: items.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
+                    case DataItem::Int:
+                        if (it.code == 1002) items.push_back(OdResBuf::makeString(1002, it.integer ? L"}" : L"{"));
+                        else items.push_back(OdResBuf::makeInt(it.code, it.integer));
+                        break;
+                    case DataItem::Handle: {
+                        OdString hex = OdDbHandle(uint64_t(it.integer)).ascii();
+                        if (it.code == 1003) {
+                            auto layer = m_db->getObjectId(OdDbHandle(uint64_t(it.integer))).openAs<OdDbLayerTableRecord>();
+                            items.push_back(OdResBuf::makeString(1003, layer ? layer->name : hex));
+                        } else {
+                            OdResBuf r;
+                            r.code = it.code;
+                            r.kind = OdResBuf::kHandle;
+                            r.integer = it.integer;
+                            r.str = hex;
+                            items.push_back(std::move(r));
+                        }
+                        break;
+                    }
+                    case DataItem::Binary: {
+                        OdResBuf r;
+                        r.code = it.code;
+                        r.kind = OdResBuf::kBinary;
+                        r.bytes.assign(it.bytes.begin(), it.bytes.end());
+                        items.push_back(std::move(r));
+                        break;
+                    }
+                }
+            }
+        }
+        // A TrueType face name rides in the style's extended data.
+        if (auto style = odCast<OdDbTextStyleTableRecord>(obj)) {
+            OdResBufArray acad = style->xData(L"ACAD");
+            if (!acad.empty() && acad.front().code == 1000) style->typeface = acad.front().str;
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Second stage of DWG reading: object records to database objects. Objects are created as the
+// object map is walked; ownership, block contents, layouts and extended data are resolved once
+// every handle of the file is known.
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kit/HostAppServices.h"
+#include "kit/db/Db.h"
+#include "kit/dwg/DwgFile.h"
+
+class DwgDatabaseBuilder {
+public:
+    DwgDatabaseBuilder(const dwg::DwgFile& file, const OdDbReadOptions& options);
+    OdDbDatabasePtr build();
+
+private:
+    struct Pending {             // what the resolution pass needs of each object
+        OdDbObjectId id;
+        uint64_t owner = 0;      // absolute owner handle, 0 when the entity mode names the space
+        uint8_t entMode = 0;
+        uint8_t ltype = 0;       // 2000+ entity linetype flags: 1 by block, 2 continuous
+        bool isEntity = false;
+        std::vector<dwg::ExtendedData> eed;
+    };
+
+    void readHeader();
+    void readObject(const dwg::ObjectRecord& o);
+    OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
+    OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
+    OdDbEntityPtr makeHatch(const dwg::ObjectRecord& o);
+    OdDbEntityPtr makeDimension(const dwg::ObjectRecord& o, int kind);
+    // Entities the kit does not model keep the graphics their writer stored for display.
+    void keepGraphics(OdDbEntity& e, const dwg::ObjectRecord& o);
+    void commonEntity(OdDbEntity& e, const dwg::ObjectRecord& o);
+    void resolve();
+    void resolveOwnership();
+    void resolveLayouts();
+    void resolveExtendedData();
+
+    // A reference as an id (slot created when new); null for the null handle.
+    OdDbObjectId ref(const dwg::HandleRef& h, uint64_t referrer);
+    OdString text(const dwg::DwgText& t) const;
+    void problem(const std::string& what);
+    void info(const std::string& what);
+
+    const dwg::DwgFile& m_file;
+    OdDbReadOptions m_opt;
+    dwg::Version m_version;
+    int m_codePage = 1252;        // Windows code page of pre-2007 text
+    OdDbDatabasePtr m_db;
+    std::vector<Pending> m_pending;
+    std::unordered_map<uint64_t, std::vector<uint64_t>> m_blockOrder;   // block handle -> owned entities (2004+)
+    std::unordered_map<uint64_t, uint64_t> m_firstEntity;               // R13-R2000: block -> first entity
+    std::unordered_map<uint64_t, uint64_t> m_nextEntity;                // R13-R2000: entity -> next entity
+    std::map<std::string, std::vector<uint64_t>> m_controlEntries;     // table name -> entries in order
+};
+
+// Windows code page of a DWG code page index; 1252 for unknown or Unicode indices.
+int odDwgCodePageNumber(uint16_t index);

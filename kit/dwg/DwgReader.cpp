@@ -1,0 +1,28 @@
+#include "kit/dwg/DwgReader.h"
+
+#include "kit/dwg/DwgDatabaseBuilder.h"
+
+OdDbDatabasePtr odReadDwg(const uint8_t* data, size_t size, const OdDbReadOptions& options) {
+    if (!data || size == 0) throw OdError(eInvalidDrawing, "empty file");
+    dwg::ReadMode mode = options.recover ? dwg::ReadMode::Recover : dwg::ReadMode::Strict;
+    OdDbAuditInfo* audit = options.audit;
+    dwg::ProblemSink sink;
+    if (audit) {
+        sink = [audit](const dwg::Problem& p) {
+            audit->reportError(OdString(p.where), OdString(p.message), L"", L"skipped");
+        };
+    }
+    try {
+        dwg::DwgFile file = dwg::DwgFile::fromBuffer(data, size, mode, sink);
+        DwgDatabaseBuilder builder(file, options);
+        return builder.build();
+    } catch (const dwg::DwgError& e) {
+        throw OdError(eInvalidDrawing, std::string("DWG: ") + e.what());
+    } catch (const std::bad_alloc&) {
+        throw OdError(eOutOfMemory, "DWG: out of memory");
+    } catch (const std::length_error& e) {
+        throw OdError(eInvalidDrawing, std::string("DWG: ") + e.what());
+    }
+}
+
+void odRegisterDwgReader() { odSetDwgReader(&odReadDwg); }
