@@ -95,8 +95,7 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
     }
     catch (const OdError&)
     {
-        m_strLastError.Format("Load file %s", static_cast<const char*>(requested));
-        m_strLastError += " failed";
+        m_strLastError.Format("Load file %s failed", static_cast<const char*>(requested));
         try
         {
             AuditInfo audit;
@@ -111,11 +110,10 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
             return 0;
         }
     }
-    catch (const std::exception& e)
+    catch (const std::exception&)
     {
         // Anything else the reader throws is a failed read too, never a crash of the container.
         m_strLastError.Format("Load file %s failed", static_cast<const char*>(requested));
-        (void)e;
         ReleaseDrawing();
         return 0;
     }
