@@ -1,6 +1,7 @@
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbBlockReference.h"
 #include <algorithm>
+#include <typeinfo>
 
 OdDbDatabase::OdDbDatabase() = default;
 
@@ -170,8 +171,10 @@ class ExtentsCache {
 public:
   bool entity(const OdDbEntity& e, OdGeExtents3d& out) {
     out = OdGeExtents3d();
-    auto* ref = dynamic_cast<const OdDbBlockReference*>(&e);
-    if (!ref || dynamic_cast<const OdDbMInsertBlock*>(ref)) return e.getGeomExtents(out) == eOk;
+    // Plain references only (an exact type test: no hierarchy walk for every other entity); arrays of
+    // references measure themselves.
+    if (typeid(e) != typeid(OdDbBlockReference)) return e.getGeomExtents(out) == eOk;
+    auto* ref = static_cast<const OdDbBlockReference*>(&e);
     OdGeExtents3d b;
     if (block(ref->blockRecord, b)) out = b.transformBy(ref->blockTransform());
     for (const auto& a : ref->attributes()) {

@@ -51,7 +51,11 @@ public:
 
 private:
   struct Slot { uint64_t key = 0; OdDbStub* stub = nullptr; };
-  size_t index(uint64_t h) const { return size_t((h * 0x9E3779B97F4A7C15ull) >> m_shift) & m_mask; }
+  // Runs of eight consecutive handles share one group of slots (files number their objects mostly in
+  // sequence, so lookups stay in cache); the groups themselves are spread by a multiplicative hash.
+  size_t index(uint64_t h) const {
+    return ((size_t(((h >> 3) * 0x9E3779B97F4A7C15ull) >> (m_shift + 3)) << 3) | size_t(h & 7)) & m_mask;
+  }
   void grow(size_t cap) {
     std::vector<Slot> old;
     old.swap(m_slots);

@@ -145,8 +145,9 @@ void DxfBuilder::readEntities(OdDbBlockTableRecord* owner, bool blocksSection) {
     OdDbEntityPtr ent = readEntity(m_record);
     if (!ent) continue;
     addEntity(owner, ent, !blocksSection);
-    auto* pl = dynamic_cast<OdDbPolylineBase*>(ent.get());
-    auto* ins = dynamic_cast<OdDbBlockReference*>(ent.get());
+    // Only POLYLINE makes a polyline with vertices and only INSERT a block reference (readEntity).
+    auto* pl = type == "POLYLINE" ? static_cast<OdDbPolylineBase*>(ent.get()) : nullptr;
+    auto* ins = type == "INSERT" ? static_cast<OdDbBlockReference*>(ent.get()) : nullptr;
     if (!pl && !ins) continue;
     // Sub-entities follow their owner: VERTEX records of a POLYLINE, ATTRIB records of an INSERT, then SEQEND.
     const char* child = pl ? "VERTEX" : "ATTRIB";

@@ -1,7 +1,7 @@
 // ENTITIES records: one reader per entity kind over the tags of the record.
 #include "kit/dxf/DxfBuilder.h"
 #include "kit/db/GeOcs.h"
-#include <unordered_map>
+#include <algorithm>
 
 namespace {
 
@@ -12,7 +12,9 @@ enum Kind {
 };
 
 Kind kindOf(std::string_view t) {
-  static const std::unordered_map<std::string_view, Kind> kinds = {
+  // A short table: the length test rejects most names before any comparison of characters.
+  struct Name { std::string_view name; Kind kind; };
+  static const Name kNames[] = {
       {"LINE", kLine}, {"POINT", kPoint}, {"CIRCLE", kCircle}, {"ARC", kArc}, {"ELLIPSE", kEllipse}, {"XLINE", kXline},
       {"RAY", kRay}, {"SPLINE", kSpline}, {"LWPOLYLINE", kLwPolyline}, {"POLYLINE", kPolyline}, {"VERTEX", kVertex},
       {"SEQEND", kSeqend}, {"TEXT", kText}, {"MTEXT", kMText}, {"ATTDEF", kAttdef}, {"ATTRIB", kAttrib},
@@ -23,8 +25,12 @@ Kind kindOf(std::string_view t) {
       {"3DSOLID", kModeler}, {"BODY", kModeler}, {"SURFACE", kModeler}, {"PLANESURFACE", kModeler},
       {"EXTRUDEDSURFACE", kModeler}, {"LOFTEDSURFACE", kModeler}, {"REVOLVEDSURFACE", kModeler}, {"SWEPTSURFACE", kModeler},
       {"NURBSURFACE", kModeler}};
-  auto it = kinds.find(t);
-  return it == kinds.end() ? kUnknown : it->second;
+  // Frequent kinds first.
+  if (t == "LINE") return kLine;
+  if (t == "LWPOLYLINE") return kLwPolyline;
+  for (const Name& n : kNames)
+    if (n.name.size() == t.size() && n.name == t) return n.kind;
+  return kUnknown;
 }
 
 // Code 10-39: which point (code % 10) and which axis.
@@ -97,7 +103,14 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
     case kXline: make(odMake<OdDbXline>(), xline); break;
     case kRay: make(odMake<OdDbRay>(), ray); break;
     case kSpline: make(odMake<OdDbSpline>(), spline); break;
-    case kLwPolyline: make(odMake<OdDbPolyline>(), lw); break;
+    case kLwPolyline: {
+      make(odMake<OdDbPolyline>(), lw);
+      // One allocation for the vertices: the record holds them all (code 10 starts each).
+      size_t n = 0;
+      for (const auto& t : tags) n += t.code == 10;
+      lw->vertices.reserve(std::min(n, kMaxPoints));
+      break;
+    }
     case kPolyline: {
       int flags = 0;
       for (const auto& t : tags) if (t.code == 70) { flags = intValue(t); break; }
@@ -175,13 +188,14 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
   std::string mtextRaw, mtextTail;
   bool embedded = false, sawColumnType = false, faceCorner3Set = false;
   std::string_view marker;
+  bool entityMarker = false;  // marker == "AcDbEntity", kept with it
   bool ownerSeen = false;
   OdGePoint3d sizePt, viewCenter3;
   for (size_t i = 1; i < tags.size(); ++i) {
     const DxfTag& t = tags[i];
     const int c = t.code;
     if (c == 5 && i <= 2) continue;
-    if (c == 100) { marker = t.trimmed(); continue; }
+    if (c == 100) { marker = t.trimmed(); entityMarker = marker == "AcDbEntity"; continue; }
     if (c == 101) {
       if (!mtext) break;
       embedded = true;
@@ -190,10 +204,10 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
     if (c == 102) { readAppGroup(*ent, tags, i); continue; }
     if (c == 1001) { size_t j = i; readXData(*ent, tags, j); break; }
     if (c == 330 && !ownerSeen && marker.empty()) { ownerSeen = true; continue; }
-    bool entityPart = marker.empty() || marker == "AcDbEntity";
+    bool entityPart = marker.empty() || entityMarker;
     if (entityPart) {
-      if (marker == "AcDbEntity" && (c == 92 || c == 160)) continue;
-      if (marker == "AcDbEntity" && c == 310) { appendHex(ent->proxyGraphicsForWrite(), t); continue; }
+      if (entityMarker && (c == 92 || c == 160)) continue;
+      if (entityMarker && c == 310) { appendHex(ent->proxyGraphicsForWrite(), t); continue; }
       if (commonEntityTag(*ent, t)) continue;
     }
     if (hatch) { readHatch(*hatch, tags, i); break; }

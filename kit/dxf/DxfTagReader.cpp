@@ -13,6 +13,34 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Plain decimals ("-12.5", "940.0") with at most 15 digits and 22 decimals: the digits and the power of
+// ten are exact doubles, so one division rounds exactly as a full conversion would. Anything else
+// (exponents, long mantissas, stray characters) is left to from_chars.
+bool fastDecimal(std::string_view s, double& v) {
+  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0, n = s.size();
+  bool neg = false;
+  if (i < n && s[i] == '-') { neg = true; ++i; }
+  uint64_t m = 0;
+  int digits = 0;
+  size_t intStart = i;
+  while (i < n && s[i] >= '0' && s[i] <= '9') { m = m * 10 + uint64_t(s[i] - '0'); ++i; ++digits; }
+  if (i == intStart) return false;
+  int decimals = 0;
+  if (i < n && s[i] == '.') {
+    ++i;
+    size_t fracStart = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') { m = m * 10 + uint64_t(s[i] - '0'); ++i; ++digits; }
+    decimals = int(i - fracStart);
+    if (decimals == 0) return false;
+  }
+  if (i != n || digits > 15 || decimals > 22) return false;
+  double d = double(m) / kPow10[decimals];
+  v = neg ? -d : d;
+  return true;
+}
+
 }  // namespace
 
 DxfTag::Type dxfCodeType(int c) {
@@ -41,6 +69,7 @@ bool DxfTag::toReal(double& v) const {
   std::string_view s = trim(raw);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
+  if (fastDecimal(s, v)) return true;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc()) {
     // Out-of-range values count as unreadable; "1e500" must not become inf silently.
@@ -109,6 +138,27 @@ bool DxfTagReader::line(std::string_view& out) {
 }
 
 bool DxfTagReader::nextAscii(DxfTag& tag) {
+  // Fast path: a group code line as every writer puts it (blanks, digits, end of line), read in place.
+  {
+    size_t p = m_pos;
+    while (p < m_size && m_data[p] == ' ') ++p;
+    int code = 0, digits = 0;
+    while (p < m_size && digits < 5 && m_data[p] >= '0' && m_data[p] <= '9') { code = code * 10 + (m_data[p++] - '0'); ++digits; }
+    size_t eol = 0;
+    if (p < m_size && m_data[p] == '\n') eol = 1;
+    else if (p + 1 < m_size && m_data[p] == '\r' && m_data[p + 1] == '\n') eol = 2;
+    if (digits && eol && code <= 1071) {
+      m_pos = p + eol;
+      size_t codeLineNo = ++m_line;
+      std::string_view value;
+      if (!line(value)) throw FormatError{"missing value after group code " + std::to_string(code), codeLineNo};
+      tag.code = code;
+      tag.type = DxfTag::kString;
+      tag.raw = value;
+      tag.position = codeLineNo;
+      return true;
+    }
+  }
   std::string_view codeLine;
   // Blank lines between tags are tolerated at the end of a file only.
   if (!line(codeLine)) return false;

@@ -1,7 +1,9 @@
 // The tag stage: ASCII and binary tags, and malformed input.
 #include "kit/dxf/DxfTagReader.h"
 #include <gtest/gtest.h>
+#include <charconv>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,4 +112,32 @@ TEST(DxfTagReaderTest, TruncatedBinaryValuesEndTheStream) {
   errors = 0;
   allTags(str, &errors);
   EXPECT_EQ(errors, 1);
+}
+
+// The fast path for plain decimals must give exactly what the general conversion gives.
+TEST(DxfTagNumbers, PlainDecimalsConvertExactlyAsTheGeneralParser)
+{
+  const char* texts[] = {"0", "-0.0", "5.", ".5", "-.5", "+3.25", "12.5", "-12.5", "1e5", "2.5E-3",
+                         "123456789012345", "1234567890123456", "0.1234567890123456789012",
+                         "99999999999999.9", "  7.25", "7.25  ", "1.0000000000000002", "4503599627370497.5"};
+  for (const char* text : texts) {
+    DxfTag tag;
+    tag.code = 10;
+    tag.raw = text;
+    double fast = 0;
+    ASSERT_TRUE(tag.toReal(fast)) << text;
+    std::string s(text);
+    size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    s = s.substr(b, e - b + 1);
+    if (!s.empty() && s[0] == '+') s.erase(0, 1);
+    double general = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), general);
+    ASSERT_EQ(res.ec, std::errc()) << text;
+    EXPECT_EQ(std::memcmp(&fast, &general, sizeof fast), 0) << text;
+  }
+  DxfTag junk;
+  junk.code = 10;
+  junk.raw = "abc";
+  double v = 0;
+  EXPECT_FALSE(junk.toReal(v));
 }
