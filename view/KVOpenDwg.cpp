@@ -2,6 +2,7 @@
 
 #include "framework/DC.h"
 #include "kit/dwg/DwgReader.h"
+#include "kit/dxf/CodePage.h"
 #include "kit/gdi/GsGdiDevice.h"
 
 int g_nToolKind = 0;
@@ -99,8 +100,32 @@ void CKVOpenDwg::LoadFontPathsFromRegistry()
 }
 
 // The kit allocates through the C++ run-time's own operators, so the host supplies no allocation hooks.
+namespace {
+
+// The double-byte code pages of pre-2007 drawings, through the system's conversion.
+bool DecodeMultiByte(int codePage, std::string_view bytes, std::wstring& out)
+{
+    if (bytes.empty())
+    {
+        out.clear();
+        return true;
+    }
+    if (bytes.size() > 0x7FFFFFFF)
+        return false;
+    int n = MultiByteToWideChar(static_cast<UINT>(codePage), 0, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                0);
+    if (n <= 0)
+        return false;
+    out.assign(static_cast<size_t>(n), L'\0');
+    return MultiByteToWideChar(static_cast<UINT>(codePage), 0, bytes.data(), static_cast<int>(bytes.size()), &out[0],
+                               n) == n;
+}
+
+} // namespace
+
 void CKVOpenDwg::InitKit()
 {
+    odSetMultiByteDecoder(DecodeMultiByte);
     // The display module the view's devices come from, and the DWG reader behind readFile.
     odgsRegisterWinGdiModule();
     odRegisterDwgReader();
