@@ -318,6 +318,7 @@ BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case 1147: m_dwgCtrl.ZoomIn(); break;
     case 1148: m_dwgCtrl.PanByMouse(); break;
     case 1151: m_dwgCtrl.PrintSetting(); break;
+    case 1152: m_dwgCtrl.ShowLayerDialog(); break;
     case 1153: m_dwgCtrl.ChooseBackgroundColor(); break;
     case 1154: m_dwgCtrl.RotateByDialog(); break;
     case 1155: m_dwgCtrl.Export(); break;

@@ -217,6 +217,7 @@ void CQuillonCtrl::Rotate(float dAngle) { m_dwgCtrl.Rotate(dAngle); }
 
 void CQuillonCtrl::Layer()
 {
+    m_dwgCtrl.ShowLayerDialog();
     SetModifiedFlag();
 }
 

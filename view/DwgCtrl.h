@@ -45,6 +45,7 @@ public:
     void ChooseBackgroundColor();
     void Rotate(float dAngle);
     void RotateByDialog();
+    void ShowLayerDialog();
     void Export();
     void PrintSetting();
     COLORREF GetBackgroundColor() const;

@@ -5,6 +5,7 @@
 #include "ui/MeasureDlg.h"
 #include "ui/PasswordDlg.h"
 #include "ui/RotateDlg.h"
+#include "support/ModalScript.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace {
+
+using testsupport::Click;
+using testsupport::ClassOf;
+using testsupport::Look;
+using testsupport::ModalScript;
+using testsupport::ShownDialog;
 
 // The dialog templates are linked into the program under test.
 bool TemplatesLinked()
@@ -32,75 +39,6 @@ std::string WindowText(HWND hWnd)
 }
 
 std::string ItemText(HWND hDlg, int nID) { return WindowText(::GetDlgItem(hDlg, nID)); }
-
-std::string ClassOf(HWND hWnd)
-{
-    char buf[64] = {};
-    ::GetClassNameA(hWnd, buf, int(sizeof buf));
-    return buf;
-}
-
-BOOL CALLBACK FindShownDialog(HWND hWnd, LPARAM lParam)
-{
-    if (ClassOf(hWnd) == "#32770" && ::IsWindowVisible(hWnd)) {
-        *reinterpret_cast<HWND*>(lParam) = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The dialog window of this thread that is showing now, if any.
-HWND ShownDialog()
-{
-    HWND found = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindShownDialog, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-// Plays steps on the dialog from a thread timer, one step a tick, while its modal loop runs.
-// When the dialog outlives the steps for long, Cancel is posted so a faulty dialog cannot hang
-// the run; that is reported as a failure.
-class ModalScript {
-public:
-    using Step = std::function<void(HWND hDlg)>;
-
-    explicit ModalScript(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        s_pCurrent = this;
-        m_nTimer = ::SetTimer(nullptr, 0, 10, &ModalScript::Tick);
-    }
-    ~ModalScript()
-    {
-        ::KillTimer(nullptr, m_nTimer);
-        s_pCurrent = nullptr;
-    }
-    bool AllStepsRan() const { return m_nNext == m_steps.size(); }
-    bool TimedOut() const { return m_bWatchdog; }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        ModalScript* self = s_pCurrent;
-        if (!self) return;
-        HWND hDlg = ShownDialog();
-        if (!hDlg) return;
-        if (self->m_nNext < self->m_steps.size()) {
-            Step step = self->m_steps[self->m_nNext++];
-            step(hDlg);
-        } else if (++self->m_nIdleTicks == 500 && !self->m_bWatchdog) {
-            self->m_bWatchdog = true;
-            ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
-        }
-    }
-
-    static ModalScript* s_pCurrent;
-    std::vector<Step> m_steps;
-    size_t m_nNext = 0;
-    int m_nIdleTicks = 0;
-    bool m_bWatchdog = false;
-    UINT_PTR m_nTimer = 0;
-};
-ModalScript* ModalScript::s_pCurrent = nullptr;
 
 // Runs dlg modally under the steps; the end code.
 INT_PTR RunModal(CDialog& dlg, std::vector<ModalScript::Step> steps)
@@ -133,11 +71,6 @@ ModalScript::Step PressKey(int nID, UINT vk)
         ::PostMessageA(hCtrl, WM_KEYUP, vk, 0xC0000001);
     };
 }
-ModalScript::Step Click(int nID)
-{
-    return [nID](HWND hDlg) { ::PostMessageA(::GetDlgItem(hDlg, nID), BM_CLICK, 0, 0); };
-}
-ModalScript::Step Look(std::function<void(HWND)> check) { return check; }
 
 // The style of item nItemID as written in an extended dialog template, 0 when not found.
 // (Controls adjust their own style when created: edits trade the border for a client edge,

@@ -1,6 +1,8 @@
 // The host services: support-file search, the progress meter and the password prompt.
 #include <gtest/gtest.h>
 
+#include "support/ModalScript.h"
+
 #include <windows.h>
 
 #include "framework/Framework.h"
@@ -393,65 +395,7 @@ TEST(ProgressMeter, IsTheServicesOwnAndKeepsItsLimit)
     }
 }
 
-namespace {
-
-BOOL CALLBACK FindShownDialog(HWND hWnd, LPARAM lParam)
-{
-    char cls[32] = {};
-    ::GetClassNameA(hWnd, cls, int(sizeof cls));
-    if (std::string(cls) == "#32770" && ::IsWindowVisible(hWnd))
-    {
-        *reinterpret_cast<HWND*>(lParam) = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Plays steps on the dialog of this thread from a timer, one a tick, while a modal loop runs; a dialog still up
-// long after the steps is cancelled so that a fault cannot hang the run.
-class DialogScript
-{
-public:
-    using Step = std::function<void(HWND)>;
-    explicit DialogScript(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        s_pCurrent = this;
-        m_nTimer = ::SetTimer(nullptr, 0, 10, &DialogScript::Tick);
-    }
-    ~DialogScript()
-    {
-        ::KillTimer(nullptr, m_nTimer);
-        s_pCurrent = nullptr;
-    }
-    bool AllStepsRan() const { return m_nNext == m_steps.size(); }
-    bool TimedOut() const { return m_bWatchdog; }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        DialogScript* self = s_pCurrent;
-        HWND hDlg = nullptr;
-        ::EnumThreadWindows(::GetCurrentThreadId(), FindShownDialog, reinterpret_cast<LPARAM>(&hDlg));
-        if (!self || !hDlg)
-            return;
-        if (self->m_nNext < self->m_steps.size())
-            self->m_steps[self->m_nNext++](hDlg);
-        else if (++self->m_nIdle == 500 && !self->m_bWatchdog)
-        {
-            self->m_bWatchdog = true;
-            ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
-        }
-    }
-    static DialogScript* s_pCurrent;
-    std::vector<Step> m_steps;
-    size_t m_nNext = 0;
-    int m_nIdle = 0;
-    bool m_bWatchdog = false;
-    UINT_PTR m_nTimer = 0;
-};
-DialogScript* DialogScript::s_pCurrent = nullptr;
-
-} // namespace
+using DialogScript = testsupport::ModalScript;
 
 TEST(GetPassword, ShowsTheDrawingAndAnswersByHowTheDialogEnds)
 {
