@@ -5,7 +5,7 @@ are transparent in the image list.
 
 Run from this folder; the .bmp file it writes is committed beside it.
 """
-import struct
+from make_bitmaps import write_bmp
 
 MAGENTA = (255, 0, 255)
 BLACK = (0, 0, 0)
@@ -14,23 +14,6 @@ DARK = (64, 64, 64)
 YELLOW = (255, 232, 0)
 LIGHT = (255, 255, 192)
 SILVER = (192, 192, 192)
-
-
-def write_bmp(path, pixels):
-    h = len(pixels)
-    w = len(pixels[0])
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for r, g, b in pixels[y]:
-            line += bytes((b, g, r))
-        line += b"\0" * (row - len(line))
-        data += line
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def bulb(glass, shine, outline):

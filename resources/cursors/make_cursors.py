@@ -5,7 +5,12 @@ Run from this folder; the files it writes are committed beside it. Each cursor i
 white, its edge black, and pick cross-hairs invert the screen so that they show on any background.
 """
 import math
+import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bitmaps"))
+from make_bitmaps import write_bmp  # noqa: E402
 
 SIZE = 32
 
@@ -109,21 +114,6 @@ def pencil_cursor():
                   near_segment(x, y, 3, 28, 7, 24, 0.5 + 2.7 * min(1.0, math.hypot(x - 3, y - 28) / 5.7)))
     px[29][2] = BLACK
     return px
-
-
-def write_bmp(path, pixels):
-    h, w = len(pixels), len(pixels[0])
-    row = (w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for r, g, b in pixels[y]:
-            line += bytes((b, g, r))
-        data += line + b"\0" * (row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def snap_mark(test):
