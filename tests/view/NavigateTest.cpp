@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "control/QuillonApp.h"
+#include "kit/OdError.h"
 #include "view/DwgCtrl.h"
+#include "view/KitStrings.h"
 
 namespace {
 
@@ -151,4 +153,20 @@ TEST_F(Navigate, RotateTurnsTheViewAndAFullTurnShowsItAsBefore)
     q = Follow(right);
     EXPECT_NEAR(q.x, 420, 1);
     EXPECT_NEAR(q.y, 240, 1);
+}
+
+TEST_F(Navigate, SwitchingLayoutsRebuildsTheDeviceAndKeepsTheNameAskedFor)
+{
+    m_view.SwitchLayout("Sheet");
+    EXPECT_STREQ(static_cast<const char*>(m_view.m_strCurLayout), "Sheet");
+    ASSERT_TRUE(m_view.m_pDevice);
+    EXPECT_EQ(FromKitString(m_view.m_pDb->findActiveLayout()).CompareNoCase("Sheet"), 0);
+
+    // A layout the drawing does not have: the kit refuses it, the name stays.
+    EXPECT_THROW(m_view.SwitchLayout("Nowhere"), OdError);
+    EXPECT_STREQ(static_cast<const char*>(m_view.m_strCurLayout), "Nowhere");
+    EXPECT_EQ(FromKitString(m_view.m_pDb->findActiveLayout()).CompareNoCase("Sheet"), 0);
+
+    m_view.SwitchLayout("Model");
+    EXPECT_EQ(FromKitString(m_view.m_pDb->findActiveLayout()).CompareNoCase("Model"), 0);
 }
