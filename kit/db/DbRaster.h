@@ -1,6 +1,8 @@
 // Raster images: IMAGE and WIPEOUT entities, the IMAGEDEF object they show.
 #pragma once
 #include "kit/db/DbEntity.h"
+#include <cstdint>
+#include <vector>
 
 class OdDbRasterImageDef : public OdDbObject {
 public:
@@ -11,6 +13,10 @@ public:
   OdGePoint2d pixelSize{1, 1};  // default size of one pixel in units
   bool loaded = true;
   int resolutionUnits = 0;
+  // Encoded image bytes (PNG, JPEG, BMP, TIFF, Group 4 as the importer found them) of an image that has no
+  // file of its own, e.g. one embedded in a DWF stream; when set it is shown instead of fileName.
+  std::vector<uint8_t> embeddedData;
+  OdString embeddedFormat;  // "png", "jpeg", "bmp", "tiff", "g4" ... as known to the importer
   OdString sourceFileName() const { return fileName; }
 };
 
