@@ -322,6 +322,8 @@ BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case 1153: m_dwgCtrl.ChooseBackgroundColor(); break;
     case 1154: m_dwgCtrl.RotateByDialog(); break;
     case 1155: m_dwgCtrl.Export(); break;
+    case 1156: m_dwgCtrl.StartMeasure(); break;
+    case 1157: m_dwgCtrl.StartArea(); break;
     default: break;
     }
     return COleControl::OnCommand(wParam, lParam);
@@ -329,7 +331,12 @@ BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CQuillonCtrl::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message != WM_KEYDOWN || m_dwgCtrl.m_bDialogUp)
+    if (pMsg->message != WM_KEYDOWN)
+        return COleControl::PreTranslateMessage(pMsg);
+    // Esc cancels in the view and still goes on, also while a dialog of the view is up.
+    if (pMsg->wParam == VK_ESCAPE)
+        m_dwgCtrl.CancelCommand();
+    if (m_dwgCtrl.m_bDialogUp)
         return COleControl::PreTranslateMessage(pMsg);
     switch (pMsg->wParam)
     {

@@ -3,6 +3,7 @@
 
 #include "control/ArrayBytes.h"
 #include "control/QuillonApp.h"
+#include "kit/gs/GiShxFont.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Member property notifications: the value is stored before they run.
@@ -250,8 +251,8 @@ void CQuillonCtrl::SetPenWidth(short nColorIndex, double dPenWidth)
 void CQuillonCtrl::ZoomWinDrawingUnit(double, double, double, double, double, double) {}
 void CQuillonCtrl::LoadMarkupFile(LPCTSTR /*szMarkupFile*/) {}
 void CQuillonCtrl::SaveMarkupFile(LPCTSTR /*szMarkupFile*/) {}
-void CQuillonCtrl::Measure() {}
-void CQuillonCtrl::Area() {}
+void CQuillonCtrl::Measure() { m_dwgCtrl.StartMeasure(); }
+void CQuillonCtrl::Area() { m_dwgCtrl.StartArea(); }
 void CQuillonCtrl::MarkerRedLine() {}
 void CQuillonCtrl::MarkerText() {}
 void CQuillonCtrl::MarkerRect() {}
@@ -268,6 +269,8 @@ void CQuillonCtrl::DelAllMarkup()
 void CQuillonCtrl::AddFontPath(LPCTSTR strFontPath)
 {
     g_arrFontPaths.Add(strFontPath);
+    // Fonts missed along the old paths are searched again.
+    OdGiShxFontCache::clear();
 }
 
 short CQuillonCtrl::ExtractBlockAttByWindow() { return 0; }

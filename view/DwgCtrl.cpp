@@ -97,8 +97,11 @@ CDwgCtrl* GetCurDwgCtrl()
 }
 
 CDwgCtrl::CDwgCtrl()
-    : m_bShowHyperlink(TRUE), m_nBackground(0), m_rcPrintArea{0, 0, 0, 0}, m_bContextMenu(TRUE),
-      m_bOpenZoomExtents(TRUE), m_bDialogUp(FALSE), m_nPrecision(4), m_dDrawingScale(1.0), m_bUseDefaultPrint(FALSE),
+    : m_bShowHyperlink(TRUE), m_nBackground(0), m_rcPrintArea{0, 0, 0, 0}, m_bAreaActive(FALSE), m_bToolBusy(FALSE),
+      m_nSnapKind(-1), m_ptSnap(0, 0, 0), m_ptMeasureStart(0, 0, 0), m_ptMeasureEnd(0, 0, 0), m_ptSnapPix{0, 0},
+      m_ptRubberStart{0, 0}, m_ptLastClick{0, 0}, m_ptRubberEnd{0, 0}, m_dNearest(kNoSnapTolerance),
+      m_bRubberLine(FALSE), m_bContextMenu(TRUE), m_bOpenZoomExtents(TRUE), m_bDialogUp(FALSE), m_nOperation(-1),
+      m_nMeasureMode(-1), m_nPrecision(4), m_dDrawingScale(1.0), m_bPickDirty(FALSE), m_bUseDefaultPrint(FALSE),
       m_bPrintNoWindow(FALSE), m_bRealTimePan(FALSE), m_bExposeMouseEvent(FALSE), m_bBlackAndWhite(FALSE),
       m_bPrintScaleToFit(TRUE), m_dPrintScale(0.18), m_bPrintBlackAndWhite(FALSE), m_bPrintInMM(TRUE),
       m_bPrintMarkup(FALSE), m_nPrintType(1), m_nPrintLandscape(0), m_bFillTrueTypeFont(TRUE), m_hCurPick(nullptr),
@@ -171,8 +174,20 @@ int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
         return -1;
     }
     m_strFileName.Empty();
+    m_tiffDraw.Collect(m_pDb);
     AfterOpen();
     return 0;
+}
+
+int CDwgCtrl::OpenDatabase(const OdDbDatabasePtr& pDb)
+{
+    if (!pDb)
+        return 0;
+    m_strLastError.Empty();
+    ReleaseDrawing();
+    m_pDb = pDb;
+    m_strFileName.Empty();
+    return AfterOpen();
 }
 
 int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -194,6 +209,7 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_hCurSnapCenter)
         m_hCurSnapCenter = MakeSnapCursor(kSnapCenterBitmapId);
     g_pCurDwgCtrl = this;
+    m_editObject.m_pView = this;
     return 0;
 }
 

@@ -3,6 +3,9 @@
 #include "framework/Framework.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/gs/GsDevice.h"
+#include "view/CaculateArea.h"
+#include "view/EditObject.h"
+#include "view/TiffDraw.h"
 #include "view/KVGePoint.h"
 
 class CQuillonCtrl;
@@ -65,6 +68,46 @@ public:
     void FinishToolDrag();
     // One step of a real-time or middle-button pan: the drawing moves by the mouse's travel since the anchor.
     void RealTimePanStep();
+    // After a zoom or pan: the snap tolerance follows the new scale, and a running measure or area tool gets the
+    // left button back with its rubber line re-anchored at the new pixels.
+    void AfterViewChange();
+    // The snap tolerance: the drawing length of kSnapTolerancePixels pixels at the current view.
+    void UpdateSnapTolerance();
+
+    // Measure tool: two clicks, then the measure dialog with both points, the distance and the unit name.
+    void StartMeasure();
+    void MeasureClick(int x, int y);
+    // The dotted green rubber line, by exclusive or: drawing the same line again removes it.
+    void DrawMeasureLine(int x1, int y1, int x2, int y2);
+    // The name of the drawing's insertion units.
+    CString DrawingUnitsName() const;
+    static CString UnitsName(int nInsUnits);
+
+    // Area tool: clicked vertices, closed by the right button with a report of area and perimeter.
+    void StartArea();
+    void AreaClick(int x, int y);
+    void EndArea();
+    // One thick red polygon edge.
+    void DrawRubberLine(int x1, int y1, int x2, int y2);
+    // The closed polygon, once.
+    void DrawAreaOutline();
+    // The clicked edges, on every paint.
+    void DrawAreaPolygon();
+
+    // Esc: ends the picks, puts the zoom or pan tool down and clears the selections. Measure and area go on.
+    void CancelCommand();
+
+    // Snapping for the tools: TRUE when an entity under the 10 by 10 pixel box around the point offers a snap; the
+    // point then becomes the snapped pixel.
+    BOOL SnapToEntity(POINT& pt);
+    // The same snap, leaving the point alone.
+    BOOL HitEntityAt(int x, int y);
+    // After a pick has used the view: the device learns the window size again.
+    void RestoreViewAfterPick();
+    // The cursor of the current snap.
+    void SetSnapCursor();
+    // The layout that the drawing shows, or null.
+    OdDbObjectId ActiveLayoutId() const;
 
     // The rubber rectangle of a two-corner pick, inverted on the window; drawing it again removes it.
     void DrawXorPickRect(POINT ptFrom, POINT ptTo);
@@ -79,6 +122,8 @@ public:
 
     // Opens a drawing held in memory: 0 when it opened, -1 when not (the reason is in m_strLastError).
     int OpenFromBuffer(const BYTE* pData, size_t nSize);
+    // Shows a database made elsewhere as the open drawing: 1 when shown, 0 for a null database.
+    int OpenDatabase(const OdDbDatabasePtr& pDb);
 
     // Drawing and display.
     CString m_strFileName;
@@ -89,16 +134,34 @@ public:
     COLORREF m_nBackground;
 
     // Tool and pick state.
-    RECT m_rcPrintArea; // from x, from y, to x, to y
+    CKVGePoint m_ptRubberAnchor; // start of the rubber line in drawing units while a zoom or pan interrupts
+    RECT m_rcPrintArea;          // from x, from y, to x, to y
+    BOOL m_bAreaActive;
+    CaculateArea m_area;
+    CEditObject m_editObject;
+    CTiffDraw m_tiffDraw;
+    BOOL m_bToolBusy;            // the measure or area tool takes the left button
+    int m_nSnapKind;             // -1 none, 0 end point, 1 centre, 2 midpoint
+    OdGePoint3d m_ptSnap;
+    OdGePoint3d m_ptMeasureStart, m_ptMeasureEnd;
+    POINT m_ptSnapPix;
+    POINT m_ptRubberStart;
+    POINT m_ptLastClick;
+    POINT m_ptRubberEnd;
+    double m_dNearest;           // the snap tolerance in drawing units
+    BOOL m_bRubberLine;
     BOOL m_bContextMenu;
 
     // Settings and results.
     BOOL m_bOpenZoomExtents;
     CString m_strDrawingName;
     BOOL m_bDialogUp;
+    int m_nOperation;   // -1 none, 1 red line, 2 measure, 3 area
+    int m_nMeasureMode; // -1 none, 2 measure, 3 area
     int m_nPrecision;
     double m_dDrawingScale;
     CString m_strUnitName;
+    BOOL m_bPickDirty;
     CString m_strCurLayout;
     BOOL m_bUseDefaultPrint;
     BOOL m_bPrintNoWindow;
@@ -164,6 +227,10 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 };
+
+// The snap tolerance in pixels, and the tolerance in drawing units before the first view change.
+const int kSnapTolerancePixels = 3;
+const double kNoSnapTolerance = 9999999999.0;
 
 // The view of the process (the one created last), or null.
 CDwgCtrl* GetCurDwgCtrl();

@@ -84,7 +84,12 @@ void CDwgCtrl::OnPaint()
         }
     }
     else
+    {
         dc.FillRect(&rc, CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+        return;
+    }
+    // The markups of the current layout are drawn here once markups exist.
+    DrawAreaPolygon();
 }
 
 void CDwgCtrl::SwitchLayout(const CString& strName)
@@ -95,6 +100,8 @@ void CDwgCtrl::SwitchLayout(const CString& strName)
     m_pDb->setCurrentLayout(ToKitString(strName));
     SetupDevice(CString());
     ResizeDevice();
+    // Another layout has another scale: the snap tolerance follows it.
+    UpdateSnapTolerance();
     RedrawNow();
 }
 
@@ -161,6 +168,7 @@ void CDwgCtrl::ZoomAll()
     g_nToolKind = 4;
     ZoomExtents();
     RedrawNow();
+    AfterViewChange();
 }
 
 void CDwgCtrl::ZoomBy(double dFactor, int nKind)
@@ -172,6 +180,7 @@ void CDwgCtrl::ZoomBy(double dFactor, int nKind)
     if (OdGsView* pView = GetActiveView())
         pView->zoom(dFactor);
     RedrawNow();
+    AfterViewChange();
 }
 
 void CDwgCtrl::ZoomIn()

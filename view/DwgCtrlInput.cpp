@@ -22,21 +22,47 @@ void CDwgCtrl::ActivateControl() const
 
 void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // An open in-place text edit of a markup closes here once markups exist.
     if (!m_pDb)
         return;
-    // Window picks, dimension grips and the print-window pick take the press before the zoom and pan tools.
+    // The block-attribute and entity-selection picks, the dimension grips and the print-window pick take the press
+    // here, in that order, once they exist.
+
+    // The zoom or pan tool.
     if (g_bToolActive)
     {
         m_ptToolAnchor = m_ptToolLast = point;
         theApp.m_openDwg.m_bRubberBand = 1;
         theApp.m_openDwg.m_bFirstMove = 1;
+        if (m_nMeasureMode == 2 || m_nMeasureMode == 3)
+        {
+            // A measure or area tool waits underneath: its rubber line goes until the drag is over.
+            DrawMeasureLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptRubberEnd.x, m_ptRubberEnd.y);
+            TransPtPixToPaper(m_ptRubberStart.x, m_ptRubberStart.y, m_ptRubberAnchor);
+        }
     }
-    // The measure, area and markup tools take the press here.
+    // The measure or area tool.
+    else if (m_bToolBusy)
+    {
+        Default();
+        POINT pt = point;
+        SnapToEntity(pt);
+        if (m_bAreaActive)
+            AreaClick(pt.x, pt.y);
+        else
+            MeasureClick(pt.x, pt.y);
+        return;
+    }
+    // The markup creation tool takes the press here once it exists.
+
+    // Real-time pan.
     if (m_bRealTimePan)
         m_ptToolAnchor = m_ptToolLast = point;
+    // A markup grip drag starts here once markups exist.
     if (m_bExposeMouseEvent)
         if (CQuillonCtrl* pCtrl = ParentControl())
             pCtrl->FireLeftMouseDown(nFlags, point.x, point.y);
+    // A hyperlink under the press is followed here once hyperlinks exist.
     Default();
 }
 
@@ -44,14 +70,29 @@ void CDwgCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (!m_pDb)
         return;
-    // Dimension grips and the red-line and text-box tools take the release first.
+    // The dimension grips and the red-line and text-box tools take the release here once they exist.
     m_ptToolLast = point;
     if (g_bToolActive)
+    {
         FinishToolDrag();
-    // The selection pick and the markup shapes finish here.
+        if (m_nMeasureMode == 2 || m_nMeasureMode == 3)
+        {
+            // The drag is over: the button goes back to the measure or area tool.
+            g_bToolActive = 0;
+            g_nToolKind = 6;
+            INT_PTR n = m_area.m_arrPoints.GetSize();
+            if (m_nMeasureMode == 3 && n > 0)
+                TransPtPaperToPix(m_area.m_arrPoints[n - 1], m_ptRubberStart);
+            else
+                TransPtPaperToPix(m_ptRubberAnchor, m_ptRubberStart);
+            m_ptRubberEnd = m_ptRubberStart;
+        }
+    }
+    // The entity-selection pick, the markup shapes and grip drags finish here once they exist.
     if (m_bExposeMouseEvent)
         if (CQuillonCtrl* pCtrl = ParentControl())
             pCtrl->FireLeftMouseUp(nFlags, point.x, point.y);
+    // Markups under the release are selected here once markups exist.
     Default();
 }
 
@@ -62,7 +103,28 @@ void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
         Default();
         return;
     }
-    // Window picks, dimension grips, the measure and area tools and the print-window pick take the move first.
+    // The block-attribute and entity-selection picks and the dimension grips take the move here once they exist.
+
+    // The measure or area tool: snap under the cursor and move the rubber line's free end.
+    if (m_bToolBusy && !g_bToolActive)
+    {
+        Default();
+        if (!HitEntityAt(point.x, point.y))
+        {
+            m_ptSnapPix = point;
+            m_nSnapKind = -1;
+        }
+        if (m_bRubberLine)
+        {
+            DrawMeasureLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptRubberEnd.x, m_ptRubberEnd.y);
+            DrawMeasureLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptSnapPix.x, m_ptSnapPix.y);
+            m_ptRubberEnd = m_ptSnapPix;
+        }
+        return;
+    }
+    // The print-window pick takes the move here once it exists.
+
+    // Real-time pan.
     if (m_bRealTimePan && (nFlags == MK_MBUTTON || (nFlags == MK_LBUTTON && g_nToolKind == 0)))
     {
         m_ptToolLast = point;
@@ -72,13 +134,13 @@ void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
         Default();
         return;
     }
-    // The red-line tool takes left drags here.
+    // The red-line tool takes left drags here once it exists.
     if (g_bToolActive && nFlags == MK_LBUTTON)
     {
         CClientDC dc(this);
         theApp.m_openDwg.DrawRubberBand(&dc, m_ptToolAnchor.x, m_ptToolAnchor.y, point.x, point.y);
     }
-    // Markup grips and the markup tool's rubber band follow the mouse here.
+    // Markup grips and the markup tool's rubber band follow the mouse here once markups exist.
     ActivateControl();
     // Hyperlink hover goes here.
     Default();
@@ -88,10 +150,18 @@ void CDwgCtrl::OnRButtonDown(UINT /*nFlags*/, CPoint point)
 {
     if (!m_pDb)
         return;
-    // Window picks and dimension grips take the right button first.
+    // The block-attribute and entity-selection picks and the dimension tool take the right button here once they
+    // exist.
     Default();
-    // The area and measure tools end on the right button before the menu is considered.
-    if (m_bContextMenu)
+    if (m_bAreaActive)
+        EndArea();
+    else if (m_bToolBusy)
+    {
+        // The measure is cancelled; its rubber line and snap outline stay until the next repaint.
+        m_bRubberLine = FALSE;
+        m_bToolBusy = FALSE;
+    }
+    else if (m_bContextMenu)
         ShowContextMenu(point.x, point.y);
 }
 
@@ -119,8 +189,13 @@ void CDwgCtrl::OnMButtonUp(UINT /*nFlags*/, CPoint /*point*/)
 
 BOOL CDwgCtrl::OnSetCursor(CWnd* /*pWnd*/, UINT /*nHitTest*/, UINT /*message*/)
 {
-    // Window picks, the measure and area tools' snap cursors, the pen and the grip cursors come before the zoom and
-    // pan tools.
+    // The block-attribute pick's cursor comes first here once the pick exists.
+    if (m_bToolBusy && !g_bToolActive)
+    {
+        SetSnapCursor();
+        return TRUE;
+    }
+    // The pen and the markup grip cursors come here once markups exist.
     if (g_bToolActive)
     {
         switch (g_nToolKind)

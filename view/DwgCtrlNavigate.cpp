@@ -160,6 +160,7 @@ void CDwgCtrl::FinishToolDrag()
     default:
         break;
     }
+    AfterViewChange();
 }
 
 void CDwgCtrl::RealTimePanStep()
@@ -168,4 +169,5 @@ void CDwgCtrl::RealTimePanStep()
     PanByPixels(m_ptToolLast.x - m_ptToolAnchor.x, m_ptToolLast.y - m_ptToolAnchor.y);
     RedrawNow();
     g_bToolActive = 0;
+    AfterViewChange();
 }

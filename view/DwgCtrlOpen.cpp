@@ -3,7 +3,10 @@
 
 #include "control/DownloadWaitDlg.h"
 #include "control/QuillonApp.h"
+#include "kit/DbImporter.h"
 #include "kit/OdError.h"
+#include "kit/RxModule.h"
+#include "kit/dwf/DwfImporter.h"
 #include "view/AuditInfo.h"
 #include "view/KitStrings.h"
 #include "view/OpenPaths.h"
@@ -28,6 +31,17 @@ bool FileExists(const CString& strPath)
     return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The kit's finishing step after a DWF import; a database it cannot finish is shown as it is.
+void FinishImportedDatabase(OdDbDatabase& db)
+{
+    try
+    {
+        odDwfFinishDatabase(db);
+    }
+    catch (const std::exception&)
+    {
+    }
+}
 
 } // namespace
 
@@ -124,6 +138,8 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
         DeleteFileA(name);
         m_bTempDownload = FALSE;
     }
+    m_tiffDraw.m_strPath = name;
+    m_tiffDraw.Collect(m_pDb);
     return AfterOpen();
 }
 
@@ -154,8 +170,44 @@ int CDwgCtrl::OpenDwf(const CString& strName)
         name = folder + name;
     }
     m_pDb = theApp.m_openDwg.m_services.createDatabase(true, OdDb::kEnglish);
-    // The DWF importer module is not part of this build: the open ends here, as for a missing module.
-    return 0;
+
+    OdRxModulePtr pModule = odrxLoadModule(L"TD_Dwf7Import", true);
+    if (!pModule)
+        return 0;
+    OdDbImporterPtr pImporter = odCast<OdDbImporter>(pModule->create());
+    if (!pImporter)
+        return 0;
+    try
+    {
+        pImporter->setProperty(L"Database", m_pDb);
+        pImporter->setProperty(L"DwfPath", ToKitString(name));
+        pImporter->setProperty(L"Password", OdString());
+        pImporter->setProperty(L"PaperWidth", 297.0);
+        pImporter->setProperty(L"PaperHeight", 210.0);
+        pImporter->setProperty(L"PreserveColorIndices", false);
+        pImporter->setProperty(L"LayoutNumber", -1);
+        pImporter->setProperty(L"ImportW3d", true);
+    }
+    catch (const OdError&)
+    {
+        return 0;
+    }
+    try
+    {
+        pImporter->import();
+    }
+    catch (...)
+    {
+        pImporter.release();
+        FinishImportedDatabase(*m_pDb);
+        m_strLastError.Format("Open file (%s) failed", static_cast<const char*>(name));
+        return 0;
+    }
+    pImporter.release();
+    FinishImportedDatabase(*m_pDb);
+    m_tiffDraw.m_strPath = name;
+    m_tiffDraw.Collect(m_pDb);
+    return AfterOpen();
 }
 
 int CDwgCtrl::AfterOpen()
@@ -166,6 +218,7 @@ int CDwgCtrl::AfterOpen()
     if (m_bOpenZoomExtents)
         ZoomExtents();
     ResizeDevice();
+    UpdateSnapTolerance();
     RedrawNow();
     m_strDrawingName = FromKitString(m_pDb->getFilename());
     return 1;

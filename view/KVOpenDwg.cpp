@@ -1,9 +1,13 @@
 #include "view/KVOpenDwg.h"
 
 #include "framework/DC.h"
+#include "kit/dwf/DwfImporter.h"
 #include "kit/dwg/DwgReader.h"
 #include "kit/dxf/CodePage.h"
 #include "kit/gdi/GsGdiDevice.h"
+#include "kit/gs/GiShxFont.h"
+#include "kit/gdi/WinNTCrypt.h"
+#include "kit/OdServiceDictionary.h"
 
 int g_nToolKind = 0;
 int g_bToolActive = 0;
@@ -129,11 +133,31 @@ void CKVOpenDwg::InitKit()
     // The display module the view's devices come from, and the DWG reader behind readFile.
     odgsRegisterWinGdiModule();
     odRegisterDwgReader();
+    odRegisterDwfImportModule();
+    // Shape and big fonts are found along the font paths and the drawing's folder.
+    OdGiShxFontCache::setHostServices(&m_services);
+    // The cipher of password-protected drawings; without it the reader falls back to its own.
+    try
+    {
+        odrxServiceDictionary().putAt(kOdCryptServiceName, odMake<OdWinNTCrypt>());
+    }
+    catch (...)
+    {
+    }
     m_bKitRunning = true;
 }
 
 void CKVOpenDwg::ExitKit()
 {
+    try
+    {
+        odrxServiceDictionary().remove(kOdCryptServiceName);
+    }
+    catch (...)
+    {
+    }
+    OdGiShxFontCache::setHostServices(nullptr);
+    OdGiShxFontCache::clear();
     m_bKitRunning = false;
 }
 

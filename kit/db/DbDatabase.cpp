@@ -12,12 +12,13 @@ OdDbDatabase::~OdDbDatabase() {
 
 OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
   if (h.isNull()) return OdDbObjectId();
-  if (OdDbStub* found = m_byHandle.find(h.value())) return OdDbObjectId(found);
+  OdDbHandleIndex::Slot& slot = m_byHandle.probe(h.value());
+  if (slot.key) return OdDbObjectId(slot.stub);
   m_stubs.emplace_back();
   OdDbStub* s = &m_stubs.back();
   s->handle = h;
   s->database = this;
-  m_byHandle.insert(h.value(), s);
+  m_byHandle.claim(slot, h.value(), s);
   if (h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
   return OdDbObjectId(s);
 }

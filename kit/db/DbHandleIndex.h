@@ -6,6 +6,8 @@
 
 class OdDbHandleIndex {
 public:
+  struct Slot { uint64_t key = 0; OdDbStub* stub = nullptr; };
+
   OdDbStub* find(uint64_t h) const {
     if (m_slots.empty() || h == 0) return nullptr;
     for (size_t i = index(h);; i = (i + 1) & m_mask) {
@@ -42,6 +44,20 @@ public:
     m_slots[i] = {};
     --m_count;
   }
+  // One probe for a lookup that may be followed by an insert: the slot holding h, or the free slot
+  // where h belongs (key 0). The slot stays valid until the next insert, claim or erase.
+  Slot& probe(uint64_t h) {
+    if ((m_count + 1) * 4 > m_slots.size() * 3) grow(m_slots.empty() ? 64 : m_slots.size() * 2);
+    size_t i = index(h);
+    while (m_slots[i].key != h && m_slots[i].key != 0) i = (i + 1) & m_mask;
+    return m_slots[i];
+  }
+  // Fills a free slot that probe(h) returned.
+  void claim(Slot& slot, uint64_t h, OdDbStub* stub) {
+    slot.key = h;
+    slot.stub = stub;
+    ++m_count;
+  }
   size_t size() const { return m_count; }
   void reserve(size_t n) {
     size_t cap = 64;
@@ -50,7 +66,6 @@ public:
   }
 
 private:
-  struct Slot { uint64_t key = 0; OdDbStub* stub = nullptr; };
   // Runs of eight consecutive handles share one group of slots (files number their objects mostly in
   // sequence, so lookups stay in cache); the groups themselves are spread by a multiplicative hash.
   size_t index(uint64_t h) const {

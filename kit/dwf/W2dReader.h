@@ -17,6 +17,7 @@ struct W2dTarget {
   OdDbObjectId blockId;     // the block table record (model space or a layout's paper space block)
   OdGeMatrix3d toTarget;    // the stream's logical coordinates to the block's coordinates (e.g. sheet millimetres)
   OdDbAuditInfo* audit = nullptr;  // optional: receives what was skipped
+  double millimetresPerUnit = 1.0;  // size of one block unit in millimetres (line weights, line patterns)
 };
 
 // Reads one W2D stream (starting at its "(W2D V06.00)" or "(DWF V00.nn)" header, or at the first opcode when

@@ -44,6 +44,18 @@ bool BitReader::B() {
 uint64_t BitReader::bits(unsigned count) {
     if (count > 64) throw DwgError("bit stream: more than 64 bits requested");
     need(count);
+    if (count == 0) return 0;
+    // Fast path: one eight-byte load when the whole word lies inside the stream's bytes.
+    size_t byte = pos_ >> 3;
+    if (count <= 56 && byte + 8 <= ((end_ + 7) >> 3)) {
+        const uint8_t* p = data_ + byte;
+        uint64_t w = (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) | (uint64_t(p[2]) << 40) |
+                     (uint64_t(p[3]) << 32) | (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) |
+                     (uint64_t(p[6]) << 8) | uint64_t(p[7]);
+        uint64_t v = (w << (pos_ & 7)) >> (64 - count);
+        pos_ += count;
+        return v;
+    }
     uint64_t v = 0;
     while (count > 0) {
         unsigned bitInByte = pos_ & 7;
@@ -81,7 +93,11 @@ void BitReader::readBytes(uint8_t* out, size_t n) {
         pos_ += n * 8;
         return;
     }
-    for (size_t i = 0; i < n; ++i) out[i] = RC();
+    // Unaligned: every byte straddles two; the last bit read lies in byte n, inside the stream.
+    const unsigned sh = pos_ & 7;
+    const uint8_t* p = data_ + (pos_ >> 3);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((p[i] << sh) | (p[i + 1] >> (8 - sh)));
+    pos_ += n * 8;
 }
 
 uint16_t BitReader::RS() {

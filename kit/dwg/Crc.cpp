@@ -26,14 +26,33 @@ std::array<uint32_t, 256> makeCrc32Table() {
     return t;
 }
 
-const std::array<uint16_t, 256> kCrc16 = makeCrc16Table();
+// Eight tables for eight bytes a step: slice k gives the CRC of a byte followed by k zero bytes.
+std::array<std::array<uint16_t, 256>, 8> makeCrc16Slices() {
+    std::array<std::array<uint16_t, 256>, 8> t{};
+    t[0] = makeCrc16Table();
+    for (size_t k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+    return t;
+}
+
+const std::array<std::array<uint16_t, 256>, 8> kCrc16Slices = makeCrc16Slices();
+const std::array<uint16_t, 256>& kCrc16 = kCrc16Slices[0];
 const std::array<uint32_t, 256> kCrc32 = makeCrc32Table();
 
 }  // namespace
 
 uint16_t crc16(const uint8_t* data, size_t size, uint16_t seed) {
     uint16_t crc = seed;
-    for (size_t i = 0; i < size; ++i)
+    const auto& t = kCrc16Slices;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const uint8_t* p = data + i;
+        unsigned lo = (crc ^ p[0]) & 0xFF, hi = ((crc >> 8) ^ p[1]) & 0xFF;
+        crc = static_cast<uint16_t>(t[7][lo] ^ t[6][hi] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^
+                                    t[1][p[6]] ^ t[0][p[7]]);
+    }
+    for (; i < size; ++i)
         crc = static_cast<uint16_t>((crc >> 8) ^ kCrc16[(crc ^ data[i]) & 0xFF]);
     return crc;
 }

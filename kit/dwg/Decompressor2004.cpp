@@ -1,5 +1,6 @@
 #include "kit/dwg/Decompressor2004.h"
 
+#include <cstring>
 #include <string>
 
 #include "kit/dwg/DwgError.h"
@@ -100,8 +101,14 @@ private:
     void copyBack(size_t count, size_t distance) {
         if (distance > out_.size()) throw DwgError("2004 decompressor: back-reference before the start");
         if (count > max_ - out_.size()) throw DwgError("2004 decompressor: output overflow");
-        size_t from = out_.size() - distance;
-        for (size_t i = 0; i < count; ++i) out_.push_back(out_[from + i]);
+        size_t at = out_.size(), from = at - distance;
+        out_.resize(at + count);
+        uint8_t* d = out_.data();
+        if (distance >= count) {
+            std::memcpy(d + at, d + from, count);
+        } else {
+            for (size_t i = 0; i < count; ++i) d[at + i] = d[from + i];   // overlapping run repeats itself
+        }
     }
 
     const uint8_t* src_;

@@ -1,11 +1,13 @@
 #include "kit/dwg/DwgDatabaseBuilder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <unordered_set>
 
 #include "kit/dwg/EntityDecoders.h"
 #include "kit/dwg/HatchDecoder.h"
+#include "kit/dwg/MLeaderDecoder.h"
 #include "kit/dwg/ObjectDecoders.h"
 #include "kit/dxf/CodePage.h"
 
@@ -210,6 +212,27 @@ void DwgDatabaseBuilder::readHeader() {
     h.psLtScale = v.psLtScale ? 1 : 0;
     h.textSize = v.textSize;
     h.celtScale = v.celtScale;
+    for (const HeaderValue& hv : v.values) {
+        OdResBufArray a;
+        switch (hv.kind) {
+            case HeaderValue::Int: a.push_back(OdResBuf::makeInt(hv.code, hv.integer)); break;
+            case HeaderValue::Real: a.push_back(OdResBuf::makeReal(hv.code, hv.real)); break;
+            case HeaderValue::Text: a.push_back(OdResBuf::makeString(hv.code, text(hv.text))); break;
+            case HeaderValue::Point2d:
+            case HeaderValue::Point3d:
+                a.push_back(OdResBuf::makeReal(10, hv.point.x));
+                a.push_back(OdResBuf::makeReal(20, hv.point.y));
+                if (hv.kind == HeaderValue::Point3d) a.push_back(OdResBuf::makeReal(30, hv.point.z));
+                break;
+            case HeaderValue::Handle:
+                a.push_back(OdResBuf::makeString(hv.code, OdDbHandle(hv.handle.value).ascii()));
+                break;
+            case HeaderValue::RecordName: continue;   // named once the records are read
+        }
+        h.raw[std::string("$") + hv.name] = std::move(a);
+    }
+    h.raw["$ACADVER"] = {OdResBuf::makeString(1, OdString(h.acadver))};
+    h.raw["$DWGCODEPAGE"] = {OdResBuf::makeString(3, OdString(h.dwgCodePage))};
 }
 
 void DwgDatabaseBuilder::readObject(const ObjectRecord& o) {
@@ -383,6 +406,32 @@ OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::s
                 rec->frontClip = d.frontClip;
                 rec->backClip = d.backClip;
                 rec->viewMode = d.viewMode;
+                return rec;
+            }
+            case 0x45: {
+                DimStyleData d = decodeDimStyle(o, m_version, m_file.codePage());
+                auto rec = odMake<OdDbDimStyleTableRecord>();
+                rec->name = text(d.name);
+                rec->flags = d.xrefDependent ? 16 : 0;
+                for (const DimValue& v : d.values) {
+                    OdResBuf b;
+                    switch (v.kind) {
+                        case DimValue::Int: b = OdResBuf::makeInt(v.code, v.integer); break;
+                        case DimValue::Real: b = OdResBuf::makeReal(v.code, v.real); break;
+                        case DimValue::Text: b = OdResBuf::makeString(v.code, text(v.text)); break;
+                        case DimValue::Handle: {
+                            uint64_t abs = v.handle.absolute(o.handle);
+                            b.code = v.code;
+                            b.kind = OdResBuf::kHandle;
+                            b.integer = static_cast<int64_t>(abs);
+                            char hex[24];
+                            std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(abs));
+                            b.str = OdString(hex);
+                            break;
+                        }
+                    }
+                    rec->values[v.code] = std::move(b);
+                }
                 return rec;
             }
             default: {
@@ -867,8 +916,8 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             if (name == "HATCH") ent = makeHatch(o);
             else if (name == "LWPOLYLINE") goto lwpolyline;   // a class in R13/R14 files
             else if (name == "OLE2FRAME") goto ole2frame;
-            else if (name == "ACAD_TABLE" && v < Version::R2010) {
-                TableData d = decodeTable(o, v);
+            else if (name == "ACAD_TABLE") {
+                TableData d = v < Version::R2010 ? decodeTable(o, v) : decodeTable2010(o, v, m_file.codePage());
                 auto e = odMake<OdDbTable>();
                 e->blockRecord = ref(d.insert.block, self);
                 e->position = pt(d.insert.position);
@@ -878,8 +927,47 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 e->rows = int(d.rowHeights.size());
                 e->columnWidths = d.columnWidths;
                 e->rowHeights = d.rowHeights;
+                for (const DwgText& t : d.cellTexts) e->cellTexts.push_back(text(t));
+                if (d.hasCells) e->tableStyle = ref(d.tableStyle, self);
                 ent = e;
                 keepGraphics(*ent, o);
+            } else if (name == "MULTILEADER") {
+                MLeaderData d = decodeMLeader(o, v, m_file.codePage());
+                auto e = odMake<OdDbMLeader>();
+                for (const MLeaderRoot& root : d.roots) {
+                    OdDbMLeader::Leader l;
+                    l.landing = pt(root.connection);
+                    l.dogleg = vec(root.direction);
+                    l.doglegLength = root.landingDistance;
+                    for (const MLeaderLine& line : root.lines) {
+                        OdDbMLeader::LeaderLine ll;
+                        for (const Point3& p : line.points) ll.points.push_back(pt(p));
+                        l.lines.push_back(std::move(ll));
+                    }
+                    e->leaders.push_back(std::move(l));
+                }
+                e->contentType = d.contentType;
+                e->text = text(d.text);
+                e->textLocation = pt(d.textLocation);
+                e->textDirection = vec(d.textDirection);
+                e->textHeight = d.textHeight;
+                e->textWidth = d.textWidth;
+                e->textStyle = ref(d.hasText ? d.textStyle : d.styleTextStyle, self);
+                if (e->textStyle.isNull()) e->textStyle = ref(d.styleTextStyle, self);
+                e->style = ref(d.style, self);
+                e->blockContent = ref(d.hasBlock ? d.block : d.styleBlock, self);
+                if (e->blockContent.isNull()) e->blockContent = ref(d.styleBlock, self);
+                e->arrowHead = ref(d.arrowHead, self);
+                e->arrowSize = d.defaultArrowSize;
+                e->blockPosition = pt(d.blockLocation);
+                e->blockScale = vec(d.blockScale);
+                e->blockRotation = d.blockRotation;
+                e->normal = vec(d.hasBlock ? d.blockNormal : d.textNormal);
+                if (d.leaderColor.hasRgb) e->lineColor.setRGB(d.leaderColor.rgb & 0xFFFFFF);
+                else e->lineColor = colorOf(d.leaderColor);
+                if (d.textColor.hasRgb) e->textColor.setRGB(d.textColor.rgb & 0xFFFFFF);
+                else e->textColor = colorOf(d.textColor);
+                ent = e;
             } else if (name == "ARC_DIMENSION") ent = makeDimension(o, 0x100);
             else if (name == "LARGE_RADIAL_DIMENSION") ent = makeDimension(o, 0x101);
             else if (name == "IMAGE" || name == "WIPEOUT") {
@@ -1058,6 +1146,15 @@ void DwgDatabaseBuilder::resolve() {
     if (const HeaderVariables& h = m_file.header(); h.decoded) {
         if (auto layer = m_db->getObjectId(OdDbHandle(h.currentLayer.value)).openAs<OdDbLayerTableRecord>())
             m_db->header().clayer = layer->name;
+        // References that DXF writes as the names of the records they point at.
+        for (const HeaderValue& v : h.values) {
+            if (v.kind != HeaderValue::RecordName) continue;
+            OdString name;
+            OdDbObjectId id = m_db->getObjectId(OdDbHandle(v.handle.value));
+            if (auto rec = id.openAs<OdDbSymbolTableRecord>()) name = rec->name;
+            else if (!id.isNull()) name = nameInDictionaries(id);
+            m_db->header().raw[std::string("$") + v.name] = {OdResBuf::makeString(v.code, name)};
+        }
     }
     OdDbObjectId cur = m_db->currentLayoutId();
     if (!cur.isNull()) {
@@ -1065,6 +1162,16 @@ void DwgDatabaseBuilder::resolve() {
         m_db->setCurrentLayout(cur);
         m_db->header().tileMode = tile ? 1 : 0;
     }
+}
+
+OdString DwgDatabaseBuilder::nameInDictionaries(OdDbObjectId id) const {
+    auto nod = m_db->getNamedObjectsDictionaryId().openAs<OdDbDictionary>();
+    if (!nod) return OdString();
+    for (const auto& group : nod->entries())
+        if (auto dict = group.id.openAs<OdDbDictionary>())
+            for (const auto& e : dict->entries())
+                if (e.id == id) return e.name;
+    return OdString();
 }
 
 void DwgDatabaseBuilder::resolveOwnership() {

@@ -39,6 +39,8 @@ private:
     void resolveOwnership();
     void resolveLayouts();
     void resolveExtendedData();
+    // The key under which an object (a multiline style, ...) is filed in a dictionary of the root.
+    OdString nameInDictionaries(OdDbObjectId id) const;
 
     // A reference as an id (slot created when new); null for the null handle.
     OdDbObjectId ref(const dwg::HandleRef& h, uint64_t referrer);

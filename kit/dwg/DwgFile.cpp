@@ -23,33 +23,32 @@ uint32_t le32(const uint8_t* p) {
 
 }  // namespace
 
-DwgFile DwgFile::fromBuffer(const uint8_t* data, size_t size, ReadMode mode, ProblemSink sink) {
+DwgFile DwgFile::fromBuffer(const uint8_t* data, size_t size, ReadMode mode, ProblemSink sink,
+                            Unlocker unlock) {
     DwgFile f;
     f.file_.assign(data, data + size);
-    f.load(mode, std::move(sink));
+    f.load(mode, std::move(sink), unlock);
     return f;
 }
 
-DwgFile DwgFile::fromFile(const std::string& path, ReadMode mode, ProblemSink sink) {
+DwgFile DwgFile::fromFile(const std::string& path, ReadMode mode, ProblemSink sink, Unlocker unlock) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DwgError("cannot open " + path);
     DwgFile f;
     f.file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    f.load(mode, std::move(sink));
+    f.load(mode, std::move(sink), unlock);
     return f;
 }
 
-void DwgFile::load(ReadMode mode, ProblemSink sink) {
+void DwgFile::load(ReadMode mode, ProblemSink sink, const Unlocker& unlock) {
     problems_ = std::make_unique<ProblemReporter>(mode, std::move(sink));
     if (file_.size() < 6) throw DwgError("not a DWG file: too short");
     Version v;
     if (!versionFromId(reinterpret_cast<const char*>(file_.data()), v))
         throw DwgError("not a supported DWG file: " + std::string(file_.begin(), file_.begin() + 6));
     if (v <= Version::R2000) sections_ = readLayoutR15(file_.data(), file_.size(), *problems_);
-    else if (v == Version::R2007) sections_ = readLayout2007(file_.data(), file_.size(), *problems_);
-    else sections_ = readLayout2004(file_.data(), file_.size(), *problems_);
-    if (sections_.securityFlags & 1)
-        problems_->report(ProblemKind::Unsupported, "file header", "drawing data is encrypted");
+    else if (v == Version::R2007) sections_ = readLayout2007(file_.data(), file_.size(), *problems_, unlock);
+    else sections_ = readLayout2004(file_.data(), file_.size(), *problems_, unlock);
 
     auto guarded = [&](const char* where, void (DwgFile::*step)()) {
         try {

@@ -19,14 +19,16 @@ class DwgFile {
 public:
     // Reads from a copy of the bytes. Strict: throws DwgError at the first problem. Recover:
     // reports each problem to the sink and keeps what can be read; throws only when nothing can.
+    // Password-protected drawings are decrypted through unlock (without it they throw DwgError).
     static DwgFile fromBuffer(const uint8_t* data, size_t size, ReadMode mode = ReadMode::Strict,
-                              ProblemSink sink = {});
+                              ProblemSink sink = {}, Unlocker unlock = {});
     static DwgFile fromFile(const std::string& path, ReadMode mode = ReadMode::Strict,
-                            ProblemSink sink = {});
+                            ProblemSink sink = {}, Unlocker unlock = {});
 
     Version version() const { return sections_.version; }
     uint8_t maintenanceVersion() const { return sections_.maintenance; }
     uint16_t codePage() const { return sections_.codePage; }
+    bool passwordProtected() const { return sections_.passwordProtected; }
     const std::vector<SectionInfo>& sections() const { return sections_.list; }
     const SecondHeader& secondHeader() const { return sections_.secondHeader; }   // R13-R15
     const HeaderVariables& header() const { return header_; }
@@ -47,7 +49,7 @@ public:
 
 private:
     DwgFile() = default;
-    void load(ReadMode mode, ProblemSink sink);
+    void load(ReadMode mode, ProblemSink sink, const Unlocker& unlock);
     void readHeader();
     void readClasses();
     void readObjectMap();

@@ -1,6 +1,7 @@
 #include "kit/dwg/DwgReader.h"
 
 #include "kit/dwg/DwgDatabaseBuilder.h"
+#include "kit/dwg/DwgPassword.h"
 
 OdDbDatabasePtr odReadDwg(const uint8_t* data, size_t size, const OdDbReadOptions& options) {
     if (!data || size == 0) throw OdError(eInvalidDrawing, "empty file");
@@ -13,7 +14,7 @@ OdDbDatabasePtr odReadDwg(const uint8_t* data, size_t size, const OdDbReadOption
         };
     }
     try {
-        dwg::DwgFile file = dwg::DwgFile::fromBuffer(data, size, mode, sink);
+        dwg::DwgFile file = dwg::DwgFile::fromBuffer(data, size, mode, sink, odDwgPasswordUnlocker(options));
         DwgDatabaseBuilder builder(file, options);
         return builder.build();
     } catch (const dwg::DwgError& e) {

@@ -694,7 +694,7 @@ TableData decodeTable(const ObjectRecord& o, Version v) {
     d.insert.rotation = r.BD();
     d.insert.extrusion = r.threeBD();
     d.insert.hasAttribs = r.B();
-    if (v >= Version::R2004) r.BL();
+    if (v >= Version::R2004 && d.insert.hasAttribs) r.BL();   // owned objects, as in INSERT
     r.BS();
     d.direction = r.threeBD();
     size_t columns = checkedCount(r.BL(), r, 2);

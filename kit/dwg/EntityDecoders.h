@@ -151,11 +151,15 @@ struct ToleranceData {
     HandleRef dimStyle;
 };
 
-// ACAD_TABLE up to its grid (cells are not decoded); drawn through its block.
+// ACAD_TABLE: its grid, and from 2010 on the text of every cell in row order (empty for cells
+// without text); drawn through its block.
 struct TableData {
     InsertData insert;
     Point3 direction{1, 0, 0};
     std::vector<double> columnWidths, rowHeights;
+    bool hasCells = false;
+    std::vector<DwgText> cellTexts;
+    HandleRef tableStyle;
 };
 
 // MLINE: the base point, then each vertex with its direction and miter vectors (DXF 10, 11-13).
@@ -177,6 +181,8 @@ Ole2FrameData decodeOle2Frame(const ObjectRecord& o, Version v);
 MLineData decodeMLine(const ObjectRecord& o, Version v);
 ToleranceData decodeTolerance(const ObjectRecord& o, Version v, uint16_t codePage);
 TableData decodeTable(const ObjectRecord& o, Version v);
+// 2010 on: the table content stored in the entity (TableContentDecoder.cpp).
+TableData decodeTable2010(const ObjectRecord& o, Version v, uint16_t codePage);
 // kind: the fixed type code (0x14-0x1A), or 0x100 for ARC_DIMENSION and 0x101 for LARGE_RADIAL_DIMENSION.
 DimensionData decodeDimension(const ObjectRecord& o, Version v, uint16_t codePage, int kind);
 LeaderData decodeLeader(const ObjectRecord& o, Version v);

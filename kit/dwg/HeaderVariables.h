@@ -7,6 +7,27 @@
 
 namespace dwg {
 
+// One header variable as read, named as DXF names it (without the '$') with its DXF group code.
+struct HeaderValue {
+    enum Kind {
+        Int,
+        Real,
+        Text,
+        Point2d,      // codes 10, 20
+        Point3d,      // codes 10, 20, 30
+        RecordName,   // a reference that DXF writes as the name of the record it points at
+        Handle,       // a reference that DXF writes as a hexadecimal handle
+    };
+    const char* name = "";
+    int code = 0;
+    Kind kind = Int;
+    int64_t integer = 0;
+    double real = 0;
+    Point3 point;
+    DwgText text;
+    HandleRef handle;
+};
+
 struct HeaderVariables {
     std::vector<uint8_t> raw;   // section data after the size field(s), before the CRC
     size_t bitSize = 0;         // 2007+: size of the data stream in bits, else raw.size() * 8
@@ -29,6 +50,8 @@ struct HeaderVariables {
     int16_t lunits = 2, luprec = 4, aunits = 0, auprec = 0, maxActVp = 64;
     bool angDir = false, mirrText = false, fillMode = true, psLtScale = true;
     double angBase = 0, textSize = 0.2, celtScale = 1;
+    // Every variable decoded, in stored order (the ones DXF does not carry are left out).
+    std::vector<HeaderValue> values;
     // Control objects and fixed blocks, as raw references.
     HandleRef blockControl, layerControl, styleControl, ltypeControl, viewControl, ucsControl,
         vportControl, appIdControl, dimStyleControl, vpEntHdrControl, dictionaryNamedObjects,

@@ -63,7 +63,8 @@ std::vector<uint8_t> readSystemPage(const uint8_t* file, size_t size, uint64_t a
 
 }  // namespace
 
-SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems) {
+SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems,
+                          const Unlocker& unlock) {
     if (size < 0x100) throw DwgError("file header: file too short");
     SectionSet set;
     if (!versionFromId(reinterpret_cast<const char*>(file), set.version))
@@ -114,14 +115,29 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
     std::vector<uint8_t> smap =
         readSystemPage(file, size, sm->second.address, kSectionMapType, "section map", problems);
     if (smap.size() < 20) throw DwgError("section map: too short");
+
+    // The descriptions first: the security section must be read before any encrypted one.
+    struct PageRef {
+        int32_t number;
+        uint32_t dataSize;
+        uint64_t start;
+    };
+    struct Description {
+        SectionInfo info;
+        uint32_t maxPage = 0;
+        bool plausible = true;
+        std::vector<PageRef> pages;
+    };
+    std::vector<Description> descs;
     uint32_t numDesc = le32(&smap[0]);
     size_t p = 20;
     for (uint32_t d = 0; d < numDesc; ++d) {
         if (smap.size() - p < 0x60) throw DwgError("section map: description truncated");
-        SectionInfo info;
+        Description desc;
+        SectionInfo& info = desc.info;
         uint64_t secSize = le64(&smap[p]);
         uint32_t pageCount = le32(&smap[p + 8]);
-        uint32_t maxPage = le32(&smap[p + 0x0C]);
+        desc.maxPage = le32(&smap[p + 0x0C]);
         uint32_t compressed = le32(&smap[p + 0x14]);
         uint32_t encrypted = le32(&smap[p + 0x1C]);
         char name[65] = {};
@@ -134,20 +150,28 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
         info.compressed = compressed == 2;
         info.encrypted = encrypted == 1;
         if (pageCount > (smap.size() - p) / 16) throw DwgError("section map: page list truncated");
-        if (secSize > maxSectionSize(size) || maxPage > maxSectionSize(size)) {
+        if (secSize > maxSectionSize(size) || desc.maxPage > maxSectionSize(size)) {
             problems.report(ProblemKind::BadStructure, "section map", info.name + ": implausible size");
-            p += size_t(pageCount) * 16;
-            set.list.push_back(info);
-            continue;
+            desc.plausible = false;
+        } else {
+            desc.pages.reserve(pageCount);
+            for (uint32_t k = 0; k < pageCount; ++k)
+                desc.pages.push_back(PageRef{static_cast<int32_t>(le32(&smap[p + 16 * size_t(k)])),
+                                             le32(&smap[p + 16 * size_t(k) + 4]),
+                                             le64(&smap[p + 16 * size_t(k) + 8])});
         }
-        std::vector<uint8_t> buf(static_cast<size_t>(secSize), 0);
-        for (uint32_t k = 0; k < pageCount; ++k, p += 16) {
-            int32_t number = static_cast<int32_t>(le32(&smap[p]));
-            uint32_t dataSize = le32(&smap[p + 4]);
-            uint64_t start = le64(&smap[p + 8]);
-            const std::string where = info.name + " page " + std::to_string(number);
+        p += size_t(pageCount) * 16;
+        descs.push_back(std::move(desc));
+    }
+
+    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
+        const SectionInfo& info = desc.info;
+        std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
+        std::vector<uint8_t> plain;
+        for (const PageRef& ref : desc.pages) {
+            const std::string where = info.name + " page " + std::to_string(ref.number);
             try {
-                auto pl = pages.find(number);
+                auto pl = pages.find(ref.number);
                 if (pl == pages.end()) throw DwgError("not in the page map");
                 uint64_t a = pl->second.address;
                 if (a > size || size - a < 32) throw DwgError("page header outside the file");
@@ -161,25 +185,56 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
                 if (le32(hdr) != kDataPageType) throw DwgError("wrong data page type");
                 uint32_t comp = le32(hdr + 8);
                 if (comp > size - a - 32) throw DwgError("page data runs past the file");
-                if (comp != dataSize && dataSize != 0)
+                if (comp != ref.dataSize && ref.dataSize != 0)
                     problems.report(ProblemKind::BadStructure, where, "size differs from the section map");
-                uint32_t dataSum = pageChecksum(0, file + a + 32, comp);
-                if (dataSum != le32(hdr + 0x1C))
-                    problems.report(ProblemKind::BadCrc, where, "page data checksum mismatch");
-                if (start > buf.size()) throw DwgError("page start beyond the section size");
-                size_t room = buf.size() - static_cast<size_t>(start);
+                const uint8_t* data = file + a + 32;
+                bool sumOk = pageChecksum(0, data, comp) == le32(hdr + 0x1C);
+                if (decrypt) {
+                    plain.assign(data, data + comp);
+                    (*decrypt)(plain.data(), plain.size());
+                    data = plain.data();
+                    // Writers may sum the page before or after encrypting it.
+                    if (!sumOk) sumOk = pageChecksum(0, data, comp) == le32(hdr + 0x1C);
+                }
+                if (!sumOk) problems.report(ProblemKind::BadCrc, where, "page data checksum mismatch");
+                if (ref.start > buf.size()) throw DwgError("page start beyond the section size");
+                size_t room = buf.size() - static_cast<size_t>(ref.start);
                 if (info.compressed) {
-                    std::vector<uint8_t> out = decompress2004(file + a + 32, comp, maxPage ? maxPage : room);
-                    std::memcpy(&buf[start], out.data(), std::min(room, out.size()));
+                    std::vector<uint8_t> out = decompress2004(data, comp, desc.maxPage ? desc.maxPage : room);
+                    std::memcpy(buf.data() + ref.start, out.data(), std::min(room, out.size()));
                 } else {
-                    std::memcpy(&buf[start], file + a + 32, std::min<size_t>(room, comp));
+                    std::memcpy(buf.data() + ref.start, data, std::min<size_t>(room, comp));
                 }
             } catch (const DwgError& e) {
                 problems.report(ProblemKind::BadStructure, where, e.what());
             }
         }
-        if (!info.name.empty()) set.data[info.name] = std::move(buf);
-        set.list.push_back(info);
+        return buf;
+    };
+
+    PageDecryptor decryptor;
+    bool anyEncrypted = false;
+    for (const Description& d : descs) anyEncrypted |= d.info.encrypted && d.plausible && !d.pages.empty();
+    if (anyEncrypted) {
+        const Description* security = nullptr;
+        for (const Description& d : descs)
+            if (d.info.name == "AcDb:Security" && d.plausible) security = &d;
+        if (!security) throw DwgError("encrypted sections without a security section");
+        if (security->info.encrypted) throw DwgError("security section: encrypted itself");
+        std::vector<uint8_t> sec = readSection(*security, nullptr);
+        SecurityInfo si = parseSecuritySection(sec.data(), sec.size());
+        if (!unlock) throw DwgError("the drawing is password-protected");
+        decryptor = unlock(si);
+        if (!decryptor) throw DwgError("the drawing is password-protected");
+        set.passwordProtected = true;
+    }
+
+    for (const Description& d : descs) {
+        if (d.plausible) {
+            std::vector<uint8_t> buf = readSection(d, d.info.encrypted ? &decryptor : nullptr);
+            if (!d.info.name.empty()) set.data[d.info.name] = std::move(buf);
+        }
+        set.list.push_back(d.info);
     }
     return set;
 }

@@ -56,7 +56,8 @@ std::vector<uint8_t> readSystemPage(const uint8_t* file, size_t size, uint64_t a
 
 }  // namespace
 
-SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems) {
+SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems,
+                          const Unlocker& unlock) {
     if (size < 0x480) throw DwgError("file header: file too short");
     SectionSet set;
     if (!versionFromId(reinterpret_cast<const char*>(file), set.version))
@@ -108,14 +109,24 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
     std::vector<uint8_t> sm = readSystemPage(file, size, kPagesBase + smPage->second.offset, sectionsMapComp,
                                              sectionsMapUncomp, sectionsMapFactor, "section map", problems);
 
+    // The descriptions first: the security section must be read before any encrypted one.
+    struct Description {
+        SectionInfo info;
+        uint64_t encoding = 0;
+        bool plausible = true;
+        size_t pageList = 0;   // offset of its page list in the section map
+        uint64_t numPages = 0;
+    };
+    std::vector<Description> descs;
     size_t p = 0;
     while (sm.size() - p >= 0x40) {
-        SectionInfo info;
+        Description desc;
+        SectionInfo& info = desc.info;
         uint64_t dataSize = le64(&sm[p]);
         uint64_t maxSize = le64(&sm[p + 0x08]);
         uint64_t encryption = le64(&sm[p + 0x10]);
         uint64_t nameLength = le64(&sm[p + 0x20]);
-        uint64_t encoding = le64(&sm[p + 0x30]);
+        desc.encoding = le64(&sm[p + 0x30]);
         uint64_t numPages = le64(&sm[p + 0x38]);
         p += 0x40;
         if (nameLength > sm.size() - p) throw DwgError("section map: name runs past the map");
@@ -131,18 +142,25 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
         info.encrypted = encryption == 1;
         info.compressed = true;
         if (numPages > (sm.size() - p) / 56) throw DwgError("section map: page list runs past the map");
+        desc.pageList = p;
+        desc.numPages = numPages;
         if (dataSize > maxSectionSize(size) || maxSize > maxSectionSize(size)) {
             problems.report(ProblemKind::BadStructure, "section map", info.name + ": implausible size");
-            p += static_cast<size_t>(numPages) * 56;
-            set.list.push_back(info);
-            continue;
+            desc.plausible = false;
         }
-        std::vector<uint8_t> buf(static_cast<size_t>(dataSize), 0);
-        for (uint64_t k = 0; k < numPages; ++k, p += 56) {
-            uint64_t dataOffset = le64(&sm[p]);
-            int64_t id = static_cast<int64_t>(le64(&sm[p + 0x10]));
-            uint64_t uncomp = le64(&sm[p + 0x18]);
-            uint64_t comp = le64(&sm[p + 0x20]);
+        p += static_cast<size_t>(numPages) * 56;
+        descs.push_back(std::move(desc));
+    }
+
+    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
+        const SectionInfo& info = desc.info;
+        std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
+        size_t q = desc.pageList;
+        for (uint64_t k = 0; k < desc.numPages; ++k, q += 56) {
+            uint64_t dataOffset = le64(&sm[q]);
+            int64_t id = static_cast<int64_t>(le64(&sm[q + 0x10]));
+            uint64_t uncomp = le64(&sm[q + 0x18]);
+            uint64_t comp = le64(&sm[q + 0x20]);
             const std::string where = info.name + " page " + std::to_string(id);
             try {
                 auto pg = pages.find(id < 0 ? -id : id);
@@ -153,7 +171,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
                 uint64_t aligned = (comp + 7) & ~uint64_t(7);
                 size_t blocks = static_cast<size_t>((aligned + 250) / 251);
                 std::vector<uint8_t> data;
-                if (encoding == 4) {
+                if (desc.encoding == 4) {
                     data = reedSolomonData(file + a, static_cast<size_t>(pg->second.size), blocks, 251, true);
                     if (size_t bad = reedSolomonBadWords(file + a, static_cast<size_t>(pg->second.size), blocks,
                                                          251, kRsDataPoly))
@@ -165,16 +183,41 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
                     data.assign(file + a, file + a + comp);   // parity layout unverified: not checked
                 }
                 if (data.size() < comp) throw DwgError("coded data too short");
+                if (decrypt) (*decrypt)(data.data(), static_cast<size_t>(comp));
                 std::vector<uint8_t> out = expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
                 if (dataOffset > buf.size()) throw DwgError("page offset beyond the section size");
                 size_t room = buf.size() - static_cast<size_t>(dataOffset);
-                std::memcpy(&buf[static_cast<size_t>(dataOffset)], out.data(), std::min(room, out.size()));
+                std::memcpy(buf.data() + static_cast<size_t>(dataOffset), out.data(), std::min(room, out.size()));
             } catch (const DwgError& e) {
                 problems.report(ProblemKind::BadStructure, where, e.what());
             }
         }
-        if (!info.name.empty()) set.data[info.name] = std::move(buf);
-        set.list.push_back(info);
+        return buf;
+    };
+
+    PageDecryptor decryptor;
+    bool anyEncrypted = false;
+    for (const Description& d : descs) anyEncrypted |= d.info.encrypted && d.plausible && d.numPages > 0;
+    if (anyEncrypted) {
+        const Description* security = nullptr;
+        for (const Description& d : descs)
+            if (d.info.name == "AcDb:Security" && d.plausible) security = &d;
+        if (!security) throw DwgError("encrypted sections without a security section");
+        if (security->info.encrypted) throw DwgError("security section: encrypted itself");
+        std::vector<uint8_t> sec = readSection(*security, nullptr);
+        SecurityInfo si = parseSecuritySection(sec.data(), sec.size());
+        if (!unlock) throw DwgError("the drawing is password-protected");
+        decryptor = unlock(si);
+        if (!decryptor) throw DwgError("the drawing is password-protected");
+        set.passwordProtected = true;
+    }
+
+    for (const Description& d : descs) {
+        if (d.plausible) {
+            std::vector<uint8_t> buf = readSection(d, d.info.encrypted ? &decryptor : nullptr);
+            if (!d.info.name.empty()) set.data[d.info.name] = std::move(buf);
+        }
+        set.list.push_back(d.info);
     }
     return set;
 }

@@ -115,6 +115,97 @@ TableEntryData decodeTableEntry(const ObjectRecord& o, Version v, uint16_t codeP
     return d;
 }
 
+DimStyleData decodeDimStyle(const ObjectRecord& o, Version v, uint16_t codePage) {
+    ObjectRecord::Streams s;
+    o.openStreams(v, codePage, s);
+    BitReader& r = s.data;
+    BitReader& h = s.handles;
+    DimStyleData d;
+    readEntryCommon(r, v, d);
+    auto add = [&d](int code, DimValue::Kind kind) -> DimValue& {
+        d.values.emplace_back();
+        d.values.back().code = code;
+        d.values.back().kind = kind;
+        return d.values.back();
+    };
+    auto bit = [&](int code) { add(code, DimValue::Int).integer = r.B(); };
+    auto rc = [&](int code) { add(code, DimValue::Int).integer = r.RC(); };
+    auto bs = [&](int code) { add(code, DimValue::Int).integer = r.BS(); };
+    auto bd = [&](int code) { add(code, DimValue::Real).real = r.BD(); };
+    auto tv = [&](int code) { add(code, DimValue::Text).text = r.TV(); };
+    auto color = [&](int code) { add(code, DimValue::Int).integer = r.CMC().index; };
+    if (v <= Version::R14) {
+        for (int c = 71; c <= 76; ++c) bit(c);
+        bit(170);
+        for (int c = 172; c <= 175; ++c) bit(c);
+        rc(171);
+        rc(78);
+        bit(281);
+        bit(282);
+        rc(283);
+        rc(280);
+        rc(287);
+        bit(288);
+        rc(284);
+        rc(285);
+        rc(286);
+        rc(77);
+        bs(270);
+        bs(275);
+        for (int c = 271; c <= 274; ++c) bs(c);
+        for (int c = 40; c <= 48; ++c) bd(c);
+        for (int c = 140; c <= 147; ++c) bd(c);
+        for (int c = 3; c <= 7; ++c) tv(c);
+        for (int c = 176; c <= 178; ++c) color(c);
+    } else {
+        tv(3);
+        tv(4);
+        for (int c = 40; c <= 48; ++c) bd(c);
+        if (v >= Version::R2007) {
+            bd(49);
+            bd(50);
+            bs(69);
+            r.CMC();   // DIMTFILLCLR: its group code is the flags' code
+        }
+        for (int c = 71; c <= 76; ++c) bit(c);
+        bs(77);
+        bs(78);
+        bs(79);
+        if (v >= Version::R2007) bs(90);
+        for (int c = 140; c <= 148; ++c) bd(c);
+        bit(170);
+        bs(171);
+        for (int c = 172; c <= 175; ++c) bit(c);
+        for (int c = 176; c <= 178; ++c) color(c);
+        bs(179);
+        for (int c = 271; c <= 280; ++c) bs(c);
+        bit(281);
+        bit(282);
+        for (int c = 283; c <= 286; ++c) bs(c);
+        bit(288);
+        bs(287);
+        if (v >= Version::R2007) bit(290);
+        if (v >= Version::R2010) {
+            bit(294);
+            r.BD();   // DIMALTMZF, DIMALTMZS, DIMMZF, DIMMZS: no group codes of their own
+            r.TV();
+            r.BD();
+            r.TV();
+        }
+        bs(371);
+        bs(372);
+    }
+    r.B();
+    h.H();   // external reference block
+    auto handle = [&](int code) { add(code, DimValue::Handle).handle = h.H(); };
+    handle(340);
+    if (v >= Version::R2000)
+        for (int c = 341; c <= 344; ++c) handle(c);
+    if (v >= Version::R2007)
+        for (int c = 345; c <= 347; ++c) handle(c);
+    return d;
+}
+
 BlockHeaderData decodeBlockHeader(const ObjectRecord& o, Version v, uint16_t codePage) {
     if (o.type != ObjectType::BlockHeader) throw DwgError("object is not a BLOCK_HEADER");
     ObjectRecord::Streams s;

@@ -17,6 +17,21 @@ struct TableEntryData {
     bool xrefDependent = false;
 };
 
+// One variable of a dimension style, by its DXF group code.
+struct DimValue {
+    enum Kind { Int, Real, Text, Handle };
+    int code = 0;
+    Kind kind = Int;
+    int64_t integer = 0;
+    double real = 0;
+    DwgText text;
+    HandleRef handle;
+};
+
+struct DimStyleData : TableEntryData {
+    std::vector<DimValue> values;
+};
+
 struct BlockHeaderData : TableEntryData {
     bool anonymous = false, hasAttributes = false, isXref = false, isOverlaid = false;
     Point3 base;
@@ -111,6 +126,8 @@ struct XrecordData {
 
 // Each decoder throws DwgError when its data is damaged.
 TableEntryData decodeTableEntry(const ObjectRecord& o, Version v, uint16_t codePage);
+// DIMSTYLE: every variable with its DXF group code, in stored order.
+DimStyleData decodeDimStyle(const ObjectRecord& o, Version v, uint16_t codePage);
 BlockHeaderData decodeBlockHeader(const ObjectRecord& o, Version v, uint16_t codePage);
 LtypeData decodeLtype(const ObjectRecord& o, Version v, uint16_t codePage);
 StyleData decodeStyle(const ObjectRecord& o, Version v, uint16_t codePage);

@@ -7,9 +7,13 @@
 namespace dwg {
 namespace {
 
+constexpr size_t kMaxParity = 16;   // (255, 239) system pages; data pages have 4
+
 struct Field {
     std::array<uint8_t, 512> exp{};
     std::array<int, 256> log{};
+    // times[r][x] = x * alpha^r, for the syndromes.
+    std::array<std::array<uint8_t, 256>, kMaxParity + 1> times{};
     explicit Field(unsigned poly) {
         unsigned x = 1;
         for (int i = 0; i < 255; ++i) {
@@ -19,6 +23,8 @@ struct Field {
             if (x & 0x100) x ^= poly;
         }
         for (int i = 255; i < 512; ++i) exp[i] = exp[i - 255];
+        for (size_t r = 0; r <= kMaxParity; ++r)
+            for (unsigned v = 1; v < 256; ++v) times[r][v] = exp[size_t(log[v]) + r];
     }
 };
 
@@ -31,13 +37,21 @@ const Field& field(unsigned poly) {
 bool wordIsValid(const uint8_t* word, size_t k, const Field& f) {
     const size_t parity = 255 - k;
     for (size_t r = 1; r <= parity; ++r) {
-        unsigned s = 0;
-        // Horner from the highest coefficient (the last data byte) down to parity[0].
-        for (size_t j = 255; j-- > 0;) {
-            uint8_t c = j >= parity ? word[j - parity] : word[k + j];
-            if (s) s = f.exp[f.log[s] + r];
-            s ^= c;
+        if (r > kMaxParity) {
+            unsigned s = 0;
+            for (size_t j = 255; j-- > 0;) {
+                uint8_t c = j >= parity ? word[j - parity] : word[k + j];
+                if (s) s = f.exp[size_t(f.log[s]) + r % 255];
+                s ^= c;
+            }
+            if (s) return false;
+            continue;
         }
+        // Horner from the highest coefficient (the last data byte) down to parity[0].
+        const auto& mul = f.times[r];
+        uint8_t s = 0;
+        for (size_t j = k; j-- > 0;) s = static_cast<uint8_t>(mul[s] ^ word[j]);
+        for (size_t j = parity; j-- > 0;) s = static_cast<uint8_t>(mul[s] ^ word[k + j]);
         if (s) return false;
     }
     return true;

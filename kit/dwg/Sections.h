@@ -7,6 +7,7 @@
 
 #include "kit/dwg/DwgError.h"
 #include "kit/dwg/DwgTypes.h"
+#include "kit/dwg/SecuritySection.h"
 
 namespace dwg {
 
@@ -32,6 +33,7 @@ struct SectionSet {
     uint8_t maintenance = 0;
     uint16_t codePage = 0;
     uint32_t securityFlags = 0;
+    bool passwordProtected = false;   // some sections were decrypted with a password
     std::vector<SectionInfo> list;
     // Logical section bytes by name (2004+). R13-R15 keep the file itself and locators.
     std::map<std::string, std::vector<uint8_t>> data;
@@ -45,10 +47,14 @@ struct SectionSet {
 // R13-R15: the file header and its section locators. Sections stay in the file (address + size).
 SectionSet readLayoutR15(const uint8_t* file, size_t size, const ProblemReporter& problems);
 
-// 2004, 2010, 2013, 2018: encrypted file header, page map, section map, LZ77 pages.
-SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems);
+// 2004, 2010, 2013, 2018: encrypted file header, page map, section map, LZ77 pages. Sections
+// encrypted with a password are decrypted through the decryptor that unlock returns; without an
+// unlocker such a file throws DwgError.
+SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems,
+                          const Unlocker& unlock = {});
 
-// 2007: Reed-Solomon coded header and pages, its own compression.
-SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems);
+// 2007: Reed-Solomon coded header and pages, its own compression; password-protected as above.
+SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems,
+                          const Unlocker& unlock = {});
 
 }  // namespace dwg

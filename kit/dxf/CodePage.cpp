@@ -137,12 +137,15 @@ std::wstring odDecodeBytes(std::string_view bytes, int codePage) {
 }
 
 OdString odDecodeDxfString(std::string_view raw, int codePage, bool utf8) {
-  bool plain = true;
-  for (char c : raw) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 0x80 || c == '\\' || c == '^') { plain = false; break; }
+  // Plain ASCII without escapes, the usual case: widened in one pass, no decoding.
+  std::wstring w(raw.size(), L'\0');
+  size_t i = 0;
+  for (; i < raw.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(raw[i]);
+    if (b >= 0x80 || b == '\\' || b == '^') break;
+    w[i] = wchar_t(b);
   }
-  if (plain) return OdString(std::wstring(raw.begin(), raw.end()));
+  if (i == raw.size()) return OdString(std::move(w));
   std::wstring s = utf8 ? OdString::fromUtf8(raw).str() : odDecodeBytes(raw, codePage);
   if (s.find(L'\\') == std::wstring::npos && s.find(L'^') == std::wstring::npos) return OdString(std::move(s));
   std::wstring out;

@@ -51,22 +51,11 @@ void DxfBuilder::readRecord(Tags& tags) {
   advance();
   // Tags go straight into the record; the next 0-tag becomes the lookahead.
   for (;;) {
-    DxfTag& t = tags.emplace_back();
-    bool ok;
     try {
-      ok = m_reader.next(t);
-    } catch (const DxfTagReader::FormatError& e) {
-      tags.pop_back();
-      problem(e.message, e.position);
-      continue;
-    }
-    if (!ok) { tags.pop_back(); return; }
-    if (t.code == 999) { tags.pop_back(); continue; }
-    if (t.code == 0) {
-      m_tag = t;
-      m_have = true;
-      tags.pop_back();
+      m_have = m_reader.readUpToZero(tags, m_tag);
       return;
+    } catch (const DxfTagReader::FormatError& e) {
+      problem(e.message, e.position);
     }
   }
 }
@@ -89,18 +78,18 @@ void DxfBuilder::info(const std::string& what) {
 
 // ---------------------------------------------------------------- values
 
-double DxfBuilder::real(const DxfTag& t) {
-  double v;
-  if (t.toReal(v)) return v;
-  problem("group " + std::to_string(t.code) + ": '" + std::string(t.trimmed().substr(0, 40)) + "' is no number", t.position);
-  return 0;
-}
+double DxfBuilder::real(const DxfTag& t) { return realInPlace(t); }
 
 int64_t DxfBuilder::integer(const DxfTag& t) {
   int64_t v;
   if (t.toInt(v)) return v;
-  problem("group " + std::to_string(t.code) + ": '" + std::string(t.trimmed().substr(0, 40)) + "' is no integer", t.position);
+  badNumber(t, "integer");
   return 0;
+}
+
+// Out of line: keeps the message building off the number paths.
+DXF_NOINLINE void DxfBuilder::badNumber(const DxfTag& t, const char* what) {
+  problem("group " + std::to_string(t.code) + ": '" + std::string(t.trimmed().substr(0, 40)) + "' is no " + what, t.position);
 }
 
 int DxfBuilder::intValue(const DxfTag& t) {
@@ -130,7 +119,9 @@ OdDbObjectId DxfBuilder::ref(const DxfTag& t) {
 
 OdDbDatabasePtr DxfBuilder::build() {
   m_db = odMake<OdDbDatabase>();
-  m_db->reserveHandles(std::min<size_t>(m_reader.size() / 100, size_t(1) << 24));
+  // Drawings carry about one handle per 130-150 bytes; the index grows by doubling past the estimate,
+  // and a larger one would hold idle slots through the life of the database.
+  m_db->reserveHandles(std::min<size_t>(m_reader.size() / 128, size_t(1) << 24));
   m_db->setOriginalFileFormat("DXF");
   m_db->setBinaryDxf(m_reader.isBinary());
   m_db->header().acadver = "AC1009";
@@ -365,10 +356,24 @@ OdDbObjectId DxfBuilder::namedRecord(const char* tableName, std::unordered_map<s
 }
 
 OdDbObjectId DxfBuilder::layerByName(std::string_view raw) {
-  if (!m_lastLayer.isNull() && raw == m_lastLayerRaw) return m_lastLayer;
+  // Entities name a handful of layers over and over, spelt the same way: the recent spellings are
+  // compared as they stand, before any folding to a key.
+  const RecentName& last = m_recentLayers[m_recentLayerHit];
+  if (!last.id.isNull() && std::string_view(last.raw) == raw) return last.id;
+  for (unsigned k = 0; k < kRecentLayers; ++k) {
+    const RecentName& r = m_recentLayers[k];
+    if (!r.id.isNull() && std::string_view(r.raw) == raw) {
+      m_recentLayerHit = k;
+      return r.id;
+    }
+  }
   OdDbObjectId id = namedRecord("LAYER", m_layers, raw, true, [] { return odMake<OdDbLayerTableRecord>(); });
-  m_lastLayerRaw.assign(raw);
-  m_lastLayer = id;
+  if (!id.isNull()) {
+    m_recentLayerHit = m_recentLayerNext++ % kRecentLayers;
+    RecentName& slot = m_recentLayers[m_recentLayerHit];
+    slot.raw.assign(raw);
+    slot.id = id;
+  }
   return id;
 }
 OdDbObjectId DxfBuilder::linetypeByName(std::string_view raw) {

@@ -53,8 +53,16 @@ private:
 
   // --- values
   double real(const DxfTag& t);
+  // The same, expanded in place: for the few sites that take most of the numbers.
+  DXF_ALWAYS_INLINE double realInPlace(const DxfTag& t) {
+    double v;
+    if (t.toReal(v)) return v;
+    badNumber(t, "number");
+    return 0;
+  }
   int64_t integer(const DxfTag& t);
   int intValue(const DxfTag& t);
+  void badNumber(const DxfTag& t, const char* what);
   OdString str(const DxfTag& t);
   OdDbObjectId ref(const DxfTag& t);  // handle to slot (created when new)
   static double deg(double d) { return d * (M_PI / 180.0); }
@@ -90,8 +98,13 @@ private:
   OdDbObjectId m_rootDictionary;
   OdDbBlockTableRecordPtr m_modelSpaceBlock, m_paperSpaceBlock;
   std::vector<OdDbObjectId> m_withoutLayer;  // entities whose record named no layer
-  std::string m_lastLayerRaw;  // consecutive entities mostly share their layer
-  OdDbObjectId m_lastLayer;  // targets of the ENTITIES section
+  struct RecentName {
+    std::string raw;
+    OdDbObjectId id;
+  };
+  static constexpr unsigned kRecentLayers = 8;
+  RecentName m_recentLayers[kRecentLayers];  // layer names as the entities spell them
+  unsigned m_recentLayerNext = 0, m_recentLayerHit = 0;
   size_t m_objectsRead = 0;
   uint64_t m_provisional = OdDbDatabase::kProvisionalHandleBase;
   std::vector<OdDbObjectId> m_provisionalIds;

@@ -103,19 +103,21 @@ void DxfBuilder::readBlocks() {
 }
 
 void DxfBuilder::addEntity(OdDbBlockTableRecord* owner, const OdDbEntityPtr& ent, bool inEntitiesSection) {
-  OdDbBlockTableRecordPtr target(owner);
+  // The owner stays alive through the database (and, for the spaces, the cached pointers).
+  OdDbBlockTableRecord* target = owner;
   if (inEntitiesSection) {
-    OdDbObjectId space = ent->isInPaperSpaceFlag() ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
-    OdDbBlockTableRecordPtr& cached = ent->isInPaperSpaceFlag() ? m_paperSpaceBlock : m_modelSpaceBlock;
+    const bool paper = ent->isInPaperSpaceFlag();
+    OdDbObjectId space = paper ? m_db->getPaperSpaceId() : m_db->getModelSpaceId();
+    OdDbBlockTableRecordPtr& cached = paper ? m_paperSpaceBlock : m_modelSpaceBlock;
     if (!cached || cached->objectId() != space) cached = space.openAs<OdDbBlockTableRecord>();
-    target = cached;
-    if (!target) {
-      const char* name = ent->isInPaperSpaceFlag() ? "*Paper_Space" : "*Model_Space";
+    if (!cached) {
+      const char* name = paper ? "*Paper_Space" : "*Model_Space";
       OdDbObjectId id = blockByName(name, true);
       m_placeholderBlocks.erase(std::remove(m_placeholderBlocks.begin(), m_placeholderBlocks.end(), id), m_placeholderBlocks.end());
-      if (ent->isInPaperSpaceFlag()) m_db->setPaperSpaceId(id); else m_db->setModelSpaceId(id);
-      target = id.openAs<OdDbBlockTableRecord>();
+      if (paper) m_db->setPaperSpaceId(id); else m_db->setModelSpaceId(id);
+      cached = id.openAs<OdDbBlockTableRecord>();
     }
+    target = cached.get();
   }
   if (!target) return;
   ent->setOwnerId(target->objectId());
@@ -138,7 +140,7 @@ void DxfBuilder::readEntities(OdDbBlockTableRecord* owner, bool blocksSection) {
     }
     readRecord(m_record);
     std::string_view type = m_record.front().trimmed();
-    if (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB") {
+    if (type.size() == 6 && (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB")) {
       problem(std::string(type) + " without its owner", m_record.front().position);
       continue;
     }

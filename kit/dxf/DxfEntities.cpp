@@ -2,6 +2,7 @@
 #include "kit/dxf/DxfBuilder.h"
 #include "kit/db/GeOcs.h"
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -11,33 +12,73 @@ enum Kind {
   kImage, kWipeout, kViewport, kOle2Frame, kTable, kModeler
 };
 
+template <size_t N>
+inline bool eq(std::string_view t, const char (&lit)[N]) {
+  return t.size() == N - 1 && std::memcmp(t.data(), lit, N - 1) == 0;
+}
+
 Kind kindOf(std::string_view t) {
-  // A short table: the length test rejects most names before any comparison of characters.
-  struct Name { std::string_view name; Kind kind; };
-  static const Name kNames[] = {
-      {"LINE", kLine}, {"POINT", kPoint}, {"CIRCLE", kCircle}, {"ARC", kArc}, {"ELLIPSE", kEllipse}, {"XLINE", kXline},
-      {"RAY", kRay}, {"SPLINE", kSpline}, {"LWPOLYLINE", kLwPolyline}, {"POLYLINE", kPolyline}, {"VERTEX", kVertex},
-      {"SEQEND", kSeqend}, {"TEXT", kText}, {"MTEXT", kMText}, {"ATTDEF", kAttdef}, {"ATTRIB", kAttrib},
-      {"INSERT", kInsert}, {"DIMENSION", kDimension}, {"ARC_DIMENSION", kDimension}, {"LARGE_RADIAL_DIMENSION", kDimension},
-      {"LEADER", kLeader}, {"MULTILEADER", kMLeader}, {"MLEADER", kMLeader}, {"TOLERANCE", kTolerance}, {"HATCH", kHatch},
-      {"SOLID", kSolid}, {"TRACE", kTrace}, {"3DFACE", kFace}, {"IMAGE", kImage}, {"WIPEOUT", kWipeout},
-      {"VIEWPORT", kViewport}, {"OLE2FRAME", kOle2Frame}, {"ACAD_TABLE", kTable}, {"REGION", kModeler},
-      {"3DSOLID", kModeler}, {"BODY", kModeler}, {"SURFACE", kModeler}, {"PLANESURFACE", kModeler},
-      {"EXTRUDEDSURFACE", kModeler}, {"LOFTEDSURFACE", kModeler}, {"REVOLVEDSURFACE", kModeler}, {"SWEPTSURFACE", kModeler},
-      {"NURBSURFACE", kModeler}};
-  // Frequent kinds first.
-  if (t == "LINE") return kLine;
-  if (t == "LWPOLYLINE") return kLwPolyline;
-  for (const Name& n : kNames)
-    if (n.name.size() == t.size() && n.name == t) return n.kind;
+  // By length first: at most a few fixed-size comparisons per name.
+  switch (t.size()) {
+    case 3: if (eq(t, "ARC")) return kArc; if (eq(t, "RAY")) return kRay; break;
+    case 4: if (eq(t, "LINE")) return kLine; if (eq(t, "TEXT")) return kText; if (eq(t, "BODY")) return kModeler; break;
+    case 5:
+      switch (t[0]) {
+        case 'P': if (eq(t, "POINT")) return kPoint; break;
+        case 'X': if (eq(t, "XLINE")) return kXline; break;
+        case 'M': if (eq(t, "MTEXT")) return kMText; break;
+        case 'H': if (eq(t, "HATCH")) return kHatch; break;
+        case 'S': if (eq(t, "SOLID")) return kSolid; break;
+        case 'T': if (eq(t, "TRACE")) return kTrace; break;
+        case 'I': if (eq(t, "IMAGE")) return kImage; break;
+        default: break;
+      }
+      break;
+    case 6:
+      switch (t[0]) {
+        case 'C': if (eq(t, "CIRCLE")) return kCircle; break;
+        case 'S': if (eq(t, "SPLINE")) return kSpline; if (eq(t, "SEQEND")) return kSeqend; break;
+        case 'V': if (eq(t, "VERTEX")) return kVertex; break;
+        case 'A': if (eq(t, "ATTRIB")) return kAttrib; if (eq(t, "ATTDEF")) return kAttdef; break;
+        case 'I': if (eq(t, "INSERT")) return kInsert; break;
+        case 'L': if (eq(t, "LEADER")) return kLeader; break;
+        case '3': if (eq(t, "3DFACE")) return kFace; break;
+        case 'R': if (eq(t, "REGION")) return kModeler; break;
+        default: break;
+      }
+      break;
+    case 7:
+      if (eq(t, "ELLIPSE")) return kEllipse;
+      if (eq(t, "MLEADER")) return kMLeader;
+      if (eq(t, "WIPEOUT")) return kWipeout;
+      if (eq(t, "3DSOLID") || eq(t, "SURFACE")) return kModeler;
+      break;
+    case 8: if (eq(t, "POLYLINE")) return kPolyline; if (eq(t, "VIEWPORT")) return kViewport; break;
+    case 9:
+      if (eq(t, "DIMENSION")) return kDimension;
+      if (eq(t, "TOLERANCE")) return kTolerance;
+      if (eq(t, "OLE2FRAME")) return kOle2Frame;
+      break;
+    case 10: if (eq(t, "LWPOLYLINE")) return kLwPolyline; if (eq(t, "ACAD_TABLE")) return kTable; break;
+    case 11: if (eq(t, "MULTILEADER")) return kMLeader; if (eq(t, "NURBSURFACE")) return kModeler; break;
+    case 12: if (eq(t, "PLANESURFACE") || eq(t, "SWEPTSURFACE")) return kModeler; break;
+    case 13: if (eq(t, "ARC_DIMENSION")) return kDimension; if (eq(t, "LOFTEDSURFACE")) return kModeler; break;
+    case 15: if (eq(t, "EXTRUDEDSURFACE") || eq(t, "REVOLVEDSURFACE")) return kModeler; break;
+    case 22: if (eq(t, "LARGE_RADIAL_DIMENSION")) return kDimension; break;
+    default: break;
+  }
   return kUnknown;
 }
 
-// Code 10-39: which point (code % 10) and which axis.
+// Code 10-39: which point (code % 10) and which axis (code / 10 - 1), from a table.
 inline bool pointCode(int c, int& which, int& axis) {
-  if (c < 10 || c > 39) return false;
-  which = c % 10;
-  axis = c / 10 - 1;
+  static constexpr uint8_t kWhichAxis[30] = {0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90,
+                                             0x01, 0x11, 0x21, 0x31, 0x41, 0x51, 0x61, 0x71, 0x81, 0x91,
+                                             0x02, 0x12, 0x22, 0x32, 0x42, 0x52, 0x62, 0x72, 0x82, 0x92};
+  unsigned k = unsigned(c) - 10;
+  if (k >= 30) return false;
+  which = kWhichAxis[k] >> 4;
+  axis = kWhichAxis[k] & 15;
   return true;
 }
 
@@ -185,91 +226,99 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
   else if (ole) { pts[0] = &ole->upperLeft; pts[1] = &ole->lowerRight; }
   else if (table) { pts[0] = &table->position; vecs[1] = &table->direction; normal = &table->normal; }
 
+  // Kinds with repeated or nested groups take the slower checks below; the simple ones skip them.
+  const bool special = hatch || mleader || mtext || lw || spline || leader || image || opaque || vp;
   std::string mtextRaw, mtextTail;
   bool embedded = false, sawColumnType = false, faceCorner3Set = false;
+  bool tableRowsSet = false, tableColumnsSet = false;  // later 91/92 codes belong to the cells
   std::string_view marker;
   bool entityMarker = false;  // marker == "AcDbEntity", kept with it
   bool ownerSeen = false;
   OdGePoint3d sizePt, viewCenter3;
-  for (size_t i = 1; i < tags.size(); ++i) {
+  const size_t tagCount = tags.size();  // the record stays as it is while it is read
+  for (size_t i = 1; i < tagCount; ++i) {
     const DxfTag& t = tags[i];
     const int c = t.code;
-    if (c == 5 && i <= 2) continue;
-    if (c == 100) { marker = t.trimmed(); entityMarker = marker == "AcDbEntity"; continue; }
-    if (c == 101) {
-      if (!mtext) break;
-      embedded = true;
-      continue;
+    if (c == 5 || c >= 100) {  // handle, markers, groups, owner, extended data
+      if (c == 5 && i <= 2) continue;
+      if (c == 100) { marker = t.trimmed(); entityMarker = eq(marker, "AcDbEntity"); continue; }
+      if (c == 101) {
+        if (!mtext) break;
+        embedded = true;
+        continue;
+      }
+      if (c == 102) { readAppGroup(*ent, tags, i); continue; }
+      if (c == 1001) { size_t j = i; readXData(*ent, tags, j); break; }
+      if (c == 330 && !ownerSeen && marker.empty()) { ownerSeen = true; continue; }
     }
-    if (c == 102) { readAppGroup(*ent, tags, i); continue; }
-    if (c == 1001) { size_t j = i; readXData(*ent, tags, j); break; }
-    if (c == 330 && !ownerSeen && marker.empty()) { ownerSeen = true; continue; }
     bool entityPart = marker.empty() || entityMarker;
     if (entityPart) {
       if (entityMarker && (c == 92 || c == 160)) continue;
       if (entityMarker && c == 310) { appendHex(ent->proxyGraphicsForWrite(), t); continue; }
       if (commonEntityTag(*ent, t)) continue;
     }
-    if (hatch) { readHatch(*hatch, tags, i); break; }
-    if (mleader) { readMLeader(*mleader, tags, i); break; }
-    if (mtext && embedded) {
-      switch (c) {
-        case 71: mtext->columnType = intValue(t); break;
-        case 72: mtext->columnCount = intValue(t); break;
-        case 44: mtext->columnWidth = real(t); break;
-        case 45: mtext->columnGutter = real(t); break;
-        case 73: mtext->columnAutoHeight = integer(t) != 0; break;
-        case 74: mtext->columnFlowReversed = integer(t) != 0; break;
-        case 46: if (mtext->columnHeights.size() < 1024) mtext->columnHeights.push_back(real(t)); break;
-        default: break;
+    if (special) {
+      if (hatch) { readHatch(*hatch, tags, i); break; }
+      if (mleader) { readMLeader(*mleader, tags, i); break; }
+      if (mtext && embedded) {
+        switch (c) {
+          case 71: mtext->columnType = intValue(t); break;
+          case 72: mtext->columnCount = intValue(t); break;
+          case 44: mtext->columnWidth = real(t); break;
+          case 45: mtext->columnGutter = real(t); break;
+          case 73: mtext->columnAutoHeight = integer(t) != 0; break;
+          case 74: mtext->columnFlowReversed = integer(t) != 0; break;
+          case 46: if (mtext->columnHeights.size() < 1024) mtext->columnHeights.push_back(real(t)); break;
+          default: break;
+        }
+        continue;
       }
-      continue;
-    }
-    // Repeated points.
-    if (lw && (c == 10 || c == 20)) {
-      if (c == 10) { if (lw->vertices.size() < kMaxPoints) lw->vertices.emplace_back(); else continue; lw->vertices.back().point.x = real(t); }
-      else if (!lw->vertices.empty()) lw->vertices.back().point.y = real(t);
-      continue;
-    }
-    if (spline && ((c >= 10 && c <= 31) && (c % 10 == 0 || c % 10 == 1))) {
-      auto& list = (c % 10 == 0) ? spline->controlPoints : spline->fitPoints;
-      if (c < 20) { if (list.size() < kMaxPoints) list.emplace_back(real(t), 0, 0); }
-      else if (!list.empty()) setAxis(list.back(), c / 10 - 1, real(t));
-      continue;
-    }
-    if (leader && (c == 10 || c == 20 || c == 30)) {
-      if (c == 10) { if (leader->vertices.size() < kMaxPoints) leader->vertices.emplace_back(real(t), 0, 0); }
-      else if (!leader->vertices.empty()) setAxis(leader->vertices.back(), c / 10 - 1, real(t));
-      continue;
-    }
-    if (image && (c == 14 || c == 24)) {
-      if (c == 14) { if (image->clipBoundary.size() < kMaxPoints) image->clipBoundary.emplace_back(real(t), 0); }
-      else if (!image->clipBoundary.empty()) image->clipBoundary.back().y = real(t);
-      continue;
-    }
-    if (opaque) {
-      if (c >= 10 && c <= 38) {
-        int which = c % 10, axis = c / 10 - 1;
-        (void)which;
-        if (axis == 0) { if (opaque->points.size() < 4096) opaque->points.emplace_back(real(t), 0, 0); }
-        else if (!opaque->points.empty()) setAxis(opaque->points.back(), axis, real(t));
-      } else if (kind == kModeler && (c == 1 || c == 3)) {
-        opaque->modelerData.append(t.raw);
-        opaque->modelerData += '\n';
-      } else if (ole && c == 310) {
-        appendHex(ole->data, t);
-      } else if (ole && c == 70) {
-        ole->oleVersion = intValue(t);
+      // Repeated points.
+      if (lw && (c == 10 || c == 20)) {
+        if (c == 10) { if (lw->vertices.size() < kMaxPoints) lw->vertices.emplace_back(); else continue; lw->vertices.back().point.x = realInPlace(t); }
+        else if (!lw->vertices.empty()) lw->vertices.back().point.y = realInPlace(t);
+        continue;
       }
-      if (!(ole && (c == 10 || c == 20 || c == 30 || c == 11 || c == 21 || c == 31))) continue;
+      if (spline && ((c >= 10 && c <= 31) && (c % 10 == 0 || c % 10 == 1))) {
+        auto& list = (c % 10 == 0) ? spline->controlPoints : spline->fitPoints;
+        if (c < 20) { if (list.size() < kMaxPoints) list.emplace_back(real(t), 0, 0); }
+        else if (!list.empty()) setAxis(list.back(), c / 10 - 1, real(t));
+        continue;
+      }
+      if (leader && (c == 10 || c == 20 || c == 30)) {
+        if (c == 10) { if (leader->vertices.size() < kMaxPoints) leader->vertices.emplace_back(real(t), 0, 0); }
+        else if (!leader->vertices.empty()) setAxis(leader->vertices.back(), c / 10 - 1, real(t));
+        continue;
+      }
+      if (image && (c == 14 || c == 24)) {
+        if (c == 14) { if (image->clipBoundary.size() < kMaxPoints) image->clipBoundary.emplace_back(real(t), 0); }
+        else if (!image->clipBoundary.empty()) image->clipBoundary.back().y = real(t);
+        continue;
+      }
+      if (opaque) {
+        if (c >= 10 && c <= 38) {
+          int which = c % 10, axis = c / 10 - 1;
+          (void)which;
+          if (axis == 0) { if (opaque->points.size() < 4096) opaque->points.emplace_back(real(t), 0, 0); }
+          else if (!opaque->points.empty()) setAxis(opaque->points.back(), axis, real(t));
+        } else if (kind == kModeler && (c == 1 || c == 3)) {
+          opaque->modelerData.append(t.raw);
+          opaque->modelerData += '\n';
+        } else if (ole && c == 310) {
+          appendHex(ole->data, t);
+        } else if (ole && c == 70) {
+          ole->oleVersion = intValue(t);
+        }
+        if (!(ole && (c == 10 || c == 20 || c == 30 || c == 11 || c == 21 || c == 31))) continue;
+      }
+      if (image && c == 13) { sizePt.x = real(t); image->size.x = sizePt.x; continue; }
+      if (image && c == 23) { image->size.y = real(t); continue; }
+      if (image && c == 33) continue;
+      if (vp && (c == 12 || c == 22)) { (c == 12 ? vp->viewCenter.x : vp->viewCenter.y) = real(t); continue; }
     }
-    if (image && c == 13) { sizePt.x = real(t); image->size.x = sizePt.x; continue; }
-    if (image && c == 23) { image->size.y = real(t); continue; }
-    if (image && c == 33) continue;
-    if (vp && (c == 12 || c == 22)) { (c == 12 ? vp->viewCenter.x : vp->viewCenter.y) = real(t); continue; }
     int which, axis;
     if (pointCode(c, which, axis)) {
-      if (pts[which]) { setAxis(*pts[which], axis, real(t)); if (face && which == 3) faceCorner3Set = true; continue; }
+      if (pts[which]) { setAxis(*pts[which], axis, realInPlace(t)); if (face && which == 3) faceCorner3Set = true; continue; }
       if (vecs[which]) { setAxis(*vecs[which], axis, real(t)); continue; }
     }
     if (c >= 210 && c <= 230 && c % 10 == 0 && normal) { setAxis(*normal, (c - 210) / 10, real(t)); continue; }
@@ -481,8 +530,8 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
           case 2: if (table->blockRecord.isNull()) table->blockRecord = blockByName(t.raw, true); break;
           case 342: table->tableStyle = ref(t); break;
           case 343: { OdDbObjectId id = ref(t); if (!id.isNull()) table->blockRecord = id; break; }
-          case 91: table->rows = intValue(t); break;
-          case 92: table->columns = intValue(t); break;
+          case 91: if (!tableRowsSet) { table->rows = intValue(t); tableRowsSet = true; } break;
+          case 92: if (!tableColumnsSet) { table->columns = intValue(t); tableColumnsSet = true; } break;
           case 141: if (table->rowHeights.size() < 65536) table->rowHeights.push_back(real(t)); break;
           case 142: if (table->columnWidths.size() < 65536) table->columnWidths.push_back(real(t)); break;
           case 1: case 302: if (table->cellTexts.size() < kMaxPoints && marker != "AcDbBlockReference") table->cellTexts.push_back(str(t)); break;
@@ -523,8 +572,8 @@ void DxfBuilder::readHatch(OdDbHatch& h, const Tags& tags, size_t from) {
   auto realIf = [&](int code, double dflt) { return at(code) ? real(take()) : dflt; };
   auto pt2 = [&](int xc) {
     OdGePoint2d p;
-    if (at(xc)) p.x = real(take());
-    if (at(xc + 10)) p.y = real(take());
+    if (at(xc)) p.x = realInPlace(take());
+    if (at(xc + 10)) p.y = realInPlace(take());
     return p;
   };
   // Header part up to the boundary count.
@@ -554,6 +603,8 @@ void DxfBuilder::readHatch(OdDbHatch& h, const Tags& tags, size_t from) {
         if (at(72)) hasBulge = integer(take()) != 0;
         if (at(73)) loop.closed = integer(take()) != 0;
         int64_t count = at(93) ? integer(take()) : 0;
+        // A vertex takes two tags at least: the remaining tags bound what the count may reserve.
+        if (count > 0) loop.points.reserve(size_t(std::min<int64_t>(count, int64_t((n - i) / 2))));
         for (int64_t k = 0; k < count && at(10); ++k) {
           loop.points.push_back(pt2(10));
           double b = at(42) ? real(take()) : 0;

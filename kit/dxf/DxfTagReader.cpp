@@ -5,40 +5,43 @@
 
 namespace {
 
+// Bytes that must follow the start of a tag for the in-place scan: a code line of at most ten bytes,
+// then one word of the value line.
+const size_t kTagMargin = 24;
+
 const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";  // followed by a NUL: 22 bytes
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+using dxftext::trim;
+
+// Position of the first line feed in [s, end), or end. Eight bytes at a time where the data allows.
+DXF_ALWAYS_INLINE const uint8_t* findLineFeed(const uint8_t* s, const uint8_t* end) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull, kLf = 0x0A0A0A0A0A0A0A0Aull;
+  while (end - s >= 8) {
+    uint64_t w;
+    std::memcpy(&w, s, 8);
+    uint64_t x = w ^ kLf;  // zero bytes where the line feeds are
+    uint64_t hit = (x - kOnes) & ~x & kHigh;  // the lowest set bit marks the first zero byte exactly
+    if (hit) return s + (__builtin_ctzll(hit) >> 3);
+    s += 8;
+  }
+#endif
+  while (s < end && *s != '\n') ++s;
   return s;
 }
 
-// Plain decimals ("-12.5", "940.0") with at most 15 digits and 22 decimals: the digits and the power of
-// ten are exact doubles, so one division rounds exactly as a full conversion would. Anything else
-// (exponents, long mantissas, stray characters) is left to from_chars.
-bool fastDecimal(std::string_view s, double& v) {
-  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  size_t i = 0, n = s.size();
-  bool neg = false;
-  if (i < n && s[i] == '-') { neg = true; ++i; }
-  uint64_t m = 0;
-  int digits = 0;
-  size_t intStart = i;
-  while (i < n && s[i] >= '0' && s[i] <= '9') { m = m * 10 + uint64_t(s[i] - '0'); ++i; ++digits; }
-  if (i == intStart) return false;
-  int decimals = 0;
-  if (i < n && s[i] == '.') {
-    ++i;
-    size_t fracStart = i;
-    while (i < n && s[i] >= '0' && s[i] <= '9') { m = m * 10 + uint64_t(s[i] - '0'); ++i; ++digits; }
-    decimals = int(i - fracStart);
-    if (decimals == 0) return false;
-  }
-  if (i != n || digits > 15 || decimals > 22) return false;
-  double d = double(m) / kPow10[decimals];
-  v = neg ? -d : d;
-  return true;
+// As findLineFeed, with eight bytes at s at least: the first word needs no test of the end.
+DXF_ALWAYS_INLINE const uint8_t* findLineFeedWide(const uint8_t* s, const uint8_t* end) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t w;
+  std::memcpy(&w, s, 8);
+  uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull;
+  uint64_t hit = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+  if (hit) return s + (__builtin_ctzll(hit) >> 3);
+  return findLineFeed(s + 8, end);
+#else
+  return findLineFeed(s, end);
+#endif
 }
 
 }  // namespace
@@ -61,15 +64,12 @@ DxfTag::Type dxfCodeType(int c) {
   return DxfTag::kString;
 }
 
-std::string_view DxfTag::trimmed() const { return trim(raw); }
-
-bool DxfTag::toReal(double& v) const {
+bool DxfTag::toRealGeneral(double& v) const {
   if (type == kReal) { v = real; return std::isfinite(v); }
   if (type == kInt) { v = double(integer); return true; }
   std::string_view s = trim(raw);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
-  if (fastDecimal(s, v)) return true;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc()) {
     // Out-of-range values count as unreadable; "1e500" must not become inf silently.
@@ -78,7 +78,7 @@ bool DxfTag::toReal(double& v) const {
   return std::isfinite(v);
 }
 
-bool DxfTag::toInt(int64_t& v) const {
+bool DxfTag::toIntGeneral(int64_t& v) const {
   if (type == kInt) { v = integer; return true; }
   if (type == kReal) {
     if (!(real >= -9.2e18 && real <= 9.2e18)) return false;
@@ -97,16 +97,23 @@ bool DxfTag::toInt(int64_t& v) const {
 }
 
 bool DxfTag::toHandle(uint64_t& v) const {
+  // Digit values of the hexadecimal characters, 0xFF for all others.
+  struct HexTable {
+    uint8_t value[256] = {};
+    constexpr HexTable() {
+      for (int c = 0; c < 256; ++c)
+        value[c] = c >= '0' && c <= '9' ? uint8_t(c - '0') : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
+                 : c >= 'a' && c <= 'f' ? uint8_t(c - 'a' + 10) : 0xFF;
+    }
+  };
+  static constexpr HexTable kHex{};
   std::string_view s = trim(raw);
   if (s.empty() || s.size() > 16) return false;
   uint64_t r = 0;
   for (char c : s) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else return false;
-    r = (r << 4) | uint64_t(d);
+    unsigned d = kHex.value[static_cast<unsigned char>(c)];
+    if (d == 0xFF) return false;
+    r = (r << 4) | d;
   }
   v = r;
   return true;
@@ -123,8 +130,6 @@ DxfTagReader::DxfTagReader(const uint8_t* data, size_t size) : m_data(data), m_s
   }
 }
 
-bool DxfTagReader::next(DxfTag& tag) { return m_binary ? nextBinary(tag) : nextAscii(tag); }
-
 bool DxfTagReader::line(std::string_view& out) {
   if (m_pos >= m_size) return false;
   const uint8_t* start = m_data + m_pos;
@@ -137,28 +142,89 @@ bool DxfTagReader::line(std::string_view& out) {
   return true;
 }
 
+namespace {
+
+// One ASCII tag read in place, away from the end of the data (more than kTagMargin bytes left at p):
+// a group code line as every writer puts it (up to three blanks, up to five digits, end of line),
+// then the value line. False, with nothing consumed, for anything else.
+DXF_ALWAYS_INLINE bool scanAsciiTag(const uint8_t*& p, const uint8_t* end, size_t& lineNo, DxfTag& tag) {
+  const uint8_t* q = p;
+  if (*q == ' ') { ++q; if (*q == ' ') { ++q; if (*q == ' ') ++q; } }
+  // Unrolled: one to five digits.
+  unsigned code = unsigned(*q) - '0', d;
+  if (code >= 10) return false;
+  if ((d = unsigned(*++q) - '0') < 10) {
+    code = code * 10 + d;
+    if ((d = unsigned(*++q) - '0') < 10) {
+      code = code * 10 + d;
+      if ((d = unsigned(*++q) - '0') < 10) {
+        code = code * 10 + d;
+        if ((d = unsigned(*++q) - '0') < 10) { code = code * 10 + d; ++q; }
+      }
+    }
+  }
+  if (code > 1071) return false;
+  size_t eol = *q == '\n' ? 1 : (*q == '\r' && q[1] == '\n') ? 2 : 0;
+  if (!eol) return false;
+  const uint8_t* value = q + eol;  // at most 10 bytes in: a word of the value line follows
+  const uint8_t* lf = findLineFeedWide(value, end);
+  const uint8_t* valueEnd = lf;
+  if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;
+  p = lf < end ? lf + 1 : lf;
+  tag.code = int(code);
+  tag.type = DxfTag::kString;
+  tag.raw = std::string_view(reinterpret_cast<const char*>(value), size_t(valueEnd - value));
+  tag.position = ++lineNo;
+  ++lineNo;
+  return true;
+}
+
+}  // namespace
+
 bool DxfTagReader::nextAscii(DxfTag& tag) {
-  // Fast path: a group code line as every writer puts it (blanks, digits, end of line), read in place.
-  {
-    size_t p = m_pos;
-    while (p < m_size && m_data[p] == ' ') ++p;
-    int code = 0, digits = 0;
-    while (p < m_size && digits < 5 && m_data[p] >= '0' && m_data[p] <= '9') { code = code * 10 + (m_data[p++] - '0'); ++digits; }
-    size_t eol = 0;
-    if (p < m_size && m_data[p] == '\n') eol = 1;
-    else if (p + 1 < m_size && m_data[p] == '\r' && m_data[p + 1] == '\n') eol = 2;
-    if (digits && eol && code <= 1071) {
-      m_pos = p + eol;
-      size_t codeLineNo = ++m_line;
-      std::string_view value;
-      if (!line(value)) throw FormatError{"missing value after group code " + std::to_string(code), codeLineNo};
-      tag.code = code;
-      tag.type = DxfTag::kString;
-      tag.raw = value;
-      tag.position = codeLineNo;
+  if (m_size - m_pos > kTagMargin) {
+    const uint8_t* p = m_data + m_pos;
+    if (scanAsciiTag(p, m_data + m_size, m_line, tag)) {
+      m_pos = size_t(p - m_data);
       return true;
     }
   }
+  return nextAsciiGeneral(tag);
+}
+
+bool DxfTagReader::readUpToZero(std::vector<DxfTag>& out, DxfTag& zero) {
+  if (!m_binary) {
+    // The common case with the position in registers: whole tags well before the end of the data.
+    const uint8_t* p = m_data + m_pos;
+    const uint8_t* end = m_data + m_size;
+    const uint8_t* safe = m_size > kTagMargin ? end - kTagMargin : m_data;
+    size_t lineNo = m_line;
+    // Each tag is scanned straight into a new last element, dropped again unless it belongs there.
+    while (p < safe) {
+      DxfTag& slot = out.emplace_back();
+      if (!scanAsciiTag(p, end, lineNo, slot)) { out.pop_back(); break; }
+      if (slot.code == 0) {
+        zero = slot;
+        out.pop_back();
+        m_pos = size_t(p - m_data);
+        m_line = lineNo;
+        return true;
+      }
+      if (slot.code == 999) out.pop_back();
+    }
+    m_pos = size_t(p - m_data);
+    m_line = lineNo;
+  }
+  // Binary data, the last bytes, and whatever the scan above does not take.
+  DxfTag t;
+  for (;;) {
+    if (!next(t)) return false;
+    if (t.code == 0) { zero = t; return true; }
+    if (t.code != 999) out.push_back(t);
+  }
+}
+
+bool DxfTagReader::nextAsciiGeneral(DxfTag& tag) {
   std::string_view codeLine;
   // Blank lines between tags are tolerated at the end of a file only.
   if (!line(codeLine)) return false;

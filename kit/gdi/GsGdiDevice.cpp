@@ -1,5 +1,7 @@
 #include "kit/gdi/GsGdiDevice.h"
+#include "kit/gdi/GsGdiImageDecoder.h"
 #include "kit/gs/GsModule.h"
+#include "kit/gs/GsRasterDevice.h"
 #include <windows.h>
 #include <algorithm>
 #include <cmath>
@@ -7,45 +9,168 @@
 #include <tuple>
 #include <vector>
 
-// Turns device-space primitives into GDI calls on a device context.
+// Turns device-space primitives into drawing on a device context. With double buffering the frame is
+// drawn into a 32-bit bitmap of the target's own, where thin lines and fills under a rectangular clip
+// are written straight into its pixels; everything else goes through GDI, polylines gathered per pen
+// and drawn together (one call per pen) until a fill, text, image or clip change needs them on the
+// page. Pens, brushes, fonts, the back buffer and decoded images live as long as the target.
 class OdGsGdiTarget : public OdGsRenderTarget {
 public:
   HDC target = nullptr;
   bool doubleBuffer = true;
 
+  ~OdGsGdiTarget() override {
+    releaseObjects();
+    releaseBuffer();
+  }
+
   void beginFrame(long width, long height, ODCOLORREF background) override {
     m_w = width; m_h = height;
     m_dc = target;
     if (doubleBuffer && width > 0 && height > 0) {
-      m_mem = CreateCompatibleDC(target);
-      m_bmp = CreateCompatibleBitmap(target, int(width), int(height));
-      if (m_mem && m_bmp) { m_old = SelectObject(m_mem, m_bmp); m_dc = m_mem; }
+      // the back buffer: a top-down 32-bit bitmap kept while the size stays, that thin lines are drawn
+      // into directly
+      if (!m_mem || m_bufW != width || m_bufH != height) {
+        releaseBuffer();
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = LONG(width);
+        bi.bmiHeader.biHeight = -LONG(height);
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        m_mem = CreateCompatibleDC(target);
+        void* bits = nullptr;
+        m_bmp = m_mem ? CreateDIBSection(m_mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        if (m_mem && m_bmp && bits) {
+          m_old = SelectObject(m_mem, m_bmp);
+          m_bits = static_cast<uint32_t*>(bits);
+          m_bufW = width;
+          m_bufH = height;
+        } else releaseBuffer();
+      }
+      if (m_mem) m_dc = m_mem;
     }
+    m_direct = m_dc == m_mem && m_bits;
+    m_rectOnly = true;
+    m_cl = 0; m_ct = 0; m_cr = width; m_cb = height;
+    if (m_pens.size() + m_brushes.size() + m_fonts.size() > 4096) releaseObjects();
     m_saved = SaveDC(m_dc);
-    RECT rc = {0, 0, LONG(width), LONG(height)};
-    HBRUSH bg = CreateSolidBrush(COLORREF(background));
-    FillRect(m_dc, &rc, bg);
-    DeleteObject(bg);
+    if (m_direct) {
+      std::fill(m_bits, m_bits + size_t(m_bufW) * size_t(m_bufH), (ODGETRED(background) << 16) | (ODGETGREEN(background) << 8) | ODGETBLUE(background));
+    } else {
+      RECT rc = {0, 0, LONG(width), LONG(height)};
+      HBRUSH bg = CreateSolidBrush(COLORREF(background));
+      FillRect(m_dc, &rc, bg);
+      DeleteObject(bg);
+    }
     SetBkMode(m_dc, TRANSPARENT);
     SetPolyFillMode(m_dc, ALTERNATE);
+    m_gdiPending = true;
   }
 
   void setClip(double l, double t, double r, double b) override {
-    HRGN rgn = CreateRectRgn(int(std::floor(l)), int(std::floor(t)), int(std::ceil(r)), int(std::ceil(b)));
+    flush();
+    m_cl = std::max(0L, long(std::floor(l))); m_ct = std::max(0L, long(std::floor(t)));
+    m_cr = std::min(m_w, long(std::ceil(r))); m_cb = std::min(m_h, long(std::ceil(b)));
+    m_rectOnly = true;
+    HRGN rgn = CreateRectRgn(int(m_cl), int(m_ct), int(m_cr), int(m_cb));
     SelectClipRgn(m_dc, rgn);
+    DeleteObject(rgn);
+    m_gdiPending = true;
+  }
+
+  void setClipPolygon(const OdGePoint2d* p, const uint32_t* loops, size_t numLoops) override {
+    flush();
+    size_t total = 0;
+    m_counts.clear();
+    for (size_t i = 0; i < numLoops; ++i) { total += loops[i]; m_counts.push_back(INT(loops[i])); }
+    toPoints(p, total);
+    HRGN rgn = CreatePolyPolygonRgn(m_pts.data(), m_counts.data(), int(m_counts.size()), ALTERNATE);
+    if (!rgn) return;
+    m_rectOnly = false;
+    ExtSelectClipRgn(m_dc, rgn, RGN_AND);
     DeleteObject(rgn);
   }
 
   void polyline(const OdGsDrawStyle& s, const OdGePoint2d* p, size_t n, bool closed) override {
     if (n == 0) return;
-    if (n == 1) { SetPixel(m_dc, clampi(p[0].x), clampi(p[0].y), COLORREF(s.color)); return; }
-    toPoints(p, n);
-    if (closed) m_pts.push_back(m_pts.front());
-    SelectObject(m_dc, pen(s));
-    Polyline(m_dc, m_pts.data(), int(m_pts.size()));
+    if (m_direct && m_rectOnly && s.widthPx <= 1 && !s.highlighted) {
+      directPolyline(s.color, p, n, closed);
+      return;
+    }
+    Batch& b = batchOf(s);
+    size_t first = b.points.size();
+    if (n == 1) {  // a dot: a one-pixel run
+      POINT q = {clampi(p[0].x), clampi(p[0].y)};
+      b.points.push_back(q);
+      q.x += 1;
+      b.points.push_back(q);
+    } else {
+      for (size_t i = 0; i < n; ++i) {  // repeated pixels add nothing
+        POINT q = {clampi(p[i].x), clampi(p[i].y)};
+        if (b.points.size() > first && b.points.back().x == q.x && b.points.back().y == q.y) continue;
+        b.points.push_back(q);
+      }
+      if (closed && b.points.size() - first > 2) b.points.push_back(b.points[first]);
+      if (b.points.size() - first == 1) {
+        POINT q = b.points.back();
+        q.x += 1;
+        b.points.push_back(q);
+      }
+    }
+    b.counts.push_back(DWORD(b.points.size() - first));
+    m_pending += b.points.size() - first;
+    if (m_pending > 200000) flush();
+  }
+
+  bool image(const OdGsDrawStyle&, const OdGsDeviceImage& img) override {
+    auto src = m_images.get(img);
+    if (!src) return false;
+    flush();
+    long x0, y0, x1, y1;
+    RECT clip;
+    if (GetClipBox(m_dc, &clip) == ERROR) clip = RECT{0, 0, LONG(m_w), LONG(m_h)};
+    if (!odgsImageBounds(img, std::max<double>(0, clip.left), std::max<double>(0, clip.top), std::min<double>(double(m_w), clip.right),
+                         std::min<double>(double(m_h), clip.bottom), x0, y0, x1, y1))
+      return true;
+    // the covered pixels go through a 32-bit bitmap: read, composed with the image, written back (clipped)
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = LONG(x1 - x0);
+    bi.bmiHeader.biHeight = -LONG(y1 - y0);
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC mem = CreateCompatibleDC(m_dc);
+    HBITMAP dib = mem ? CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (dib && bits) {
+      HGDIOBJ old = SelectObject(mem, dib);
+      BitBlt(mem, 0, 0, int(x1 - x0), int(y1 - y0), m_dc, int(x0), int(y0), SRCCOPY);
+      GdiFlush();
+      OdGsPixelBuffer buf;
+      buf.bits = static_cast<uint32_t*>(bits);
+      buf.width = x1 - x0;
+      buf.height = y1 - y0;
+      buf.x0 = x0;
+      buf.y0 = y0;
+      odgsCompositeImage(*src, img, buf);
+      BitBlt(m_dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0), mem, 0, 0, SRCCOPY);
+      m_gdiPending = true;
+      SelectObject(mem, old);
+    }
+    if (dib) DeleteObject(dib);
+    if (mem) DeleteDC(mem);
+    return true;
   }
 
   void polygon(const OdGsDrawStyle& s, const OdGePoint2d* p, const uint32_t* loops, size_t numLoops) override {
+    flush();
+    if (m_direct && m_rectOnly) {
+      directPolygon(s.color, p, loops, numLoops);
+      return;
+    }
     size_t total = 0;
     m_counts.clear();
     for (size_t i = 0; i < numLoops; ++i) { total += loops[i]; m_counts.push_back(INT(loops[i])); }
@@ -53,10 +178,12 @@ public:
     SelectObject(m_dc, GetStockObject(NULL_PEN));
     SelectObject(m_dc, brush(s.color));
     PolyPolygon(m_dc, m_pts.data(), m_counts.data(), int(m_counts.size()));
+    m_gdiPending = true;
   }
 
   void text(const OdGsDrawStyle& s, const OdGsDeviceText& t) override {
     if (!t.text || t.text->isEmpty()) return;
+    flush();
     int saved = SaveDC(m_dc);
     SetGraphicsMode(m_dc, GM_ADVANCED);
     // em square of 100 logical units mapped onto the text's axes (logical y runs down)
@@ -83,28 +210,154 @@ public:
     }
     SelectObject(m_dc, oldFont);
     RestoreDC(m_dc, saved);
+    m_gdiPending = true;
   }
 
   void endFrame() override {
+    flush();
     RestoreDC(m_dc, m_saved);
-    if (m_mem) {
-      BitBlt(target, 0, 0, int(m_w), int(m_h), m_mem, 0, 0, SRCCOPY);
-      SelectObject(m_mem, m_old);
-      DeleteObject(m_bmp);
-      DeleteDC(m_mem);
-      m_mem = nullptr; m_bmp = nullptr; m_old = nullptr;
+    if (m_dc == m_mem && m_mem) BitBlt(target, 0, 0, int(m_w), int(m_h), m_mem, 0, 0, SRCCOPY);
+    m_dc = nullptr;
+  }
+
+private:
+  struct Batch {
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+  };
+  using PenKey = std::tuple<ODCOLORREF, int, bool>;
+
+  void releaseBuffer() {
+    if (m_mem && m_old) SelectObject(m_mem, m_old);
+    if (m_bmp) DeleteObject(m_bmp);
+    if (m_mem) DeleteDC(m_mem);
+    m_mem = nullptr; m_bmp = nullptr; m_old = nullptr; m_bits = nullptr;
+    m_bufW = m_bufH = 0;
+  }
+
+  // One-pixel solid lines straight into the back buffer, pixel for pixel as GDI draws them (from the
+  // floored points, the last point left out), clipped to the clip rectangle.
+  void directPolyline(ODCOLORREF color, const OdGePoint2d* p, size_t n, bool closed) {
+    if (m_gdiPending) { GdiFlush(); m_gdiPending = false; }
+    const uint32_t c = (ODGETRED(color) << 16) | (ODGETGREEN(color) << 8) | ODGETBLUE(color);
+    if (n == 1) { plot(clampi(p[0].x), clampi(p[0].y), c); return; }
+    for (size_t i = 1; i < n; ++i) segment(clampi(p[i - 1].x), clampi(p[i - 1].y), clampi(p[i].x), clampi(p[i].y), c);
+    if (closed && n > 2) segment(clampi(p[n - 1].x), clampi(p[n - 1].y), clampi(p[0].x), clampi(p[0].y), c);
+  }
+  // Fills the loops by the even-odd rule straight into the back buffer: the pixels whose centres lie inside.
+  void directPolygon(ODCOLORREF color, const OdGePoint2d* p, const uint32_t* loops, size_t numLoops) {
+    if (m_gdiPending) { GdiFlush(); m_gdiPending = false; }
+    const uint32_t c = (ODGETRED(color) << 16) | (ODGETGREEN(color) << 8) | ODGETBLUE(color);
+    size_t total = 0;
+    for (size_t i = 0; i < numLoops; ++i) total += loops[i];
+    if (total < 3) return;
+    double ymin = p[0].y, ymax = p[0].y;
+    for (size_t i = 1; i < total; ++i) { ymin = std::min(ymin, p[i].y); ymax = std::max(ymax, p[i].y); }
+    if (!(ymax > ymin)) return;
+    long y0 = std::max(m_ct, long(clampi(ymin - 0.5)) + 1), y1 = std::min(m_cb - 1, long(clampi(ymax - 0.5)));
+    for (long y = y0; y <= y1; ++y) {
+      const double sy = y + 0.5;
+      m_xs.clear();
+      size_t base = 0;
+      for (size_t l = 0; l < numLoops; ++l) {
+        const size_t n = loops[l];
+        for (size_t i = 0; i < n; ++i) {
+          const OdGePoint2d& a = p[base + i];
+          const OdGePoint2d& b = p[base + (i + 1 == n ? 0 : i + 1)];
+          if ((a.y <= sy) == (b.y <= sy)) continue;
+          m_xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+        }
+        base += n;
+      }
+      std::sort(m_xs.begin(), m_xs.end());
+      uint32_t* row = m_bits + size_t(y) * size_t(m_bufW);
+      for (size_t i = 0; i + 1 < m_xs.size(); i += 2) {
+        // centres x + 0.5 in [xa, xb)
+        long xa = std::max(m_cl, long(clampi(m_xs[i] - 0.5)) + 1);
+        long xb = std::min(m_cr - 1, long(clampi(m_xs[i + 1] - 0.5)));
+        if (double(xb) + 0.5 == m_xs[i + 1]) --xb;
+        for (long x = xa; x <= xb; ++x) row[x] = c;
+      }
     }
+  }
+  void plot(long x, long y, uint32_t c) {
+    if (x >= m_cl && x < m_cr && y >= m_ct && y < m_cb) m_bits[size_t(y) * size_t(m_bufW) + size_t(x)] = c;
+  }
+  void segment(long x0, long y0, long x1, long y1, uint32_t c) {
+    long dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0 && dy == 0) return;
+    // clip the parameter range [0, 1) to the clip rectangle first: far points cost nothing
+    double t0 = 0, t1 = 1;
+    const double pp[4] = {-double(dx), double(dx), -double(dy), double(dy)};
+    const double qq[4] = {double(x0 - m_cl + 1), double(m_cr - x0), double(y0 - m_ct + 1), double(m_cb - y0)};
+    for (int i = 0; i < 4; ++i) {
+      if (pp[i] == 0) { if (qq[i] < 0) return; continue; }
+      double r = qq[i] / pp[i];
+      if (pp[i] < 0) { if (r > t1) return; t0 = std::max(t0, r); }
+      else { if (r < t0) return; t1 = std::min(t1, r); }
+    }
+    // Bresenham over the whole segment, skipping the steps outside the clipped range
+    long adx = std::labs(dx), ady = std::labs(dy), sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    long steps = std::max(adx, ady);
+    long first = std::max(0L, long(t0 * double(steps)) - 1), last = std::min(steps, long(t1 * double(steps)) + 2);
+    if (adx >= ady) {
+      for (long i = first; i < last; ++i) {
+        long x = x0 + sx * i;
+        long y = y0 + sy * long((2 * int64_t(i) * ady + adx) / (2 * int64_t(adx)));
+        plot(x, y, c);
+      }
+    } else {
+      for (long i = first; i < last; ++i) {
+        long y = y0 + sy * i;
+        long x = x0 + sx * long((2 * int64_t(i) * adx + ady) / (2 * int64_t(ady)));
+        plot(x, y, c);
+      }
+    }
+  }
+
+  Batch& batchOf(const OdGsDrawStyle& s) {
+    PenKey key = std::make_tuple(s.color, s.widthPx, s.highlighted);
+    if (m_lastBatch && m_lastKey == key) return *m_lastBatch;
+    m_lastKey = key;
+    m_lastBatch = &m_batches[key];
+    return *m_lastBatch;
+  }
+  // Draws the gathered polylines, one call per pen.
+  void flush() {
+    if (!m_pending) return;
+    for (auto& kv : m_batches) {
+      Batch& b = kv.second;
+      if (b.counts.empty()) continue;
+      OdGsDrawStyle s;
+      s.color = std::get<0>(kv.first);
+      s.widthPx = std::get<1>(kv.first);
+      s.highlighted = std::get<2>(kv.first);
+      SelectObject(m_dc, pen(s));
+      PolyPolyline(m_dc, b.points.data(), b.counts.data(), DWORD(b.counts.size()));
+      b.points.clear();
+      b.counts.clear();
+    }
+    m_pending = 0;
+    m_gdiPending = true;
+  }
+  void releaseObjects() {
     for (auto& kv : m_pens) DeleteObject(kv.second);
     for (auto& kv : m_brushes) DeleteObject(kv.second);
     for (auto& kv : m_fonts) DeleteObject(kv.second);
     m_pens.clear();
     m_brushes.clear();
     m_fonts.clear();
-    m_dc = nullptr;
+    m_batches.clear();
+    m_lastBatch = nullptr;
   }
 
-private:
-  static int clampi(double v) { return int(std::max(-1.0e8, std::min(1.0e8, std::floor(v)))); }
+  // The pixel of a coordinate (floored), held within +-1e8.
+  static int clampi(double v) {
+    if (!(v > -1.0e8)) return -100000000;
+    if (v > 1.0e8) return 100000000;
+    int i = int(v);
+    return i - (v < double(i));
+  }
   void toPoints(const OdGePoint2d* p, size_t n) {
     m_pts.resize(n);
     for (size_t i = 0; i < n; ++i) { m_pts[i].x = clampi(p[i].x); m_pts[i].y = clampi(p[i].y); }
@@ -157,12 +410,24 @@ private:
 
   HDC m_dc = nullptr, m_mem = nullptr;
   HBITMAP m_bmp = nullptr;
+  uint32_t* m_bits = nullptr;  // of the back buffer
+  long m_bufW = 0, m_bufH = 0;
+  bool m_direct = false;       // drawing into the back buffer, whose bits are at hand
+  bool m_rectOnly = true;      // the clip is the rectangle m_cl, m_ct, m_cr, m_cb alone
+  bool m_gdiPending = false;   // GDI drew since the bits were last written
+  long m_cl = 0, m_ct = 0, m_cr = 0, m_cb = 0;
   HGDIOBJ m_old = nullptr;
   int m_saved = 0;
   long m_w = 0, m_h = 0;
   std::vector<POINT> m_pts;
+  std::vector<double> m_xs;
   std::vector<INT> m_counts;
-  std::map<std::tuple<ODCOLORREF, int, bool>, HPEN> m_pens;
+  std::map<PenKey, Batch> m_batches;
+  Batch* m_lastBatch = nullptr;
+  PenKey m_lastKey;
+  size_t m_pending = 0;  // points gathered and not yet drawn
+  OdGsImageCache m_images{odgsDecodeImageWic};
+  std::map<PenKey, HPEN> m_pens;
   std::map<ODCOLORREF, HBRUSH> m_brushes;
   std::map<std::wstring, HFONT> m_fonts;
 };
@@ -174,6 +439,14 @@ OdGsGdiDevice::OdGsGdiDevice() : m_target(std::make_unique<OdGsGdiTarget>()) {
 }
 
 OdGsGdiDevice::~OdGsGdiDevice() = default;
+
+void OdGsGdiDevice::update(OdGsDCRect*) {
+  if (OdGsRenderTarget* target = beginUpdate()) {
+    odgsDrawViews(*this, *target);
+    endUpdate();
+  }
+  if (userGiContext()) userGiContext()->endUpdate();
+}
 
 OdGsRenderTarget* OdGsGdiDevice::beginUpdate() {
   HDC dc = reinterpret_cast<HDC>(static_cast<intptr_t>(properties().getAt(L"WindowHDC").asInt()));

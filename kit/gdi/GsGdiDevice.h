@@ -11,6 +11,7 @@ public:
   OdGsGdiDevice();
   ~OdGsGdiDevice() override;
   const char* isA() const override { return "OdGsGdiDevice"; }
+  void update(OdGsDCRect* updatedRect = nullptr) override;
 
 protected:
   OdGsRenderTarget* beginUpdate() override;

@@ -1,6 +1,7 @@
 #include "kit/gs/DbGsManager.h"
 #include "kit/gs/AbstractViewPE.h"
 #include "kit/db/Db.h"
+#include "kit/gs/GiVectorizer.h"
 #include <cmath>
 
 namespace {
@@ -12,6 +13,28 @@ void applyView(OdGsView& v, const OdGePoint3d& target, const OdGeVector3d& direc
   v.setView(target + dir, target, up, width > 0 ? width : height, height > 0 ? height : 1);
   v.dolly(center.x, center.y, 0);
   if (twist != 0 && std::isfinite(twist)) v.roll(-twist);
+}
+
+// The outline of a viewport's clip entity in paper space: a polyline's vertices with its arcs, or the
+// points of whatever the entity draws (circles, ellipses, splines, old-style polylines).
+std::vector<OdGePoint3d> clipOutlineOf(const OdDbDatabase& db, const OdDbEntity& e) {
+  std::vector<OdGePoint3d> out;
+  if (auto* pl = dynamic_cast<const OdDbPolyline*>(&e)) {
+    const auto& v = pl->vertices;
+    if (v.size() < 2) return out;
+    std::vector<OdGePoint2d> pts = {v[0].point};
+    for (size_t i = 0; i < v.size(); ++i) odgiBulgePoints(v[i].point, v[(i + 1) % v.size()].point, v[i].bulge, pts);
+    pts.pop_back();  // back at the start
+    OdGeMatrix3d toW = OdGeMatrix3d::planeToWorld(pl->normal);
+    for (const auto& p : pts) out.push_back(toW * OdGePoint3d(p.x, p.y, pl->elevation));
+    return out;
+  }
+  OdGiDisplayList list;
+  OdGiVectorizer(db, list).vectorizeEntity(e);
+  for (const auto& p : list.primitives)
+    if (p.kind == OdGiPrimitive::kPolyline || p.kind == OdGiPrimitive::kPolygon)
+      out.insert(out.end(), list.points.begin() + p.firstPoint, list.points.begin() + p.firstPoint + p.numPoints);
+  return out;
 }
 }  // namespace
 
@@ -68,6 +91,12 @@ OdGsDevicePtr OdDbGsManager::setupLayoutViews(OdDbObjectId layoutId, OdGsDevice*
     applyView(*v, vp->viewTarget, vp->viewDirection, vp->viewCenter, vp->viewHeight, vp->viewHeight * vp->width / vp->height,
               vp->twistAngle);
     for (const auto& l : vp->frozenLayers) v->freezeLayer(l);
+    if (vp->statusFlags & 0x10000) {
+      if (auto clip = vp->clipBoundary.openAs<OdDbEntity>()) {
+        auto outline = clipOutlineOf(*db, *clip);
+        if (outline.size() >= 3) v->setClipOutline(std::move(outline));
+      }
+    }
     device->addView(v);
   }
   if (!placed && !OdAbstractViewPE().zoomExtents(paper.get())) {

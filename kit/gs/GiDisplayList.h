@@ -5,6 +5,8 @@
 #include "kit/GeExtents3d.h"
 #include "kit/OdString.h"
 #include "kit/db/DbObjectId.h"
+
+class OdDbEntity;
 #include <cstdint>
 #include <vector>
 
@@ -38,15 +40,29 @@ struct OdGiTextRun {
   double estimatedWidth = 0;  // world length of the baseline, estimated from the character count
 };
 
+// A raster image: its source (a file found for it, or the image definition carrying encoded bytes),
+// its placement in world space and its clip boundary (world points, none for the whole image).
+struct OdGiImageRun {
+  OdString sourcePath;          // resolved through the host's file search; empty when not found
+  OdDbStub* imageDef = nullptr; // the definition (its embedded bytes are read at draw time)
+  double width = 0, height = 0; // pixels
+  OdGePoint3d origin;           // outer corner of the upper-left pixel
+  OdGeVector3d u, v;            // one pixel right, one pixel down
+  std::vector<OdGePoint3d> clip;
+  bool clipInverted = false;
+  int brightness = 50, contrast = 50, fade = 0;
+  bool transparent = false;
+};
+
 struct OdGiPrimitive {
-  enum Kind : uint8_t { kPolyline, kPolygon, kText };
+  enum Kind : uint8_t { kPolyline, kPolygon, kText, kImage };
   Kind kind = kPolyline;
   bool closed = false;           // polyline: last point joins the first
   OdGiColor color;
   int16_t lineWeight = 0;        // hundredths of a millimetre
   uint32_t firstPoint = 0, numPoints = 0;  // into points (polygon: all loops one after another)
   uint32_t firstLoop = 0, numLoops = 0;    // polygon: into loopSizes
-  uint32_t text = 0;                       // text: into texts
+  uint32_t text = 0;                       // text: into texts; image: into images (its frame is in points)
   OdDbStub* layer = nullptr;       // effective layer (layer 0 inside blocks takes the reference's)
   OdDbStub* outerLayer = nullptr;  // the top-level entity's layer: frozen there hides the whole reference
   uint32_t entity = 0;             // into entities
@@ -54,6 +70,9 @@ struct OdGiPrimitive {
 
 struct OdGiEntityRecord {
   OdDbStub* id = nullptr;  // the top-level entity of the block
+  // The entity itself (objects keep their place for the database's life, and the database outlives
+  // its display lists), read for its highlight while drawing.
+  const OdDbEntity* entity = nullptr;
   uint32_t firstPrimitive = 0, numPrimitives = 0;
   OdGeExtents3d extents;
 };
@@ -63,6 +82,7 @@ public:
   std::vector<OdGePoint3d> points;
   std::vector<uint32_t> loopSizes;
   std::vector<OdGiTextRun> texts;
+  std::vector<OdGiImageRun> images;
   std::vector<OdGiPrimitive> primitives;
   std::vector<OdGiEntityRecord> entities;
   OdGeExtents3d extents;  // of every primitive

@@ -1,6 +1,11 @@
 #include "kit/gs/GiVectorizer.h"
 #include "kit/db/GeOcs.h"
+#include "kit/dxf/CodePage.h"
+#include "kit/gs/GiMTextLayout.h"
+#include "kit/HostAppServices.h"
+#include "kit/gs/GsPalette.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cwctype>
 
@@ -110,6 +115,7 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
+  if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
   rec.firstPrimitive = uint32_t(m_out.primitives.size());
   size_t firstPoint = m_out.points.size();
   Traits t;
@@ -316,8 +322,10 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     r.estimatedWidth = 0.6 * h * r.text.getLength() * m.scale();
     text(s, r);
   } else if (auto* e = dynamic_cast<const OdDbViewport*>(&ent)) {
-    // The frame of a paper-space viewport; the model it shows is drawn by its own view.
-    if (e->number > 1 && e->on) {
+    // The frame of a paper-space viewport; the model it shows is drawn by its own view. A viewport
+    // clipped by an entity has that entity for its frame.
+    bool clippedByEntity = (e->statusFlags & 0x10000) && !e->clipBoundary.isNull() && e->clipBoundary.openAs<OdDbEntity>();
+    if (e->number > 1 && e->on && !clippedByEntity) {
       OdGePoint3d c = e->centerPoint;
       double w = e->width / 2, h = e->height / 2;
       polyline(s, {m * (c + OdGeVector3d(-w, -h, 0)), m * (c + OdGeVector3d(w, -h, 0)), m * (c + OdGeVector3d(w, h, 0)),
@@ -337,10 +345,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     bg.color = OdGiColor::background();
     polygon(bg, {q});
   } else if (auto* e = dynamic_cast<const OdDbRasterImage*>(&ent)) {
-    // The image's frame; its pixels are the display device's concern.
-    OdGePoint3d c[4];
-    e->getVertices(c);
-    polyline(s, {m * c[0], m * c[1], m * c[2], m * c[3]}, true, false);
+    rasterImage(*e, s, t);
   } else if (auto* e = dynamic_cast<const OdDbXline*>(&ent)) {
     double L = infiniteLength();
     OdGeVector3d d = e->direction.normal() * L;
@@ -408,6 +413,7 @@ void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& pt
       seg -= left;
       a = q;
       if (on) { run.push_back(q); pushPolyline(s, run.data(), run.size(), false); run.clear(); }
+      if (lt->dashes[di].complexType & 6) linetypeElement(s, lt->dashes[di], q, b - pts[i - 1]);
       di = (di + 1) % lt->dashes.size();
       const double len = lt->dashes[di].length;
       on = len >= 0;
@@ -709,6 +715,10 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
   if (loops.empty()) return;
   OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
+  if (e.gradient && !e.gradientColors.empty()) {
+    gradientHatch(e, s, loops, toW * OdGeMatrix3d::translation(OdGeVector3d(0, 0, e.elevation)));
+    return;
+  }
   if (e.solidFill || e.gradient) {
     Style fill = s;
     if (e.gradient && !e.gradientColors.empty()) {
@@ -788,12 +798,178 @@ OdString OdGiVectorizer::typefaceOf(OdDbObjectId style) const {
   return st->fileName;
 }
 
+namespace {
+// Code page of a big font's double-byte codes: the drawing's when it is a double-byte one, else the
+// one its name suggests.
+int bigFontCodePage(const OdDbDatabase& db, const OdString& bigFont) {
+  int cp = odCodePageFromDxfName(db.getDWGCODEPAGE());
+  if (cp == 932 || cp == 936 || cp == 949 || cp == 950) return cp;
+  std::wstring n = bigFont.str();
+  for (auto& c : n) c = wchar_t(std::towlower(c));
+  if (n.find(L"chineset") != std::wstring::npos || n.find(L"big5") != std::wstring::npos) return 950;
+  if (n.find(L"extfont") != std::wstring::npos || n.find(L"bigfont") != std::wstring::npos || n.find(L"jis") != std::wstring::npos) return 932;
+  if (n.find(L"whg") != std::wstring::npos || n.find(L"kor") != std::wstring::npos) return 949;
+  return 936;
+}
+}  // namespace
+
+const OdGiVectorizer::TextFont& OdGiVectorizer::fontOfStyle(OdDbObjectId style) {
+  auto it = m_styleFonts.find(style.stub());
+  if (it != m_styleFonts.end()) return it->second;
+  TextFont f;
+  f.typeface = typefaceOf(style);
+  f.shxCodePage = odCodePageFromDxfName(m_db.getDWGCODEPAGE());
+  auto st = style.openAs<OdDbTextStyleTableRecord>();
+  OdString file = st ? st->fileName : OdString(L"txt");
+  if ((!st || st->typeface.isEmpty()) && !OdGiShxFontCache::isTrueTypeName(file)) {
+    f.shx = OdGiShxFontCache::find(file, m_db, st && st->isShapeFile() ? OdDbHostAppServices::kCompiledShapeFile : OdDbHostAppServices::kFontFile);
+    if (!f.shx && file.reverseFind(L'.') < 0) f.typeface = file + L".shx";  // the device's stand-in for a missing shape font
+    f.vertical = f.shx && st && st->isVertical() && f.shx->hasVertical();
+  }
+  if (st && !st->bigFontFileName.isEmpty()) {
+    f.big = OdGiShxFontCache::find(st->bigFontFileName, m_db, OdDbHostAppServices::kFontFile);
+    f.codePage = bigFontCodePage(m_db, st->bigFontFileName);
+  }
+  return m_styleFonts.emplace(style.stub(), f).first->second;
+}
+
+const OdGiVectorizer::TextFont& OdGiVectorizer::fontNamed(const TextFont& base, const OdString& name, bool shapeFont) {
+  std::wstring key = name.str() + (shapeFont ? L"|s" : L"|t") + std::to_wstring(reinterpret_cast<uintptr_t>(base.big.get()));
+  auto it = m_namedFonts.find(key);
+  if (it != m_namedFonts.end()) return it->second;
+  TextFont f;
+  f.typeface = name;
+  f.big = base.big;
+  f.codePage = base.codePage;
+  f.shxCodePage = base.shxCodePage;
+  if (shapeFont) {
+    f.shx = OdGiShxFontCache::find(name, m_db, OdDbHostAppServices::kFontFile);
+    if (!f.shx && name.reverseFind(L'.') < 0) f.typeface = name + L".shx";
+  }
+  return m_namedFonts.emplace(key, f).first->second;
+}
+
+double OdGiVectorizer::advanceUnits(const TextFont& f, const std::wstring& text) {
+  if (!f.shx) {
+    OdGiMTextFormat unit;
+    return odgiEstimateTextWidth(unit, text);
+  }
+  double w = 0;
+  for (wchar_t c : text) {
+    if (c == L'\x00A0') c = L' ';
+    const OdGiShxFont::Glyph* g = nullptr;
+    double k = 1;
+    if (f.big && uint32_t(c) >= 0x80) {
+      if (uint32_t code = f.big->codeOf(c, f.codePage)) { g = f.big->glyph(code); k = 1 / f.big->above(); }
+    }
+    if (!g) {
+      uint32_t code = f.shx->codeOf(c, f.shxCodePage);
+      if (!code && c != L' ') code = f.shx->codeOf(L'?');
+      if (code) { g = f.shx->glyph(code); k = 1 / f.shx->above(); }
+    }
+    w += g ? g->advance.x * k : (c == L' ' ? 0.5 : 0.8);
+  }
+  return w;
+}
+
+void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstring& str, const OdGePoint3d& origin,
+                              const OdGeVector3d& xUnit, const OdGeVector3d& yUnit) {
+  if (str.empty() || !finite(origin) || yUnit.isZeroLength()) return;
+  if (!f.shx) {
+    OdGiTextRun r;
+    r.text = OdString(str);
+    r.origin = origin;
+    r.xDir = xUnit;
+    r.yDir = yUnit;
+    r.typeface = f.typeface;
+    r.estimatedWidth = advanceUnits(f, str) * xUnit.length();
+    text(s, std::move(r));
+    return;
+  }
+  double penX = 0, penY = 0;
+  std::vector<OdGePoint3d> pts;
+  for (wchar_t c : str) {
+    if (c == L'\x00A0') c = L' ';
+    const OdGiShxFont::Glyph* g = nullptr;
+    double k = 1;
+    if (f.big && uint32_t(c) >= 0x80) {
+      if (uint32_t code = f.big->codeOf(c, f.codePage)) { g = f.big->glyph(code, f.vertical); k = 1 / f.big->above(); }
+    }
+    if (!g) {
+      uint32_t code = f.shx->codeOf(c, f.shxCodePage);
+      if (!code && c != L' ') code = f.shx->codeOf(L'?');
+      if (code) { g = f.shx->glyph(code, f.vertical); k = 1 / f.shx->above(); }
+    }
+    if (!g) {
+      if (f.vertical) penY -= 1;
+      else penX += c == L' ' ? 0.5 : 0.8;
+      continue;
+    }
+    for (const auto& stroke : g->strokes) {
+      pts.clear();
+      for (const auto& q : stroke) pts.push_back(origin + xUnit * (penX + q.x * k) + yUnit * (penY + q.y * k));
+      pushPolyline(s, pts.data(), pts.size(), false);
+    }
+    penX += g->advance.x * k;
+    penY += g->advance.y * k;
+  }
+}
+
+void OdGiVectorizer::linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at,
+                                     const OdGeVector3d& dirIn) {
+  if (dirIn.isZeroLength() || !finite(at)) return;
+  auto st = d.style.openAs<OdDbTextStyleTableRecord>();
+  if (!st) return;
+  const double ls = s.ltScale > 0 && std::isfinite(s.ltScale) ? s.ltScale : 1;
+  OdGeVector3d ux = dirIn.normal();
+  OdGeVector3d uy = OdGeVector3d::kZAxis.crossProduct(ux);
+  if (uy.isZeroLength()) return;
+  uy = uy.normal();
+  // rotation relative to the path, or absolute (from the x axis)
+  double base = (d.complexType & 1) ? 0 : std::atan2(ux.y, ux.x);
+  double a = base + (std::isfinite(d.rotation) ? d.rotation : 0);
+  OdGeVector3d ex(std::cos(a), std::sin(a), 0), ey(-std::sin(a), std::cos(a), 0);
+  OdGePoint3d o = at + ux * (d.offsetX * ls) + uy * (d.offsetY * ls);
+  double scale = (d.scale > 0 && std::isfinite(d.scale) ? d.scale : 1) * ls;
+  if (d.complexType & 4) {
+    auto it = m_shapeFiles.find(d.style.stub());
+    if (it == m_shapeFiles.end())
+      it = m_shapeFiles.emplace(d.style.stub(), OdGiShxFontCache::find(st->fileName, m_db, OdDbHostAppServices::kCompiledShapeFile)).first;
+    const auto& font = it->second;
+    const OdGiShxFont::Glyph* g = font ? font->glyph(uint32_t(d.shapeNumber)) : nullptr;
+    if (!g) return;
+    double k = scale / font->above();
+    std::vector<OdGePoint3d> pts;
+    for (const auto& stroke : g->strokes) {
+      pts.clear();
+      for (const auto& q : stroke) pts.push_back(o + ex * (q.x * k) + ey * (q.y * k));
+      pushPolyline(s, pts.data(), pts.size(), false);
+    }
+  } else if ((d.complexType & 2) && !d.text.isEmpty()) {
+    double h = scale * (st->textSize > 0 && std::isfinite(st->textSize) ? st->textSize : 1);
+    double wf = st->xScale > 0 && std::isfinite(st->xScale) ? st->xScale : 1;
+    const TextFont& font = fontOfStyle(d.style);
+    std::wstring txt = d.text.str();
+    OdGeVector3d xu = ex * (h * wf), yu = ey * h;
+    if ((d.complexType & 8) && ex.x < -1e-9) {  // upright: turned half round about the text's middle
+      double w = advanceUnits(font, txt);
+      o = o + xu * w + yu;
+      xu = -xu;
+      yu = -yu;
+    }
+    emitText(s, font, txt, o, xu, yu);
+  }
+}
+
 void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) {
   double h = e.height > 0 ? e.height : 0.2;
   double wf = e.widthFactor > 0 && std::isfinite(e.widthFactor) ? e.widthFactor : 1;
-  OdGiTextRun r;
-  r.text = e.text;
-  // control codes of single-line texts: %%d degree, %%p plus-minus, %%c diameter, %%u/%%o toggles
+  // control codes of single-line texts: %%d degree, %%p plus-minus, %%c diameter, %%u/%%o/%%k toggles
+  struct Deco { size_t from, to; double y; };
+  std::vector<Deco> decos;
+  size_t decoStart[3] = {0, 0, 0};
+  bool decoOn[3] = {false, false, false};
+  const double decoY[3] = {-0.2, 1.2, 0.5};  // underline, overline, strike-through (in heights)
   std::wstring out, in = e.text.str();
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
@@ -801,13 +977,22 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
       if (c == L'd') { out += L'\x00B0'; i += 2; continue; }
       if (c == L'p') { out += L'\x00B1'; i += 2; continue; }
       if (c == L'c') { out += L'\x2300'; i += 2; continue; }
-      if (c == L'u' || c == L'o' || c == L'k') { i += 2; continue; }
+      if (c == L'u' || c == L'o' || c == L'k') {
+        int k = c == L'u' ? 0 : c == L'o' ? 1 : 2;
+        if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
+        decoOn[k] = !decoOn[k];
+        decoStart[k] = out.size();
+        i += 2;
+        continue;
+      }
       if (c == L'%') { out += L'%'; i += 2; continue; }
     }
     out += in[i];
   }
-  r.text = OdString(out);
-  double w = 0.6 * h * wf * r.text.getLength();
+  for (int k = 0; k < 3; ++k)
+    if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
+  const TextFont& font = fontOfStyle(e.textStyle);
+  double w = advanceUnits(font, out) * h * wf;
   OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
   OdGeVector3d dx(std::cos(e.rotation), std::sin(e.rotation), 0), dy(-std::sin(e.rotation), std::cos(e.rotation), 0);
   OdGePoint3d anchor = e.isDefaultAlignment() ? e.position : e.alignmentPoint;
@@ -836,51 +1021,85 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   OdGePoint3d o = anchor + dx * (fx * w) + dy * (fy * h);
   if (e.generationFlags & 2) { o = o + dx * w; xv = -xv; }   // backward
   if (e.generationFlags & 4) { o = o + dy * h; yv = -yv; }   // upside down
-  r.origin = toW * o;
-  r.xDir = toW * xv;
-  r.yDir = toW * yv;
-  r.estimatedWidth = (toW * (dx * w)).length();
-  r.typeface = typefaceOf(e.textStyle);
-  text(s, std::move(r));
+  OdGePoint3d wo = toW * o;
+  OdGeVector3d wx = toW * xv, wy = toW * yv;
+  emitText(s, font, out, wo, wx, wy);
+  for (const auto& d : decos) {
+    double a = advanceUnits(font, out.substr(0, d.from)), b = advanceUnits(font, out.substr(0, d.to));
+    OdGeVector3d up = toW * (dy * h);
+    if (e.generationFlags & 4) up = -up;
+    polyline(s, {wo + wx * a + up * d.y, wo + wx * b + up * d.y}, false, false);
+  }
 }
 
 void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) {
-  OdString plain = odMTextPlainText(e.contents);
-  double h = e.textHeight > 0 ? e.textHeight : 0.2;
-  std::vector<std::wstring> lines;
-  std::wstring cur;
-  double maxChars = e.width > 0 ? e.width / (0.6 * h) : 1e9;
-  for (wchar_t c : plain.str()) {
-    if (c == L'\n' || c == L'\r') { lines.push_back(cur); cur.clear(); continue; }
-    cur += c;
-    if (double(cur.size()) > maxChars && maxChars >= 4) {
-      size_t sp = cur.rfind(L' ');
-      if (sp != std::wstring::npos && sp > 0) { lines.push_back(cur.substr(0, sp)); cur = cur.substr(sp + 1); }
-    }
+  const TextFont& styleFont = fontOfStyle(e.textStyle);
+  OdGiMTextLayoutParams p;
+  p.base.height = e.textHeight > 0 && std::isfinite(e.textHeight) ? e.textHeight : 0.2;
+  if (auto st = e.textStyle.openAs<OdDbTextStyleTableRecord>()) {  // the style's width factor and slant
+    if (st->xScale > 0.01 && st->xScale < 100) p.base.widthFactor = st->xScale;
+    if (std::isfinite(st->obliquingAngle) && std::fabs(st->obliquingAngle) < 1.5) p.base.oblique = st->obliquingAngle;
   }
-  lines.push_back(cur);
-  if (lines.size() > 2000) lines.resize(2000);
-  double pitch = h * 5.0 / 3.0 * (e.lineSpacingFactor > 0 && e.lineSpacingFactor < 10 ? e.lineSpacingFactor : 1);
+  p.width = e.width > 0 && std::isfinite(e.width) ? e.width : 0;
+  p.rectHeight = e.rectHeight > 0 && std::isfinite(e.rectHeight) ? e.rectHeight : 0;
+  p.attachment = e.attachment;
+  p.direction = e.drawingDirection;
+  p.lineSpacingStyle = e.lineSpacingStyle;
+  p.lineSpacingFactor = e.lineSpacingFactor;
+  p.columnType = e.columnType;
+  p.columnCount = e.columnCount;
+  p.columnWidth = e.columnWidth > 0 && std::isfinite(e.columnWidth) ? e.columnWidth : 0;
+  p.columnGutter = e.columnGutter >= 0 && std::isfinite(e.columnGutter) ? e.columnGutter : 0;
+  p.columnHeights = e.columnHeights;
+  auto fontOf = [&](const OdGiMTextFormat& f) -> const TextFont& {
+    return f.font.isEmpty() ? styleFont : fontNamed(styleFont, f.font, f.shapeFont);
+  };
+  auto measure = [&](const OdGiMTextFormat& f, const std::wstring& text) {
+    return advanceUnits(fontOf(f), text) * f.height * f.widthFactor * (f.tracking > 0 ? f.tracking : 1);
+  };
+  OdGiMTextLayout lay = odgiLayoutMText(e.contents, p, measure);
   OdGeVector3d dx = e.direction.isZeroLength() ? OdGeVector3d::kXAxis : e.direction.normal();
   OdGeVector3d dy = e.normal.normal().crossProduct(dx).normal();
-  double totalH = h + pitch * double(lines.size() - 1);
-  int att = std::max(1, std::min(9, e.attachment));
-  int col = (att - 1) % 3, row = (att - 1) / 3;
-  double top = row == 0 ? 0 : row == 1 ? totalH / 2 : totalH;  // offset of the top line's top from the location
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    double w = 0.6 * h * double(lines[i].size());
-    double fx = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
-    OdGePoint3d o = e.location + dx * fx + dy * (top - h - pitch * double(i));
-    OdGiTextRun r;
-    r.text = OdString(lines[i]);
-    r.origin = t.xform * o;
-    r.xDir = t.xform * (dx * h);
-    r.yDir = t.xform * (dy * h);
-    r.estimatedWidth = (t.xform * (dx * w)).length();
-    r.typeface = typefaceOf(e.textStyle);
-    text(s, std::move(r));
+  const OdGeMatrix3d& m = t.xform;
+  auto at = [&](const OdGePoint2d& q) { return m * (e.location + dx * q.x + dy * q.y); };
+  auto styled = [&](const OdGiMTextFormat& f) {
+    Style rs = s;
+    if (f.hasColor) rs.color = f.color;
+    return rs;
+  };
+  if ((e.backgroundFlags & (1 | 2 | 16)) && !lay.runs.empty()) {
+    // background mask and text frame around the laid-out runs
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto& r : lay.runs) {
+      x0 = std::min(x0, r.origin.x); x1 = std::max(x1, r.origin.x + r.width);
+      y0 = std::min(y0, r.origin.y); y1 = std::max(y1, r.origin.y + r.fmt.height);
+    }
+    if (p.width > 0) {
+      int col = (std::max(1, std::min(9, e.attachment)) - 1) % 3;
+      double left = col == 0 ? 0 : col == 1 ? -lay.width / 2 : -lay.width;
+      x0 = std::min(x0, left);
+      x1 = std::max(x1, left + std::max(p.width, lay.width));
+    }
+    double margin = e.backgroundFlags & (1 | 2) ? std::max(0.0, std::min(5.0, e.backgroundScale) - 1) * p.base.height * 0.5 : 0;
+    std::vector<OdGePoint3d> box = {at({x0 - margin, y0 - margin}), at({x1 + margin, y0 - margin}), at({x1 + margin, y1 + margin}),
+                                    at({x0 - margin, y1 + margin})};
+    if (e.backgroundFlags & (1 | 2)) {
+      Style bg = s;
+      if (e.backgroundFlags & 2) bg.color = OdGiColor::background();
+      else if (e.backgroundColor.isByColor()) bg.color = OdGiColor::rgb(e.backgroundColor.rgb());
+      else if (e.backgroundColor.colorIndex() >= 1 && e.backgroundColor.colorIndex() <= 255) bg.color = OdGiColor::index(e.backgroundColor.colorIndex());
+      else bg.color = OdGiColor::background();
+      polygon(bg, {box});
+    }
+    if (e.backgroundFlags & 16) polyline(s, box, true, false);
   }
+  for (const auto& r : lay.runs) {
+    const OdGiMTextFormat& f = r.fmt;
+    OdGeVector3d xu = dx * (f.height * f.widthFactor), yu = dy * f.height;
+    if (f.oblique != 0) yu = yu + dx * (f.height * std::tan(f.oblique));
+    emitText(styled(f), fontOf(f), r.text, at(r.origin), m * xu, m * yu);
+  }
+  for (const auto& l : lay.lines) polyline(styled(l.fmt), {at(l.a), at(l.b)}, false, false);
 }
 
 void OdGiVectorizer::leader(const OdDbLeader& e, const Style& s, const Traits& t) {
@@ -933,4 +1152,208 @@ void OdGiVectorizer::mleader(const OdDbMLeader& e, const Style& s, const Traits&
                       OdGeMatrix3d::scaling(e.blockScale.x, e.blockScale.y, e.blockScale.z) * OdGeMatrix3d::translation(-base.asVector());
     block(e.blockContent, e, t, t.xform * bm, true);
   }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// gradient fills
+
+namespace {
+// The part of a loop where p.n >= c (one step of convex clipping; even-odd parity is kept).
+void clipLoopToHalfPlane(const std::vector<OdGePoint2d>& in, const OdGeVector2d& n, double c, std::vector<OdGePoint2d>& out) {
+  out.clear();
+  const size_t k = in.size();
+  for (size_t i = 0; i < k; ++i) {
+    const OdGePoint2d& a = in[i];
+    const OdGePoint2d& b = in[(i + 1) % k];
+    double da = a.x * n.x + a.y * n.y - c, db = b.x * n.x + b.y * n.y - c;
+    if (da >= 0) out.push_back(a);
+    if ((da >= 0) != (db >= 0)) out.push_back(a + (b - a) * (da / (da - db)));
+  }
+}
+
+// 0xRRGGBB of a gradient colour; index colours through the standard colour table.
+uint32_t gradientRgb(const OdCmColor& c, uint32_t fallback) {
+  if (c.isByColor()) return c.rgb() & 0xFFFFFF;
+  int i = c.colorIndex();
+  if (i < 1 || i > 255) return fallback;
+  ODCOLORREF v = odcmColorOfIndex(i);
+  return (ODGETRED(v) << 16) | (ODGETGREEN(v) << 8) | ODGETBLUE(v);
+}
+
+uint32_t mixRgb(uint32_t a, uint32_t b, double t) {
+  t = std::max(0.0, std::min(1.0, t));
+  uint32_t out = 0;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    double ca = (a >> sh) & 0xFF, cb = (b >> sh) & 0xFF;
+    out |= uint32_t(std::lround(ca + (cb - ca) * t)) << sh;
+  }
+  return out;
+}
+}  // namespace
+
+void OdGiVectorizer::gradientHatch(const OdDbHatch& e, const Style& s, const std::vector<std::vector<OdGePoint2d>>& loops,
+                                   const OdGeMatrix3d& toWorld) {
+  // colours: the first, and the second given or made from the first by the tint (0 dark .. 1 light)
+  uint32_t entityRgb = 0xFFFFFF;
+  if (s.color.isIndex()) {
+    ODCOLORREF v = odcmColorOfIndex(s.color.colorIndex());
+    entityRgb = (ODGETRED(v) << 16) | (ODGETGREEN(v) << 8) | ODGETBLUE(v);
+  } else if (!s.color.isBackground()) entityRgb = s.color.rrggbb();
+  uint32_t c1 = gradientRgb(e.gradientColors[0], entityRgb), c2;
+  if (e.gradientColors.size() >= 2) c2 = gradientRgb(e.gradientColors[1], entityRgb);
+  else {
+    double tint = std::isfinite(e.gradientTint) ? std::max(0.0, std::min(1.0, e.gradientTint)) : 0.5;
+    c2 = tint >= 0.5 ? mixRgb(c1, 0xFFFFFF, (tint - 0.5) * 2) : mixRgb(0, c1, tint * 2);
+  }
+  std::string kind = e.gradientName.toUtf8();
+  for (auto& ch : kind) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  if (kind.compare(0, 3, "GR_") == 0) kind = kind.substr(3);
+  bool inverse = kind.compare(0, 3, "INV") == 0;
+  if (inverse) kind = kind.substr(3);
+  const bool radial = kind == "SPHERICAL" || kind == "HEMISPHERICAL";
+  // the loops' box along the gradient's direction d and across it (n)
+  double angle = std::isfinite(e.gradientAngle) ? e.gradientAngle : 0;
+  OdGeVector2d d(std::cos(angle), std::sin(angle)), n(-d.y, d.x);
+  double t0 = 1e300, t1 = -1e300, q0 = 1e300, q1 = -1e300;
+  for (const auto& l : loops)
+    for (const auto& p : l) {
+      double tp = p.x * d.x + p.y * d.y, qp = p.x * n.x + p.y * n.y;
+      t0 = std::min(t0, tp); t1 = std::max(t1, tp); q0 = std::min(q0, qp); q1 = std::max(q1, qp);
+    }
+  if (!(t1 > t0) || !(q1 > q0) || !std::isfinite(t1 - t0) || !std::isfinite(q1 - q0)) return;
+  double shift = std::isfinite(e.gradientShift) ? std::max(0.0, std::min(1.0, e.gradientShift)) : 0;
+  double centre = 0.5 - 0.25 * shift;  // the profile's centre across the box, moved by the shift
+  // s: 0 shows the first colour, 1 the second; x is the position across the box (0..1) or the radius (0..1)
+  auto profile = [&](double x) {
+    double v;
+    if (kind == "CYLINDER") {
+      double u = x < centre ? (x - centre) / centre : (x - centre) / (1 - centre);
+      v = 1 - u * u;
+    } else if (kind == "CURVED") v = 1 - (1 - x) * (1 - x);
+    else if (radial) v = 1 - x;
+    else v = x;  // LINEAR and anything unknown
+    return inverse ? 1 - v : v;
+  };
+  int spread = 0;
+  for (int sh = 0; sh <= 16; sh += 8) spread = std::max(spread, std::abs(int((c1 >> sh) & 0xFF) - int((c2 >> sh) & 0xFF)));
+  const int bands = std::max(2, std::min(64, spread / 4 + 1));
+  auto emit = [&](uint32_t rgb, const std::vector<std::vector<OdGePoint2d>>& parts) {
+    std::vector<std::vector<OdGePoint3d>> wl;
+    for (const auto& l : parts) {
+      if (l.size() < 3) continue;
+      wl.emplace_back();
+      for (const auto& p : l) wl.back().push_back(toWorld * OdGePoint3d(p.x, p.y, 0));
+    }
+    if (wl.empty()) return;
+    Style fill = s;
+    fill.color = OdGiColor::rgb(rgb);
+    polygon(fill, wl);
+  };
+  std::vector<OdGePoint2d> a, b;
+  std::vector<std::vector<OdGePoint2d>> parts;
+  if (!radial) {
+    // strips across the direction, each clipped out of the loops
+    const double T = t1 - t0;
+    for (int k = 0; k < bands; ++k) {
+      double lo = t0 + T * k / bands, hi = t0 + T * (k + 1) / bands;
+      parts.clear();
+      for (const auto& l : loops) {
+        clipLoopToHalfPlane(l, d, k == 0 ? lo - 1 : lo, a);
+        clipLoopToHalfPlane(a, -d, k == bands - 1 ? -hi - 1 : -hi, b);
+        if (b.size() >= 3) parts.push_back(b);
+      }
+      emit(mixRgb(c1, c2, profile((k + 0.5) / bands)), parts);
+    }
+    return;
+  }
+  // discs from the outside in, each painted over the last: hemispheres are centred on the lower edge
+  double ct = t0 + (t1 - t0) * centre, cq = kind == "HEMISPHERICAL" ? q0 : q0 + (q1 - q0) * centre;
+  OdGePoint2d c(d.x * ct + n.x * cq, d.y * ct + n.y * cq);
+  double R = 0;
+  for (const auto& l : loops)
+    for (const auto& p : l) R = std::max(R, p.distanceTo(c));
+  if (!(R > 0)) return;
+  constexpr int kSides = 64;  // each disc is the polygon whose sides touch its circle
+  for (int k = bands - 1; k >= 0; --k) {
+    double r = R * (k + 1) / bands;
+    parts.clear();
+    for (const auto& l : loops) {
+      a = l;
+      if (k < bands - 1) {
+        for (int i = 0; i < kSides && a.size() >= 3; ++i) {
+          double ang = 2 * kPi * i / kSides;
+          OdGeVector2d out(std::cos(ang), std::sin(ang));
+          clipLoopToHalfPlane(a, -out, -(r + c.x * out.x + c.y * out.y), b);  // (p - c).out <= r
+          a.swap(b);
+        }
+      }
+      if (a.size() >= 3) parts.push_back(a);
+    }
+    emit(mixRgb(c1, c2, profile((k + 0.5) / bands)), parts);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// raster images
+
+void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const Traits& t) {
+  const OdGeMatrix3d& m = t.xform;
+  double w = e.size.x, h = e.size.y;
+  OdGePoint3d c[4];
+  e.getVertices(c);
+  std::vector<OdGePoint3d> frame = {m * c[0], m * c[1], m * c[2], m * c[3]};
+  if (!(w > 0) || !(h > 0) || w > 1e6 || h > 1e6) {
+    polyline(s, frame, true, false);
+    return;
+  }
+  OdGiImageRun run;
+  run.width = w;
+  run.height = h;
+  OdGePoint3d upperLeft = e.origin + e.vVector * h;
+  run.origin = m * upperLeft;
+  run.u = m * e.uVector;
+  run.v = m * (-e.vVector);
+  if (e.clipping && e.clipBoundary.size() >= 2) {
+    // boundary vertices in pixels from the upper-left pixel's centre, y down
+    auto at = [&](double x, double y) { return m * (upperLeft + e.uVector * (x + 0.5) - e.vVector * (y + 0.5)); };
+    const auto& cb = e.clipBoundary;
+    if (e.clipType == 1 || cb.size() == 2) {
+      run.clip = {at(cb[0].x, cb[0].y), at(cb[1].x, cb[0].y), at(cb[1].x, cb[1].y), at(cb[0].x, cb[1].y)};
+    } else {
+      for (const auto& p : cb) run.clip.push_back(at(p.x, p.y));
+      if (run.clip.size() > 3 && run.clip.front() == run.clip.back()) run.clip.pop_back();
+    }
+    run.clipInverted = e.clipInverted;
+    if (!run.clipInverted) frame = run.clip;
+  }
+  run.brightness = e.brightness;
+  run.contrast = e.contrast;
+  run.fade = e.fade;
+  run.transparent = (e.displayFlags & OdDbRasterImage::kTransparent) != 0;
+  if (auto def = e.imageDef.openAs<OdDbRasterImageDef>()) {
+    if (e.displayFlags & OdDbRasterImage::kShow) {
+      run.imageDef = e.imageDef.stub();
+      if (def->embeddedData.empty() && !def->fileName.isEmpty()) {
+        OdDbHostAppServices fallback;
+        OdDbHostAppServices* services = m_db.appServices() ? m_db.appServices() : &fallback;
+        run.sourcePath = services->findFile(def->fileName, const_cast<OdDbDatabase*>(&m_db), OdDbHostAppServices::kDefault);
+      }
+    }
+  }
+  for (const auto& p : frame)
+    if (!finite(p)) return;
+  for (const auto& p : run.clip)
+    if (!finite(p)) return;
+  OdGiPrimitive prim;
+  prim.kind = OdGiPrimitive::kImage;
+  prim.closed = true;
+  prim.color = s.color;
+  prim.lineWeight = s.lineWeight;
+  prim.layer = s.layer;
+  prim.firstPoint = uint32_t(m_out.points.size());
+  prim.numPoints = uint32_t(frame.size());
+  prim.text = uint32_t(m_out.images.size());
+  m_out.points.insert(m_out.points.end(), frame.begin(), frame.end());
+  m_out.images.push_back(std::move(run));
+  m_out.primitives.push_back(prim);
 }

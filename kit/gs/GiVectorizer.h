@@ -4,6 +4,10 @@
 #pragma once
 #include "kit/db/Db.h"
 #include "kit/gs/GiDisplayList.h"
+#include "kit/gs/GiShxFont.h"
+#include <map>
+#include <memory>
+#include <unordered_map>
 
 class OdGiVectorizer {
 public:
@@ -51,17 +55,40 @@ private:
   void polylineBase(const OdDbPolylineBase& e, const Style& s, const Traits& t);
   void spline(const OdDbSpline& e, const Style& s, const Traits& t);
   void hatch(const OdDbHatch& e, const Style& s, const Traits& t);
+  void gradientHatch(const OdDbHatch& e, const Style& s, const std::vector<std::vector<OdGePoint2d>>& loops, const OdGeMatrix3d& toWorld);
+  void rasterImage(const OdDbRasterImage& e, const Style& s, const Traits& t);
   void dbText(const OdDbText& e, const Style& s, const Traits& t);
   void mtext(const OdDbMText& e, const Style& s, const Traits& t);
   void leader(const OdDbLeader& e, const Style& s, const Traits& t);
   void mleader(const OdDbMLeader& e, const Style& s, const Traits& t);
   OdString typefaceOf(OdDbObjectId style) const;
+  // Text output: shape fonts become strokes; TrueType text (and text whose shape font is not found)
+  // goes to the device.
+  struct TextFont {
+    std::shared_ptr<const OdGiShxFont> shx, big;
+    OdString typeface;  // what the device draws with when no shape font does
+    int codePage = 0;   // of the big font's double-byte codes
+    int shxCodePage = 0;  // of an 8-bit shape font (the drawing's)
+    bool vertical = false;  // characters stacked downwards (a vertical style of a font that has them)
+  };
+  const TextFont& fontOfStyle(OdDbObjectId style);
+  const TextFont& fontNamed(const TextFont& base, const OdString& name, bool shapeFont);
+  // Width of a text in units of its height (width factor 1).
+  static double advanceUnits(const TextFont& f, const std::wstring& text);
+  // xUnit: one text height along the baseline (times the width factor); yUnit: one height up the characters.
+  void emitText(const Style& s, const TextFont& f, const std::wstring& text, const OdGePoint3d& origin, const OdGeVector3d& xUnit,
+                const OdGeVector3d& yUnit);
+  // The shape or text of a complex linetype element ending at a point of a path going along dir.
+  void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;
 
   const OdDbDatabase& m_db;
   OdGiDisplayList& m_out;
   OdDbStub* m_layer0 = nullptr;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
+  std::unordered_map<OdDbStub*, TextFont> m_styleFonts;
+  std::map<std::wstring, TextFont> m_namedFonts;
+  std::unordered_map<OdDbStub*, std::shared_ptr<const OdGiShxFont>> m_shapeFiles;  // of linetype shape styles
 };
 
 // Points along a bulged polyline segment from a to b (b included, a not), in the segment's plane.

@@ -46,6 +46,7 @@ public:
 
   // Lineweights drawn in device pixels (also on when the database's LWDISPLAY is set).
   void setLineWeightDisplay(bool on) { m_lwDisplay = on; }
+  bool lineWeightDisplay() const { return m_lwDisplay; }
   double pixelsPerMillimetre() const { return m_pxPerMm; }
   void setPixelsPerMillimetre(double v) { if (v > 0) m_pxPerMm = v; }
 
@@ -65,8 +66,6 @@ protected:
   virtual void endUpdate() {}
 
 private:
-  void renderView(OdGsRenderTarget& target, OdGsView& view, const LayerStates& layers);
-
   OdGsProperties m_props;
   std::vector<OdGsViewPtr> m_views;
   OdGsDCRect m_rect;

@@ -1,5 +1,6 @@
 #include "kit/gs/GsView.h"
 #include "kit/gs/GsDevice.h"
+#include "kit/db/DbRaster.h"
 #include <algorithm>
 #include <cmath>
 
@@ -164,4 +165,187 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
     bool hit = mode == kWindow ? inside : (touches || inside);
     if (hit && !reactor->selected(OdDbObjectId(rec.id), this)) return;
   }
+}
+
+namespace {
+// Device points of a world polyline; points within a pixel of the last kept one are dropped (the last
+// point always stays), so that small or distant curves cost what they show.
+void toDevicePoints(const OdGeMatrix3d& m, const OdGePoint3d* w, uint32_t n, std::vector<OdGePoint2d>& out, uint32_t stride = 1) {
+  out.clear();
+  for (uint32_t i = 0; i < n; i = (i + stride < n || i + 1 == n) ? i + stride : n - 1) {
+    const OdGePoint3d& p = w[i];
+    OdGePoint2d d(m.entry[0][0] * p.x + m.entry[0][1] * p.y + m.entry[0][2] * p.z + m.entry[0][3],
+                  m.entry[1][0] * p.x + m.entry[1][1] * p.y + m.entry[1][2] * p.z + m.entry[1][3]);
+    if (!out.empty() && i + 1 < n && std::fabs(d.x - out.back().x) < 1 && std::fabs(d.y - out.back().y) < 1) continue;
+    out.push_back(d);
+  }
+  if (n > 1 && out.size() == 1) out.push_back(out.front());
+}
+
+OdGeVector2d deviceVector(const OdGeMatrix3d& m, const OdGeVector3d& v) {
+  return OdGeVector2d(m.entry[0][0] * v.x + m.entry[0][1] * v.y + m.entry[0][2] * v.z,
+                      m.entry[1][0] * v.x + m.entry[1][1] * v.y + m.entry[1][2] * v.z);
+}
+
+void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, const OdGsDevice::LayerStates& layers) {
+  const OdGiDisplayList* list = device.displayListOf(&view);
+  if (!list) return;
+  double l, t, r, b;
+  view.screenRect(l, t, r, b);
+  l = std::max(l, 0.0); t = std::max(t, 0.0);
+  r = std::min(r, double(device.width())); b = std::min(b, double(device.height()));
+  if (!(r > l) || !(b > t)) return;
+  target.setClip(l, t, r, b);
+  std::vector<OdGePoint2d> dp;
+  if (!view.clipOutline().empty() && view.parentView()) {
+    OdGeMatrix3d pm = view.parentView()->worldToDeviceMatrix();
+    for (const auto& p : view.clipOutline()) dp.push_back((pm * p).convert2d());
+    uint32_t n = uint32_t(dp.size());
+    if (n >= 3) target.setClipPolygon(dp.data(), &n, 1);
+  }
+  OdGeMatrix3d m = view.worldToDeviceMatrix();
+  OdGiContextForDbDatabase* ctx = device.userGiContext();
+  OdDbDatabase* db = ctx ? ctx->getDatabase() : nullptr;
+  bool lw = device.lineWeightDisplay() || (db && db->getLWDISPLAY()) || (ctx && ctx->isPlotGeneration());
+  const double pxPerMm = device.pixelsPerMillimetre();
+  // colours as the device resolves them; a monochrome palette draws true colours like index 7
+  int paletteSize = 0;
+  const ODCOLORREF* palette = device.getLogicalPalette(paletteSize);
+  bool mono = true;
+  for (int i = 1; i < 256 && mono; ++i) mono = palette[i] == palette[1];
+  auto colorOf = [&](const OdGiColor& c) -> ODCOLORREF {
+    if (c.isBackground()) return device.getBackgroundColor();
+    if (c.isIndex()) return palette[c.colorIndex()];
+    if (mono) return palette[7];
+    uint32_t v = c.rrggbb();
+    return ODRGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  };
+  const OdDbStub* lastLayer = nullptr;
+  const OdDbStub* lastOuter = nullptr;
+  bool lastVisible = true, first = true;
+  auto visible = [&](const OdGiPrimitive& p) {
+    if (first || p.layer != lastLayer || p.outerLayer != lastOuter) {
+      first = false;
+      lastLayer = p.layer;
+      lastOuter = p.outerLayer;
+      lastVisible = device.isVisible(p, view, layers);
+    }
+    return lastVisible;
+  };
+  std::vector<OdGePoint2d> clip;
+  const size_t numEntities = list->entities.size();
+  for (size_t ei = 0; ei < numEntities; ++ei) {
+    const OdGiEntityRecord& rec = list->entities[ei];
+#if defined(__GNUC__)
+    // the entities' highlight flags are scattered in memory: ask for them a few records ahead
+    if (ei + 8 < numEntities) __builtin_prefetch(list->entities[ei + 8].entity);
+#endif
+    // cull entities wholly outside the view; those under a pixel are a dot
+    bool dot = false;
+    OdGePoint2d centre;
+    uint32_t maxPoints = 0xFFFFFFFFu;
+    bool small = false;
+    if (rec.extents.isValidExtents()) {
+      const OdGePoint3d& mn = rec.extents.minPoint();
+      const OdGePoint3d& mx = rec.extents.maxPoint();
+      const double cx = (mn.x + mx.x) / 2, cy = (mn.y + mx.y) / 2, cz = (mn.z + mx.z) / 2;
+      const OdGePoint2d c(m.entry[0][0] * cx + m.entry[0][1] * cy + m.entry[0][2] * cz + m.entry[0][3],
+                          m.entry[1][0] * cx + m.entry[1][1] * cy + m.entry[1][2] * cz + m.entry[1][3]);
+      double hx = (mx.x - mn.x) / 2, hy = (mx.y - mn.y) / 2, hz = (mx.z - mn.z) / 2;
+      double ex = std::fabs(m.entry[0][0]) * hx + std::fabs(m.entry[0][1]) * hy + std::fabs(m.entry[0][2]) * hz;
+      double ey = std::fabs(m.entry[1][0]) * hx + std::fabs(m.entry[1][1]) * hy + std::fabs(m.entry[1][2]) * hz;
+      if (c.x + ex < l - 2 || c.x - ex > r + 2 || c.y + ey < t - 2 || c.y - ey > b + 2) continue;
+      dot = ex < 0.5 && ey < 0.5;
+      centre = c;
+      // a few pixels across need no more than a few points a pixel
+      maxPoints = uint32_t(std::min(1e6, 4 * (ex + ey) + 8));
+      small = ex + ey < 2;
+    }
+    // highlighting draws dashes, which show on nothing a pixel or two across: such entities are not asked
+    bool highlighted = !small && rec.entity && rec.entity->isHighlighted();
+    for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
+      const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
+      if (!visible(p)) continue;
+      OdGsDrawStyle s;
+      s.color = colorOf(p.color);
+      s.highlighted = highlighted;
+      s.widthPx = lw ? std::max(1, int(std::lround(p.lineWeight / 100.0 * pxPerMm))) : 1;
+      if (dot) {
+        if (p.kind == OdGiPrimitive::kText) continue;  // texts under a pixel are not drawn
+        target.polyline(s, &centre, 1, false);
+        break;
+      }
+      switch (p.kind) {
+        case OdGiPrimitive::kPolyline:
+          toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1);
+          target.polyline(s, dp.data(), dp.size(), p.closed && dp.size() > 2);
+          break;
+        case OdGiPrimitive::kPolygon:
+          dp.clear();
+          for (uint32_t i = 0; i < p.numPoints; ++i) dp.push_back((m * list->points[p.firstPoint + i]).convert2d());
+          target.polygon(s, dp.data(), &list->loopSizes[p.firstLoop], p.numLoops);
+          break;
+        case OdGiPrimitive::kText: {
+          const OdGiTextRun& tr = list->texts[p.text];
+          OdGsDeviceText dt;
+          dt.text = &tr.text;
+          dt.typeface = &tr.typeface;
+          dt.origin = (m * tr.origin).convert2d();
+          dt.xDir = deviceVector(m, tr.xDir);
+          dt.yDir = deviceVector(m, tr.yDir);
+          dt.estimatedWidth = deviceVector(m, tr.xDir.normal() * tr.estimatedWidth).length();
+          dt.filled = !db || db->getTEXTFILL();
+          if (dt.yDir.length() >= 0.5) target.text(s, dt);
+          break;
+        }
+        case OdGiPrimitive::kImage: {
+          if (p.text >= list->images.size()) break;
+          const OdGiImageRun& ir = list->images[p.text];
+          OdGsDeviceImage di;
+          di.sourcePath = &ir.sourcePath;
+          const auto* def = ir.imageDef && ir.imageDef->object ? dynamic_cast<const OdDbRasterImageDef*>(ir.imageDef->object.get()) : nullptr;
+          if (def && !def->embeddedData.empty()) {
+            di.data = &def->embeddedData;
+            di.format = &def->embeddedFormat;
+          }
+          di.width = ir.width;
+          di.height = ir.height;
+          di.origin = (m * ir.origin).convert2d();
+          di.u = deviceVector(m, ir.u);
+          di.v = deviceVector(m, ir.v);
+          clip.clear();
+          for (const auto& q : ir.clip) clip.push_back((m * q).convert2d());
+          di.clip = clip.empty() ? nullptr : clip.data();
+          di.numClip = clip.size();
+          di.clipInverted = ir.clipInverted;
+          di.brightness = ir.brightness;
+          di.contrast = ir.contrast;
+          di.fade = ir.fade;
+          di.transparent = ir.transparent;
+          di.foreground = s.color;
+          di.background = device.getBackgroundColor();
+          bool shown = (def || !ir.sourcePath.isEmpty()) && target.image(s, di);
+          if (!shown) {
+            toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp);
+            target.polyline(s, dp.data(), dp.size(), dp.size() > 2);
+          }
+          break;
+        }
+      }
+    }
+  }
+}
+}  // namespace
+
+void odgsDrawViews(OdGsDevice& device, OdGsRenderTarget& target) {
+  target.beginFrame(device.width(), device.height(), device.getBackgroundColor());
+  OdGsDevice::LayerStates layers = device.layerStates();
+  for (int i = 0; i < device.numViews(); ++i) {
+    try {
+      drawView(device, target, *device.viewAt(i), layers);
+    } catch (const std::exception&) {
+      // a view that cannot be drawn leaves its area as it is
+    }
+  }
+  target.endFrame();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class OdGsDevice;
+class OdGsRenderTarget;
 class OdGsView;
 using OdGsViewPtr = OdSmartPtr<OdGsView>;
 
@@ -40,6 +41,10 @@ public:
   // A paper-space viewport: the paper rectangle (centre, width, height) in the parent view's world.
   void setPaperViewport(OdGsView* parent, const OdGePoint3d& center, double width, double height);
   OdGsView* parentView() const { return m_parent; }
+  // A paper-space viewport clipped by an entity: the entity's outline in the parent view's world
+  // (empty: the viewport's rectangle alone clips).
+  void setClipOutline(std::vector<OdGePoint3d> outline) { m_clipOutline = std::move(outline); }
+  const std::vector<OdGePoint3d>& clipOutline() const { return m_clipOutline; }
   // The pixel rectangle the view draws into: left, top, right, bottom (left <= right, top <= bottom).
   void screenRect(double& left, double& top, double& right, double& bottom) const;
 
@@ -94,4 +99,10 @@ private:
   OdGeVector3d m_up{0, 1, 0};
   double m_fieldWidth = 1, m_fieldHeight = 1;
   std::unordered_set<OdDbStub*> m_frozen;
+  std::vector<OdGePoint3d> m_clipOutline;
 };
+
+// Draws every view of the device into a back end: each clipped to its rectangle and outline, entities
+// outside it culled, entities smaller than a pixel drawn as a dot, images through the back end (their
+// frame when it cannot show them).
+void odgsDrawViews(OdGsDevice& device, OdGsRenderTarget& target);

@@ -1,6 +1,8 @@
 // The DXF reader on small drawings of the project's own: inline records and generated fixtures.
 #include "KitTestSupport.h"
 #include "kit/DrawingSummary.h"
+#include <cctype>
+#include <set>
 
 using namespace kittest;
 
@@ -286,4 +288,81 @@ TEST(DxfReaderTest, MemoryOpenGivesTheSameDatabaseAsTheFile) {
   auto fromMemory = svc.readBuffer(bytes.data(), bytes.size());
   auto fromFile = readPath(dir + "/nested_blocks.dxf");
   EXPECT_EQ(OdDrawingSummary::of(*fromMemory).toJson("x"), OdDrawingSummary::of(*fromFile).toJson("x"));
+}
+
+// Every entity name the reader knows makes its own kind of entity; solids and surfaces, and names it
+// does not know, are kept whole as opaque entities under their own name.
+TEST(DxfReaderTest, EachEntityNameMakesItsKind) {
+  struct Case { const char* name; const char* isA; };
+  const Case cases[] = {
+      {"LINE", "AcDbLine"}, {"POINT", "AcDbPoint"}, {"CIRCLE", "AcDbCircle"}, {"ARC", "AcDbArc"},
+      {"ELLIPSE", "AcDbEllipse"}, {"XLINE", "AcDbXline"}, {"RAY", "AcDbRay"}, {"SPLINE", "AcDbSpline"},
+      {"LWPOLYLINE", "AcDbPolyline"}, {"TEXT", "AcDbText"}, {"MTEXT", "AcDbMText"}, {"ATTDEF", "AcDbAttributeDefinition"},
+      {"DIMENSION", "AcDbDimension"}, {"ARC_DIMENSION", "AcDbDimension"}, {"LARGE_RADIAL_DIMENSION", "AcDbDimension"},
+      {"LEADER", "AcDbLeader"}, {"MULTILEADER", "AcDbMLeader"}, {"MLEADER", "AcDbMLeader"}, {"TOLERANCE", "AcDbFcf"},
+      {"HATCH", "AcDbHatch"}, {"SOLID", "AcDbSolid"}, {"TRACE", "AcDbTrace"}, {"3DFACE", "AcDbFace"},
+      {"IMAGE", "AcDbRasterImage"}, {"WIPEOUT", "AcDbWipeout"}, {"VIEWPORT", "AcDbViewport"},
+      {"OLE2FRAME", "AcDbOle2Frame"}, {"ACAD_TABLE", "AcDbTable"}, {"REGION", "AcDbProxyEntity"},
+      {"3DSOLID", "AcDbProxyEntity"}, {"BODY", "AcDbProxyEntity"}, {"SURFACE", "AcDbProxyEntity"},
+      {"PLANESURFACE", "AcDbProxyEntity"}, {"EXTRUDEDSURFACE", "AcDbProxyEntity"}, {"LOFTEDSURFACE", "AcDbProxyEntity"},
+      {"REVOLVEDSURFACE", "AcDbProxyEntity"}, {"SWEPTSURFACE", "AcDbProxyEntity"}, {"NURBSURFACE", "AcDbProxyEntity"},
+      {"LINES", "AcDbProxyEntity"}, {"TEXTX", "AcDbProxyEntity"}, {"line", "AcDbProxyEntity"}};
+  for (const Case& c : cases) {
+    RecordingAudit audit;
+    auto db = readDxfText(dxfWithEntities(std::string("0\n") + c.name + "\n8\n0\n1\nacis data\n"), &audit);
+    auto ents = modelEntities<OdDbEntity>(*db);
+    ASSERT_EQ(ents.size(), 1u) << c.name;
+    EXPECT_STREQ(ents[0]->isA(), c.isA) << c.name;
+    if (std::string(c.isA) == "AcDbProxyEntity") {
+      EXPECT_STREQ(ents[0]->dxfName(), c.name);
+      // Solids and surfaces keep their modeler text; unknown entities do not interpret theirs.
+      auto opaque = odCast<OdDbOpaqueEntity>(ents[0]);
+      ASSERT_TRUE(opaque) << c.name;
+      bool modeler = std::string(c.name).find("SURFACE") != std::string::npos || std::string(c.name) == "REGION" ||
+                     std::string(c.name) == "3DSOLID" || std::string(c.name) == "BODY";
+      EXPECT_EQ(opaque->modelerData.find("acis data") != std::string::npos, modeler) << c.name;
+    }
+  }
+  // The records that belong to an owner make their kinds under it (the block itself is left out).
+  RecordingAudit audit;
+  auto db = readDxfText(dxfWithEntities(
+      "0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n0\nVERTEX\n8\n0\n10\n1\n20\n2\n0\nSEQEND\n8\n0\n"
+      "0\nINSERT\n8\n0\n2\nB\n66\n1\n0\nATTRIB\n8\n0\n2\nTAG\n1\nvalue\n0\nSEQEND\n8\n0\n"), &audit);
+  auto pl = modelEntities<OdDb2dPolyline>(*db);
+  ASSERT_EQ(pl.size(), 1u);
+  ASSERT_EQ(pl[0]->vertexIds.size(), 1u);
+  EXPECT_STREQ(pl[0]->vertexIds[0].openObject()->isA(), "AcDbVertex");
+  EXPECT_STREQ(pl[0]->seqendId.openObject()->isA(), "AcDbSequenceEnd");
+  auto ins = modelEntities<OdDbBlockReference>(*db);
+  ASSERT_EQ(ins.size(), 1u);
+  ASSERT_EQ(ins[0]->attributeIds.size(), 1u);
+  EXPECT_STREQ(ins[0]->attributeIds[0].openObject()->isA(), "AcDbAttribute");
+}
+
+// Entities name their layers in any spelling and in any order, more of them than the reader keeps
+// close at hand: each spelling finds the one layer its name folds to.
+TEST(DxfReaderTest, LayerNamesInEverySpellingFindTheirLayer) {
+  std::string ents;
+  const int kLayers = 13;
+  for (int round = 0; round < 4; ++round)
+    for (int k = 0; k < kLayers; ++k) {
+      int n = (k * 5 + round) % kLayers;  // a different order in each round
+      std::string name = "Layer" + std::to_string(n);
+      if (round == 1) for (auto& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+      if (round == 2) name = " " + name + " ";
+      ents += "0\nLINE\n8\n" + name + "\n10\n" + std::to_string(n) + "\n20\n0\n11\n1\n21\n1\n";
+    }
+  auto db = readDxfText(dxfWithEntities(ents));
+  auto layers = db->table(db->getLayerTableId());
+  auto lines = modelEntities<OdDbLine>(*db);
+  ASSERT_EQ(lines.size(), size_t(4 * kLayers));
+  std::set<OdDbObjectId> distinct;
+  for (const auto& line : lines) {
+    int n = int(line->start.x);
+    OdDbObjectId want = layers->getAt(OdString(("LAYER" + std::to_string(n)).c_str()));
+    ASSERT_FALSE(want.isNull()) << n;
+    EXPECT_EQ(line->layerId(), want) << n;
+    distinct.insert(line->layerId());
+  }
+  EXPECT_EQ(distinct.size(), size_t(kLayers));
 }

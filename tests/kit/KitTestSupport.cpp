@@ -48,14 +48,20 @@ const std::string& generatedFixtures() {
   return dir;
 }
 
+// A database keeps a pointer to the services that read it: they must outlive it.
+OdDbHostAppServices& testServices() {
+  static OdDbHostAppServices svc;
+  return svc;
+}
+
 OdDbDatabasePtr readDxfText(const std::string& text, OdDbAuditInfo* audit) {
-  OdDbHostAppServices svc;
+  OdDbHostAppServices& svc = testServices();
   OdStreamBufPtr s(new OdMemoryStream(text.data(), text.size()));
   return audit ? svc.recoverFile(s, audit) : svc.readFile(s);
 }
 
 OdDbDatabasePtr readPath(const std::string& path, OdDbAuditInfo* audit) {
-  OdDbHostAppServices svc;
+  OdDbHostAppServices& svc = testServices();
   if (!audit) return svc.readFile(OdString::fromUtf8(path));
   return svc.recoverFile(svc.systemServices()->createFile(OdString::fromUtf8(path)), audit);
 }

@@ -65,10 +65,13 @@ TEST_F(OpenDrawing, ALocalDrawingOpensWithItsName)
     EXPECT_FALSE(m_view.m_strDrawingName.IsEmpty());
 }
 
-TEST_F(OpenDrawing, ADwfNameTakesTheDwfRoadWhichHasNoImporterYet)
+TEST_F(OpenDrawing, ADwfNameInAnyCaseTakesTheDwfRoad)
 {
+    // The importer reports the missing file with the name resolved against the module folder.
     EXPECT_EQ(m_view.OpenDrawing("C:\\drawings\\PLAN.DWF"), 0);
-    EXPECT_TRUE(m_view.m_strLastError.IsEmpty());
+    CString error = m_view.m_strLastError;
+    EXPECT_EQ(error.Find("Open file ("), 0) << static_cast<const char*>(error);
+    EXPECT_GE(error.Find("PLAN.DWF) failed"), 0) << static_cast<const char*>(error);
 }
 
 TEST_F(OpenDrawing, DwgDrawingsOfEveryReleaseOpen)

@@ -1,6 +1,7 @@
 // drawinfo [--json] FILE...: what each drawing holds (format, units, extents, layouts, layers, entity counts).
 #include "kit/DrawingSummary.h"
 #include "kit/HostAppServices.h"
+#include "kit/dwf/DwfImporter.h"
 #include "kit/dwg/DwgReader.h"
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
   odRegisterDwgReader();
+  odRegisterDwfImportModule();
   bool json = false;
   int status = 0, files = 0;
   OdDbHostAppServices services;

@@ -2,12 +2,15 @@
 // Draws a drawing zoomed to its extents and writes the picture: natively through the portable raster device, on
 // Windows through the GDI device into a memory bitmap (no display needed).
 #include "kit/HostAppServices.h"
+#include "kit/dwf/DwfImporter.h"
+#include "kit/gs/GiShxFont.h"
 #include "kit/dwg/DwgReader.h"
 #include "kit/gs/AbstractViewPE.h"
 #include "kit/gs/DbGsManager.h"
 #include "kit/gs/GsPalette.h"
 #include "kit/gs/GsModule.h"
 #include "kit/gs/GsRasterDevice.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,8 @@
 #include "kit/gdi/GsGdiDevice.h"
 
 namespace {
-// A 24-bit top-down memory bitmap that the GDI device draws into.
+// A 32-bit top-down memory bitmap that the GDI device draws into (the device's own back buffer has the
+// same format, so that showing a frame is a plain copy).
 class MemoryBitmap {
 public:
   MemoryBitmap(long w, long h) : m_w(w), m_h(h) {
@@ -29,7 +33,7 @@ public:
     bi.bmiHeader.biWidth = w;
     bi.bmiHeader.biHeight = -h;
     bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biBitCount = 32;
     m_dc = CreateCompatibleDC(nullptr);
     m_bitmap = CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, &m_bits, nullptr, 0);
     if (m_bitmap) m_old = SelectObject(m_dc, m_bitmap);
@@ -46,11 +50,11 @@ public:
   std::vector<uint8_t> rgb() const {
     GdiFlush();
     std::vector<uint8_t> out(size_t(m_w) * size_t(m_h) * 3);
-    const long stride = (m_w * 3 + 3) & ~3L;
+    const long stride = m_w * 4;
     const uint8_t* bits = static_cast<const uint8_t*>(m_bits);
     for (long y = 0; y < m_h; ++y)
       for (long x = 0; x < m_w; ++x) {
-        const uint8_t* p = bits + y * stride + x * 3;
+        const uint8_t* p = bits + y * stride + x * 4;
         uint8_t* q = &out[(size_t(y) * size_t(m_w) + size_t(x)) * 3];
         q[0] = p[2];
         q[1] = p[1];
@@ -78,6 +82,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   odRegisterDwgReader();
+  odRegisterDwfImportModule();
   if (argc < 3) return usage();
   std::string in = argv[1], out = argv[2], layout;
   long w = 1024, h = 768;
@@ -96,6 +101,7 @@ int main(int argc, char** argv) {
     else return usage();
   }
   OdDbHostAppServices services;
+  OdGiShxFontCache::setHostServices(&services);
   OdDbDatabasePtr db;
   try {
     db = services.readFile(OdString::fromUtf8(in));
@@ -144,15 +150,26 @@ int main(int argc, char** argv) {
   device->update();
   auto t1 = std::chrono::steady_clock::now();
   if (bench > 0) {
+    // frames of zooming, panning and rolling in turn, each undone by the next of its kind
+    unsigned vectorized = ctx->vectorizeCount();
+    double slowest = 0;
     for (int i = 0; i < bench; ++i) {
-      device->viewAt(0)->zoom(i % 2 ? 1 / 1.1 : 1.1);
+      OdGsView* v = device->viewAt(0);
+      bool back = (i / 3) % 2 != 0;
+      switch (i % 3) {
+        case 0: v->zoom(back ? 1 / 1.1 : 1.1); break;
+        case 1: v->dolly(v->fieldWidth() * (back ? -0.05 : 0.05), 0, 0); break;
+        default: v->roll(back ? -0.1 : 0.1); break;
+      }
+      auto f0 = std::chrono::steady_clock::now();
       device->update();
+      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
     }
     auto t2 = std::chrono::steady_clock::now();
     const auto& list = ctx->displayList(device->viewAt(0)->block());
-    std::printf("entities %zu primitives %zu first frame %.1f ms, next frames %.2f ms each\n", list.entities.size(),
-                list.primitives.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t2 - t1).count() / bench);
+    std::printf("entities %zu primitives %zu first frame %.1f ms, next frames %.2f ms each (slowest %.1f ms), %u blocks vectorised during them\n",
+                list.entities.size(), list.primitives.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count() / bench, slowest, ctx->vectorizeCount() - vectorized);
   }
 #ifdef _WIN32
   if (!odgsWritePng(out, w, h, bitmap.rgb())) {

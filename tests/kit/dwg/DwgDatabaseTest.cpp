@@ -53,7 +53,7 @@ std::string compareEntities(const OdDbEntity& g, const OdDbEntity& x, bool sameB
     std::ostringstream d;
     if (std::string(g.dxfName()) != x.dxfName()) return std::string("type ") + g.dxfName() + " vs " + x.dxfName();
     if (std::string(g.isA()) != x.isA()) {
-        // Kept opaque with the graphics their writer stored: multileaders, and tables from 2010 on.
+        // Kept opaque with the graphics their writer stored when their data cannot be decoded.
         bool known = std::string(g.dxfName()) == "MULTILEADER" || std::string(g.dxfName()) == "ACAD_TABLE";
         if (known && !g.proxyGraphics().empty()) return "";
         return std::string("class ") + g.isA() + " vs " + x.isA();
@@ -159,7 +159,9 @@ std::string compareEntities(const OdDbEntity& g, const OdDbEntity& x, bool sameB
         if (a->text != b.text || !near(a->location, b.location)) d << " tolerance";
     } else if (auto a = dynamic_cast<const OdDbTable*>(&g)) {
         auto& b = static_cast<const OdDbTable&>(x);
-        if (!near(a->position, b.position) || a->rows != b.rows || a->columns != b.columns) d << " table grid";
+        if (!near(a->position, b.position) || a->rows != b.rows || a->columns != b.columns ||
+            size_t(b.rows) != b.rowHeights.size() || size_t(b.columns) != b.columnWidths.size())
+            d << " table grid";
         if (sameBlocks && a->blockRecord.getHandle() != b.blockRecord.getHandle()) d << " table block";
     } else if (auto a = dynamic_cast<const OdDbOpaqueEntity*>(&g)) {
         auto& b = static_cast<const OdDbOpaqueEntity&>(x);

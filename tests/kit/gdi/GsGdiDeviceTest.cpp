@@ -1,46 +1,10 @@
 // The GDI device under Wine: drawings rendered into a memory device context, pixels checked.
-#include "kit/db/Db.h"
-#include "kit/gdi/GsGdiDevice.h"
-#include "kit/gs/AbstractViewPE.h"
-#include "kit/gs/DbGsManager.h"
-#include "kit/gs/GsModule.h"
-#include "kit/gs/GsPalette.h"
-#include <gtest/gtest.h>
-#include <windows.h>
+#include "GdiTestSupport.h"
 #include <cmath>
-#include <filesystem>
-#include "kit/HostAppServices.h"
 
 namespace {
-
-struct MemoryDc {
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
-  HGDIOBJ old = nullptr;
-  uint32_t* bits = nullptr;
-  int w, h;
-  MemoryDc(int width, int height) : w(width), h(height) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    dc = CreateCompatibleDC(nullptr);
-    void* p = nullptr;
-    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    old = SelectObject(dc, bmp);
-  }
-  ~MemoryDc() { SelectObject(dc, old); DeleteObject(bmp); DeleteDC(dc); }
-  // as 0x00BBGGRR
-  ODCOLORREF at(int x, int y) const {
-    GdiFlush();
-    uint32_t v = bits[y * w + x];  // 0x00RRGGBB in a DIB
-    return ODRGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-  }
-};
+using gditest::MemoryDc;
+using gditest::Screen;
 
 OdDbObjectId addLayer(OdDbDatabase& db, const wchar_t* name, int color) {
   auto l = odMake<OdDbLayerTableRecord>();
@@ -59,32 +23,6 @@ OdDbObjectId addLine(OdDbDatabase& db, OdGePoint3d a, OdGePoint3d b, int color, 
   l->setLayer(layer.isNull() ? db.getLayerZeroId() : layer);
   return db.getModelSpaceId().openAs<OdDbBlockTableRecord>()->appendOdDbEntity(l);
 }
-
-struct Screen {
-  OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
-  OdGsDevicePtr device;
-  MemoryDc mem;
-  Screen(OdDbDatabasePtr db, int w, int h, ODCOLORREF bg, bool mono = false) : mem(w, h) {
-    odgsRegisterWinGdiModule();
-    OdGsModulePtr module = odgsLoadModule(L"WinGDI.txv");
-    EXPECT_TRUE(module);
-    OdGsDevicePtr gdi = module->createDevice();
-    EXPECT_TRUE(gdi->properties().has(L"DoubleBufferEnabled"));
-    gdi->properties().putAt(L"WindowHDC", OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(mem.dc))));
-    gdi->properties().putAt(L"DoubleBufferEnabled", OdGsVariant(true));
-    ctx->setDatabase(db.get());
-    ctx->enableGsModel(true);
-    device = OdDbGsManager::setupActiveLayoutViews(gdi.get(), ctx.get());
-    ctx->setPaletteBackground(bg);
-    device->setBackgroundColor(mono ? ODRGB(255, 255, 255) : bg);
-    device->setLogicalPalette(mono ? odcmMonochromePalette() : odcmAcadPalette(bg), 256);
-    device->onSize(OdGsDCRect(OdGsDCPoint(0, h), OdGsDCPoint(w, 0)));
-    OdAbstractViewPEPtr(device->viewAt(0))->zoomExtents(device->viewAt(0), nullptr, 1.02);
-    device->update();
-  }
-  OdGePoint3d px(double x, double y) const { return device->viewAt(0)->worldToDeviceMatrix() * OdGePoint3d(x, y, 0); }
-  ODCOLORREF at(double x, double y) const { OdGePoint3d p = px(x, y); return mem.at(int(p.x), int(p.y)); }
-};
 
 TEST(GsGdiDevice, RedLineLandsOnTheExpectedPixelsAfterZoomExtents) {
   auto db = OdDbDatabase::createWithDefaults();
@@ -226,34 +164,6 @@ TEST(GsGdiDevice, TextDrawsThroughATrueTypeFont) {
   EXPECT_GT(red, 50);
 }
 
-TEST(GsGdiDevice, EveryCorpusDxfRendersWithVisibleContent) {
-  std::string dir = std::string(QUILLON_CORPUS_DIR) + "/dxf";
-  std::error_code ec;
-  if (!std::filesystem::exists(dir, ec)) GTEST_SKIP() << "no corpus";
-  int files = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
-    if (e.path().extension() != ".dxf") continue;
-    OdDbHostAppServices svc;
-    OdDbDatabasePtr db;
-    try {
-      db = svc.readFile(OdString::fromUtf8(e.path().string()));
-    } catch (const OdError&) {
-      continue;
-    }
-    ++files;
-    SCOPED_TRACE(e.path().string());
-    std::unique_ptr<Screen> s;
-    ASSERT_NO_THROW(s = std::make_unique<Screen>(db, 160, 120, 0));
-    const auto& list = s->ctx->displayList(s->device->viewAt(0)->block());
-    if (list.primitives.empty() || s->device->numViews() != 1) continue;
-    int ink = 0;
-    for (int y = 0; y < 120; ++y)
-      for (int x = 0; x < 160; ++x) ink += s->mem.at(x, y) != 0;
-    EXPECT_GT(ink, 0);
-  }
-  EXPECT_GT(files, 0);
-}
-
 TEST(GsGdiDevice, DrawsIntoAWindowThroughItsDoubleBuffer) {
   auto db = OdDbDatabase::createWithDefaults();
   addLine(*db, {0, 0, 0}, {100, 0, 0}, 1);
@@ -281,6 +191,39 @@ TEST(GsGdiDevice, DrawsIntoAWindowThroughItsDoubleBuffer) {
   EXPECT_EQ(GetPixel(dc, int(p.x), int(p.y) - 5), RGB(255, 255, 255));
   ReleaseDC(wnd, dc);
   DestroyWindow(wnd);
+}
+
+TEST(GsGdiDevice, BackBufferAndDirectDrawingGiveTheSamePicture) {
+  // thin lines and fills go straight into the back buffer; drawn on the target itself they go through GDI
+  auto db = OdDbDatabase::createWithDefaults();
+  for (int i = 0; i < 12; ++i) addLine(*db, {0, i * 8.0, 0}, {100, 100 - i * 8.0, 0}, 1 + i % 6);
+  auto arc = odMake<OdDbArc>();
+  arc->center = {50, 50, 0};
+  arc->radius = 30;
+  arc->endAngle = 4;
+  arc->setColorIndex(3);
+  modelSpace(*db)->appendOdDbEntity(arc);
+  auto h = odMake<OdDbHatch>();
+  h->solidFill = true;
+  h->setColorIndex(5);
+  OdDbHatch::Loop outer, island;
+  outer.flags = OdDbHatch::kPolyline | OdDbHatch::kExternal;
+  outer.points = {{10, 10}, {45, 12}, {40, 45}, {12, 40}};
+  island.flags = OdDbHatch::kPolyline | OdDbHatch::kOutermost;
+  island.points = {{20, 20}, {30, 20}, {30, 30}, {20, 30}};
+  h->loops = {outer, island};
+  modelSpace(*db)->appendOdDbEntity(h);
+  Screen direct(db, 200, 200, ODRGB(255, 255, 255), false, true);
+  Screen gdi(db, 200, 200, ODRGB(255, 255, 255), false, false);
+  long ink = 0, differ = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      ODCOLORREF a = direct.mem.at(x, y), b = gdi.mem.at(x, y);
+      ink += a != ODRGB(255, 255, 255);
+      differ += a != b;
+    }
+  EXPECT_GT(ink, 1500);
+  EXPECT_LT(differ, ink / 20) << differ << " of " << ink;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ const std::string& fixtures() {
 std::string corpusDir() { return QUILLON_CORPUS_DIR; }
 
 OdDbDatabasePtr read(const std::string& path) {
-  OdDbHostAppServices svc;
+  static OdDbHostAppServices svc;  // a database keeps its services for file searches while it is drawn
   return svc.readFile(OdString::fromUtf8(path));
 }
 

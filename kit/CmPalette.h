@@ -1,0 +1,6 @@
+// The standard colours of the 256 colour indexes, shared by the display and the importers.
+#pragma once
+#include <cstdint>
+
+// 256 entries, 0x00BBGGRR, as shown on a dark background; index 0 is the background, 7 white.
+const uint32_t* odcmIndexColors();

@@ -1,0 +1,159 @@
+// The step after an open: model-space images go when a paper layout is visited; attributes become texts.
+#include <gtest/gtest.h>
+
+#include "kit/db/DbBlockReference.h"
+#include "kit/db/DbCurves.h"
+#include "kit/db/DbDatabase.h"
+#include "kit/db/DbRaster.h"
+#include "view/TiffDraw.h"
+
+namespace {
+
+struct Drawing
+{
+    OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
+    OdDbObjectId imageId, refId, nestedRefId;
+
+    OdDbBlockTableRecordPtr Space(OdDbObjectId id) const { return id.openAs<OdDbBlockTableRecord>(); }
+
+    OdDbBlockTableRecordPtr AddBlock(const wchar_t* name)
+    {
+        OdDbSymbolTablePtr blocks = db->table(db->getBlockTableId());
+        auto block = odMake<OdDbBlockTableRecord>();
+        block->name = name;
+        db->addObject(block);
+        block->setOwnerId(blocks->objectId());
+        blocks->add(block->objectId(), block->name);
+        return block;
+    }
+
+    OdDbObjectId AddInsert(const OdDbBlockTableRecordPtr& owner, const OdDbBlockTableRecordPtr& block,
+                           const wchar_t* value, int attFlags = 0)
+    {
+        auto ref = odMake<OdDbBlockReference>();
+        ref->blockRecord = block->objectId();
+        ref->position = OdGePoint3d(10, 20, 0);
+        OdDbObjectId id = owner->appendOdDbEntity(ref);
+        auto att = odMake<OdDbAttribute>();
+        att->tagName = L"TAG";
+        att->text = value;
+        att->position = OdGePoint3d(11, 21, 0);
+        att->height = 2.5;
+        att->rotation = 0.5;
+        att->attFlags = attFlags;
+        att->setColorIndex(3);
+        db->addObject(att);
+        att->setOwnerId(id);
+        ref->attributeIds.push_back(att->objectId());
+        return id;
+    }
+
+    // Model space: a line, an image, an attributed reference of a block holding a circle.
+    Drawing(bool withImage, bool withReference)
+    {
+        auto model = Space(db->getModelSpaceId());
+        auto line = odMake<OdDbLine>();
+        line->end = OdGePoint3d(5, 5, 0);
+        model->appendOdDbEntity(line);
+        if (withImage)
+            imageId = model->appendOdDbEntity(odMake<OdDbRasterImage>());
+        if (withReference)
+        {
+            auto block = AddBlock(L"B");
+            block->appendOdDbEntity(odMake<OdDbCircle>());
+            refId = AddInsert(model, block, L"VALUE");
+        }
+    }
+
+    std::vector<OdDbEntityPtr> Live(OdDbObjectId spaceId) const
+    {
+        std::vector<OdDbEntityPtr> out;
+        for (const auto& id : Space(spaceId)->entities())
+            if (auto e = id.openAs<OdDbEntity>())
+                if (!e->isErased())
+                    out.push_back(e);
+        return out;
+    }
+
+    template <class T>
+    std::vector<OdSmartPtr<T>> LiveOf(OdDbObjectId spaceId) const
+    {
+        std::vector<OdSmartPtr<T>> out;
+        for (const auto& e : Live(spaceId))
+            if (auto t = odCast<T>(e))
+                if (std::string(t->isA()) == T().isA())
+                    out.push_back(t);
+        return out;
+    }
+};
+
+bool IsErased(OdDbObjectId id)
+{
+    auto o = id.openObject();
+    return !o || o->isErased();
+}
+
+TEST(TiffDraw, OnAPaperLayoutModelImagesGoAndAttributesBecomeTexts)
+{
+    Drawing d(true, true);
+    d.db->setCurrentLayout(OdString(L"Layout1"));
+    CTiffDraw step;
+    step.Collect(d.db);
+
+    EXPECT_TRUE(IsErased(d.imageId));
+    auto ref = d.refId.openAs<OdDbBlockReference>();
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(ref->attributes().empty());
+    auto texts = d.LiveOf<OdDbText>(d.db->getModelSpaceId());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text, OdString(L"VALUE"));
+    EXPECT_DOUBLE_EQ(texts[0]->height, 2.5);
+    EXPECT_DOUBLE_EQ(texts[0]->rotation, 0.5);
+    EXPECT_EQ(texts[0]->position.x, 11);
+    EXPECT_EQ(texts[0]->colorIndex(), 3);
+    EXPECT_EQ(texts[0]->visibility(), OdDb::kVisible);
+    // The reference itself stays.
+    EXPECT_FALSE(IsErased(d.refId));
+}
+
+TEST(TiffDraw, OnTheModelTabEveryLayoutIsWalkedAndEachAttributeConvertedOnce)
+{
+    Drawing d(false, true);
+    d.db->setCurrentLayout(OdString(L"Model"));
+    // A reference in paper space too.
+    auto paper = d.Space(d.db->getPaperSpaceId());
+    auto block = d.AddBlock(L"P");
+    OdDbObjectId paperRef = d.AddInsert(paper, block, L"PAPER");
+    CTiffDraw step;
+    step.Collect(d.db);
+
+    EXPECT_EQ(d.LiveOf<OdDbText>(d.db->getModelSpaceId()).size(), 1u);
+    auto paperTexts = d.LiveOf<OdDbText>(d.db->getPaperSpaceId());
+    ASSERT_EQ(paperTexts.size(), 1u);
+    EXPECT_EQ(paperTexts[0]->text, OdString(L"PAPER"));
+    EXPECT_TRUE(paperRef.openAs<OdDbBlockReference>()->attributes().empty());
+}
+
+TEST(TiffDraw, AnInvisibleAttributeBecomesAnInvisibleText)
+{
+    Drawing d(false, false);
+    auto block = d.AddBlock(L"B");
+    d.AddInsert(d.Space(d.db->getModelSpaceId()), block, L"HIDDEN", 1);
+    CTiffDraw step;
+    step.Collect(d.db);
+    auto texts = d.LiveOf<OdDbText>(d.db->getModelSpaceId());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->visibility(), OdDb::kInvisible);
+}
+
+TEST(TiffDraw, ADrawingWithoutImagesOrReferencesIsLeftAsItIs)
+{
+    Drawing d(false, false);
+    size_t before = d.Live(d.db->getModelSpaceId()).size();
+    CTiffDraw step;
+    step.Collect(d.db);
+    step.Collect(OdDbDatabasePtr());
+    EXPECT_EQ(d.Live(d.db->getModelSpaceId()).size(), before);
+}
+
+} // namespace

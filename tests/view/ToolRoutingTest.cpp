@@ -1,0 +1,331 @@
+// The view inside a real control window: which tool takes each press and release, when the control fires MouseDown
+// and MouseUp, and how the control's commands, automation methods and Esc reach the measure and area tools.
+#include <gtest/gtest.h>
+
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SnapDrawing.h"
+#include "control/QuillonCtrl.h"
+#include "quillon_idl.h"
+
+namespace {
+
+using snapdrawing::Shapes;
+
+// Counts the control's MouseDown and MouseUp events.
+class EventCounter : public IDispatch
+{
+public:
+    int downs = 0, ups = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DQuillonEvents)
+        {
+            *ppv = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override
+    {
+        if (dispid == -605)
+            ++downs;
+        else if (dispid == -607)
+            ++ups;
+        return S_OK;
+    }
+};
+
+class WindowedCtrl : public CQuillonCtrl
+{
+public:
+    BOOL CreateIn(HWND hParent, const CRect& rc) { return CreateControlWindow(hParent, rc); }
+};
+
+// Owns one reference to the COM object; the last release deletes it.
+struct ComHolder
+{
+    WindowedCtrl* p;
+    ComHolder() : p(new WindowedCtrl) { p->GetControllingUnknown()->AddRef(); }
+    ~ComHolder() { p->GetControllingUnknown()->Release(); }
+    ComHolder(const ComHolder&) = delete;
+    ComHolder& operator=(const ComHolder&) = delete;
+};
+
+// Message boxes answered at once.
+int AnswerOk(LPCTSTR, UINT)
+{
+    return IDOK;
+}
+
+class ToolRouting : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { theApp.InitInstance(); }
+    static void TearDownTestSuite() { theApp.ExitInstance(); }
+
+    void SetUp() override
+    {
+        OleInitialize(nullptr);
+        g_bToolActive = 0;
+        g_nToolKind = 6;
+        m_previousHook = AfxSetMessageBoxHook(AnswerOk);
+        m_ctrl = std::make_unique<ComHolder>();
+        m_hParent = CreateWindowA("STATIC", "container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 560, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_TRUE(Ctrl().CreateIn(m_hParent, CRect(0, 0, 660, 500)));
+        ASSERT_EQ(View().OpenDatabase(Shapes::Make(4)), 1);
+        UpdateWindow(View().m_hWnd);
+        View().m_bExposeMouseEvent = TRUE;
+        IConnectionPointContainer* pContainer = nullptr;
+        ASSERT_EQ(Ctrl().GetControllingUnknown()->QueryInterface(IID_IConnectionPointContainer,
+                                                                 reinterpret_cast<void**>(&pContainer)),
+                  S_OK);
+        ASSERT_EQ(pContainer->FindConnectionPoint(DIID__DQuillonEvents, &m_pPoint), S_OK);
+        pContainer->Release();
+        ASSERT_EQ(m_pPoint->Advise(&m_events, &m_cookie), S_OK);
+    }
+    void TearDown() override
+    {
+        if (m_pPoint)
+        {
+            m_pPoint->Unadvise(m_cookie);
+            m_pPoint->Release();
+        }
+        if (m_ctrl && Ctrl().GetSafeHwnd())
+            Ctrl().DestroyWindow();
+        m_ctrl.reset();
+        DestroyWindow(m_hParent);
+        AfxSetMessageBoxHook(m_previousHook);
+        g_bToolActive = 0;
+        g_nToolKind = 6;
+        OleUninitialize();
+    }
+
+    WindowedCtrl& Ctrl() { return *m_ctrl->p; }
+    CDwgCtrl& View() { return Ctrl().m_dwgCtrl; }
+    void Send(UINT msg, UINT flags, POINT p) { ::SendMessageA(View().m_hWnd, msg, flags, MAKELPARAM(p.x, p.y)); }
+    POINT Pixel(const OdGePoint3d& pt)
+    {
+        POINT p = {-1, -1};
+        View().TransXyzPaperToPix(pt.x, pt.y, pt.z, p);
+        return p;
+    }
+    // The key goes through the control's message pre-translation, as the container's loop sends it.
+    BOOL PressKey(WPARAM vk)
+    {
+        MSG msg = {};
+        msg.hwnd = View().m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
+        return Ctrl().PreTranslateMessage(&msg);
+    }
+    HRESULT CallMethod(const wchar_t* name)
+    {
+        IDispatch* pDisp = nullptr;
+        HRESULT hr =
+            Ctrl().GetControllingUnknown()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDisp));
+        if (FAILED(hr))
+            return hr;
+        LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+        DISPID id = DISPID_UNKNOWN;
+        hr = pDisp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        if (SUCCEEDED(hr))
+        {
+            DISPPARAMS params = {nullptr, nullptr, 0, 0};
+            hr = pDisp->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                               nullptr);
+        }
+        pDisp->Release();
+        return hr;
+    }
+
+    HWND m_hParent = nullptr;
+    std::unique_ptr<ComHolder> m_ctrl;
+    IConnectionPoint* m_pPoint = nullptr;
+    DWORD m_cookie = 0;
+    EventCounter m_events;
+    AFX_MESSAGEBOX_HOOK m_previousHook = nullptr;
+};
+
+} // namespace
+
+TEST_F(ToolRouting, EachModeTakesItsPressesAndOnlyUntakenPressesFireMouseDown)
+{
+    enum Taker
+    {
+        kNobody,
+        kZoomPanTool,
+        kMeasure,
+        kArea,
+    };
+    struct Case
+    {
+        const char* mode;
+        std::function<void(CDwgCtrl&)> arm;
+        Taker press;
+        bool mouseDown, mouseUp;
+    } cases[] = {
+        {"no tool", [](CDwgCtrl&) {}, kNobody, true, true},
+        {"pan armed", [](CDwgCtrl& v) { v.PanByMouse(); }, kZoomPanTool, true, true},
+        {"zoom window armed", [](CDwgCtrl& v) { v.ZoomWindowByMouse(); }, kZoomPanTool, true, true},
+        {"measure", [](CDwgCtrl& v) { v.StartMeasure(); }, kMeasure, false, true},
+        {"area", [](CDwgCtrl& v) { v.StartArea(); }, kArea, false, true},
+        {"pan armed over a measure",
+         [](CDwgCtrl& v) {
+             v.StartMeasure();
+             v.PanByMouse();
+         },
+         kZoomPanTool, true, true},
+        {"measure armed after pan",
+         [](CDwgCtrl& v) {
+             v.PanByMouse();
+             v.StartMeasure();
+         },
+         kMeasure, false, true},
+        {"measure cancelled by the right button",
+         [](CDwgCtrl& v) {
+             v.StartMeasure();
+             ::SendMessageA(v.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+         },
+         kNobody, true, true},
+    };
+    POINT at = {200, 150};
+    for (const Case& c : cases)
+    {
+        g_bToolActive = 0;
+        g_nToolKind = 6;
+        View().m_bToolBusy = FALSE;
+        View().m_bAreaActive = FALSE;
+        View().m_bRubberLine = FALSE;
+        View().m_nMeasureMode = -1;
+        View().m_area.Clear();
+        View().m_ptToolAnchor = POINT{-1, -1};
+        theApp.m_openDwg.m_bRubberBand = 0;
+        c.arm(View());
+        m_events.downs = m_events.ups = 0;
+
+        Send(WM_MOUSEMOVE, 0, at);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        bool zoomPanTook = theApp.m_openDwg.m_bRubberBand == 1 && View().m_ptToolAnchor.x == at.x;
+        bool measureTook = !View().m_bAreaActive && View().m_bRubberLine;
+        bool areaTook = View().m_area.m_arrPoints.GetSize() == 1;
+        EXPECT_EQ(zoomPanTook, c.press == kZoomPanTool) << c.mode;
+        EXPECT_EQ(measureTook, c.press == kMeasure) << c.mode;
+        EXPECT_EQ(areaTook, c.press == kArea) << c.mode;
+        EXPECT_EQ(m_events.downs, c.mouseDown ? 1 : 0) << c.mode;
+
+        Send(WM_LBUTTONUP, 0, at);
+        EXPECT_EQ(m_events.ups, c.mouseUp ? 1 : 0) << c.mode;
+    }
+}
+
+TEST_F(ToolRouting, ADragThatTheZoomToolTookDuringAMeasureGivesTheButtonBack)
+{
+    View().StartMeasure();
+    Send(WM_MOUSEMOVE, 0, Pixel(Shapes::LineStart()));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Pixel(Shapes::LineStart()));
+    Send(WM_LBUTTONUP, 0, Pixel(Shapes::LineStart()));
+    View().ZoomWindowByMouse();
+    ASSERT_EQ(g_bToolActive, 1);
+    // A window that keeps the first point in view.
+    POINT p = Pixel(Shapes::LineStart());
+    POINT from = {p.x - 40, p.y - 100}, to = {p.x + 160, p.y + 50};
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, to);
+    Send(WM_LBUTTONUP, 0, to);
+    EXPECT_EQ(g_bToolActive, 0);
+    EXPECT_EQ(g_nToolKind, 6);
+    EXPECT_TRUE(View().m_bToolBusy);
+    EXPECT_TRUE(View().m_bRubberLine);
+    // Moves go to the measure tool again: they snap.
+    Send(WM_MOUSEMOVE, 0, Pixel(Shapes::LineStart()));
+    EXPECT_EQ(View().m_nSnapKind, 0);
+}
+
+TEST_F(ToolRouting, CommandsAndAutomationArmTheMeasureAndAreaTools)
+{
+    struct Case
+    {
+        const char* how;
+        std::function<void()> arm;
+        int mode;
+        bool area;
+    } cases[] = {
+        {"command 1156", [this] { SendMessageA(Ctrl().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(1156, 0), 0); }, 2,
+         false},
+        {"command 1157", [this] { SendMessageA(Ctrl().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(1157, 0), 0); }, 3,
+         true},
+        {"Measure()", [this] { EXPECT_EQ(CallMethod(L"Measure"), S_OK); }, 2, false},
+        {"Area()", [this] { EXPECT_EQ(CallMethod(L"Area"), S_OK); }, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        View().m_bToolBusy = FALSE;
+        View().m_bAreaActive = FALSE;
+        View().m_nMeasureMode = -1;
+        View().m_nOperation = -1;
+        g_bToolActive = 1;
+        g_nToolKind = 0;
+        c.arm();
+        EXPECT_TRUE(View().m_bToolBusy) << c.how;
+        EXPECT_EQ(View().m_bAreaActive != FALSE, c.area) << c.how;
+        EXPECT_EQ(View().m_nMeasureMode, c.mode) << c.how;
+        EXPECT_EQ(View().m_nOperation, c.mode) << c.how;
+        EXPECT_EQ(g_bToolActive, 0) << c.how << ": the zoom or pan tool gives up the button";
+        EXPECT_EQ(g_nToolKind, 0) << c.how << ": its kind stays";
+    }
+}
+
+TEST_F(ToolRouting, EscPutsTheZoomToolDownAndHandsTheButtonBackToARunningMeasure)
+{
+    View().StartMeasure();
+    Send(WM_MOUSEMOVE, 0, Pixel(Shapes::LineStart()));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Pixel(Shapes::LineStart()));
+    Send(WM_LBUTTONUP, 0, Pixel(Shapes::LineStart()));
+    View().PanByMouse();
+    ASSERT_EQ(g_bToolActive, 1);
+
+    EXPECT_FALSE(PressKey(VK_ESCAPE)) << "Esc is not consumed";
+    EXPECT_EQ(g_bToolActive, 0);
+    EXPECT_EQ(g_nToolKind, -1);
+    // The measure goes on: its first point is kept and the next click is its second.
+    EXPECT_TRUE(View().m_bToolBusy);
+    EXPECT_TRUE(View().m_bRubberLine);
+    EXPECT_EQ(View().m_nMeasureMode, 2);
+    Send(WM_MOUSEMOVE, 0, Pixel(Shapes::LineEnd()));
+    EXPECT_EQ(View().m_nSnapKind, 0);
+    EXPECT_EQ(View().m_ptRubberEnd.x, Pixel(Shapes::LineEnd()).x);
+}
+
+TEST_F(ToolRouting, EscWorksWhileADialogOfTheViewIsUpButHotKeysDoNot)
+{
+    View().m_bDialogUp = TRUE;
+    View().PanByMouse();
+    EXPECT_FALSE(PressKey(VK_ESCAPE));
+    EXPECT_EQ(g_bToolActive, 0);
+    EXPECT_EQ(g_nToolKind, -1);
+    EXPECT_FALSE(PressKey('A')) << "zoom all is a hot key: off while the dialog is up";
+    EXPECT_EQ(g_nToolKind, -1);
+    View().m_bDialogUp = FALSE;
+    EXPECT_TRUE(PressKey('A'));
+    EXPECT_EQ(g_nToolKind, 4);
+}

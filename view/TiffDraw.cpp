@@ -1,0 +1,117 @@
+// Raster images and attributes after an open.
+#include "view/TiffDraw.h"
+
+#include "kit/OdError.h"
+
+namespace {
+
+OdDbObjectId LayoutBlock(const OdDbDictionary& layouts, const OdString& strName)
+{
+    auto pLayout = layouts.getAt(strName).openAs<OdDbLayout>();
+    return pLayout ? pLayout->blockRecord : OdDbObjectId();
+}
+
+// A single-line text with the attribute's look, for the attribute it replaces.
+OdSmartPtr<OdDbText> TextOfAttribute(const OdDbAttribute& att)
+{
+    OdSmartPtr<OdDbText> pText = odMake<OdDbText>();
+    pText->setLayer(att.layerId());
+    pText->setLinetype(att.linetypeId());
+    pText->setColor(att.color());
+    pText->setLineWeight(att.lineWeight());
+    pText->setLinetypeScale(att.linetypeScale());
+    // An attribute hidden by its own flag stays hidden as a text.
+    pText->setVisibility(att.isInvisible() ? OdDb::kInvisible : att.visibility());
+    pText->setTransparency(att.transparency());
+    pText->setPaperSpaceFlag(att.isInPaperSpaceFlag());
+    pText->copyTextProperties(att);
+    return pText;
+}
+
+} // namespace
+
+void CTiffDraw::Collect(const OdDbDatabasePtr& pDb)
+{
+    if (!pDb)
+        return;
+    try
+    {
+        OdDbDatabase& db = *pDb;
+        const OdString active = db.findActiveLayout();
+        auto pLayouts = db.getLayoutDictionaryId().openAs<OdDbDictionary>();
+        if (!pLayouts)
+            return;
+        CollectLayout(db, active);
+        // A copy: the walks add texts to blocks, not layouts, but stay safe if the dictionary changes.
+        const std::vector<OdDbDictionary::Entry> entries = pLayouts->entries();
+        for (const auto& entry : entries)
+        {
+            if (entry.name.iCompare(active) == 0)
+                continue;
+            if (LayoutBlock(*pLayouts, entry.name).isNull())
+                continue;
+            CollectLayout(db, entry.name);
+        }
+    }
+    catch (...)
+    {
+        // What was changed until then stays changed.
+    }
+}
+
+void CTiffDraw::CollectLayout(OdDbDatabase& db, const OdString& strLayout)
+{
+    auto pLayouts = db.getLayoutDictionaryId().openAs<OdDbDictionary>();
+    if (!pLayouts)
+        throw OdError(eKeyNotFound);
+    if (strLayout.iCompare(OdString(L"Model")) != 0)
+        WalkBlock(LayoutBlock(*pLayouts, OdString(L"Model")), true);
+    WalkBlock(LayoutBlock(*pLayouts, strLayout), false);
+}
+
+void CTiffDraw::WalkBlock(const OdDbObjectId& blockId, bool bWrite)
+{
+    auto pBlock = blockId.openAs<OdDbBlockTableRecord>();
+    if (!pBlock)
+        throw OdError(eKeyNotFound);
+    // Texts appended during the walk are not walked again.
+    const std::vector<OdDbObjectId> ids = pBlock->entities();
+    for (const auto& id : ids)
+    {
+        OdDbEntityPtr pEnt = id.openAs<OdDbEntity>();
+        if (!pEnt || pEnt->isErased())
+            continue;
+        ConvertEntity(pEnt, blockId, bWrite);
+    }
+}
+
+void CTiffDraw::ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blockId, bool bWrite)
+{
+    if (odCast<OdDbRasterImage>(pEnt) && !odCast<OdDbWipeout>(pEnt))
+    {
+        // Images of the layout's own walk (model space on the model tab) stay and the walk goes on.
+        if (bWrite)
+            pEnt->erase();
+        return;
+    }
+    auto pRef = odCast<OdDbBlockReference>(pEnt);
+    if (!pRef)
+        return;
+    auto pBlock = blockId.openAs<OdDbBlockTableRecord>();
+    if (!pBlock)
+        throw OdError(eKeyNotFound);
+    for (const auto& pAtt : pRef->attributes())
+    {
+        pBlock->appendOdDbEntity(TextOfAttribute(*pAtt));
+        pAtt->erase();
+    }
+    OdRxObjectPtrArray pieces;
+    if (pRef->explode(pieces) != eOk)
+        return;
+    for (const auto& piece : pieces)
+    {
+        OdDbEntityPtr pPiece = odCast<OdDbEntity>(piece);
+        if (pPiece)
+            ConvertEntity(pPiece, blockId, bWrite);
+    }
+}

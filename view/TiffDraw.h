@@ -1,0 +1,22 @@
+// The step run over a freshly read drawing: model-space raster images go when a paper-space layout is visited,
+// and block attributes become plain texts of the same look.
+#pragma once
+#include "framework/Framework.h"
+#include "kit/db/Db.h"
+
+class CTiffDraw
+{
+public:
+    virtual ~CTiffDraw() = default;
+
+    // Changes the database in memory; never fails towards the caller.
+    void Collect(const OdDbDatabasePtr& pDb);
+
+    CString m_strPath;  // local path of the drawing read last
+
+private:
+    void CollectLayout(OdDbDatabase& db, const OdString& strLayout);
+    // bWrite: the walk of model space before a paper-space layout, where raster images are erased.
+    void ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blockId, bool bWrite);
+    void WalkBlock(const OdDbObjectId& blockId, bool bWrite);
+};
