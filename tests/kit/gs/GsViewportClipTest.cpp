@@ -82,7 +82,8 @@ TEST(GsViewportClip, PolylineOutlineClipsAndAViewportWithoutTheFlagStaysRectangu
     EXPECT_GT(redIn(r, 105, 55, 120, 70), 20);
     EXPECT_EQ(redIn(r, 170, 120, 198, 148), 0);  // beyond the hypotenuse
   }
-  auto again = odMake<OdDbPolyline>(*triangle);
+  // A copy that belongs to no database (the first drawing is gone).
+  auto again = odCast<OdDbPolyline>(triangle->cloneEntity());
   auto r = gstest::render(clippedLayout(again, false), 300, 200);
   EXPECT_GT(redIn(r, 170, 120, 198, 148), 20);
 }
