@@ -325,6 +325,10 @@ OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::s
                     dash.rotation = dd.rotation;
                     dash.offsetX = dd.xOffset;
                     dash.offsetY = dd.yOffset;
+                    if (dd.shapeFlag & 2) {
+                        dash.text = text(dd.text);
+                        dash.shapeNumber = 0;   // the code was the text's place in the strings area
+                    }
                     rec->dashes.push_back(dash);
                 }
                 return rec;
@@ -855,6 +859,12 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->snapAngle = d.snapAngle;
             e->viewCenter = pt2(d.viewCenter);
             e->statusFlags = d.statusFlags;
+            e->locked = (d.statusFlags & 0x4000) != 0;
+            for (const HandleRef& l : d.frozenLayers) {
+                OdDbObjectId id = ref(l, self);
+                if (!id.isNull()) e->frozenLayers.push_back(id);
+            }
+            e->clipBoundary = ref(d.clipBoundary, self);
             ent = e;
             break;
         }
@@ -917,7 +927,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             else if (name == "LWPOLYLINE") goto lwpolyline;   // a class in R13/R14 files
             else if (name == "OLE2FRAME") goto ole2frame;
             else if (name == "ACAD_TABLE") {
-                TableData d = v < Version::R2010 ? decodeTable(o, v) : decodeTable2010(o, v, m_file.codePage());
+                TableData d = v < Version::R2010 ? decodeTable(o, v, m_file.codePage()) : decodeTable2010(o, v, m_file.codePage());
                 auto e = odMake<OdDbTable>();
                 e->blockRecord = ref(d.insert.block, self);
                 e->position = pt(d.insert.position);

@@ -494,8 +494,15 @@ ViewportData decodeViewport(const ObjectRecord& o, Version v) {
         r.twoRD();
         r.BS();
         if (v >= Version::R2007) r.BS();
-        r.BL();
+        int32_t frozen = r.BL();
         d.statusFlags = r.BL();
+        // The rest of the data (plot style, UCS, shading) is not modelled; the references are in
+        // their own stream: frozen layers, then the clip boundary.
+        BitReader& h = s.handles;
+        size_t n = checkedCount(frozen, h, 8);
+        d.frozenLayers.reserve(n);
+        for (size_t i = 0; i < n; ++i) d.frozenLayers.push_back(h.H());
+        d.clipBoundary = h.H();
     }
     return d;
 }
@@ -671,39 +678,6 @@ ToleranceData decodeTolerance(const ObjectRecord& o, Version v, uint16_t codePag
     return d;
 }
 
-TableData decodeTable(const ObjectRecord& o, Version v) {
-    if (v >= Version::R2010) throw DwgError("tables of this release are not decoded");
-    auto s = openAll(o, v);
-    BitReader& r = s.data;
-    TableData d;
-    d.insert.position = r.threeBD();
-    if (v <= Version::R14) {
-        d.insert.scale = r.threeBD();
-    } else {
-        switch (r.BB()) {
-            case 3: break;
-            case 1: d.insert.scale.y = r.DD(1); d.insert.scale.z = r.DD(1); break;
-            case 2: d.insert.scale.x = d.insert.scale.y = d.insert.scale.z = r.RD(); break;
-            default:
-                d.insert.scale.x = r.RD();
-                d.insert.scale.y = r.DD(d.insert.scale.x);
-                d.insert.scale.z = r.DD(d.insert.scale.x);
-                break;
-        }
-    }
-    d.insert.rotation = r.BD();
-    d.insert.extrusion = r.threeBD();
-    d.insert.hasAttribs = r.B();
-    if (v >= Version::R2004 && d.insert.hasAttribs) r.BL();   // owned objects, as in INSERT
-    r.BS();
-    d.direction = r.threeBD();
-    size_t columns = checkedCount(r.BL(), r, 2);
-    size_t rows = checkedCount(r.BL(), r, 2);
-    for (size_t i = 0; i < columns; ++i) d.columnWidths.push_back(r.BD());
-    for (size_t i = 0; i < rows; ++i) d.rowHeights.push_back(r.BD());
-    d.insert.block = s.handles.H();
-    return d;
-}
 
 }  // namespace dwg
 

@@ -112,7 +112,9 @@ struct ViewportData {
     Point3 center, target, direction{0, 0, 1};
     double width = 0, height = 0, twist = 0, viewHeight = 0, lensLength = 50, frontClip = 0, backClip = 0, snapAngle = 0;
     Point2 viewCenter;
-    int32_t statusFlags = 0;
+    int32_t statusFlags = 0;          // 0x10000: clipped by clipBoundary
+    std::vector<HandleRef> frozenLayers;
+    HandleRef clipBoundary;           // the entity of a non-rectangular clip
 };
 
 // Every DIMENSION kind, ARC_DIMENSION and LARGE_RADIAL_DIMENSION; points by their DXF group.
@@ -151,14 +153,22 @@ struct ToleranceData {
     HandleRef dimStyle;
 };
 
-// ACAD_TABLE: its grid, and from 2010 on the text of every cell in row order (empty for cells
-// without text); drawn through its block.
+// One cell of a table before 2010: a text or a block.
+struct TableCellData {
+    int16_t type = 1;          // 1 text, 2 block
+    HandleRef content;         // field of a text cell, block of a block cell
+    double blockScale = 1;
+};
+
+// ACAD_TABLE: its grid and the text of every cell in row order (empty for cells without text);
+// drawn through its block. Before 2010 also each cell's kind and block.
 struct TableData {
     InsertData insert;
     Point3 direction{1, 0, 0};
     std::vector<double> columnWidths, rowHeights;
     bool hasCells = false;
     std::vector<DwgText> cellTexts;
+    std::vector<TableCellData> cells;
     HandleRef tableStyle;
 };
 
@@ -180,7 +190,8 @@ struct Ole2FrameData {
 Ole2FrameData decodeOle2Frame(const ObjectRecord& o, Version v);
 MLineData decodeMLine(const ObjectRecord& o, Version v);
 ToleranceData decodeTolerance(const ObjectRecord& o, Version v, uint16_t codePage);
-TableData decodeTable(const ObjectRecord& o, Version v);
+// Before 2010: the grid and every cell (TableDecoder.cpp).
+TableData decodeTable(const ObjectRecord& o, Version v, uint16_t codePage);
 // 2010 on: the table content stored in the entity (TableContentDecoder.cpp).
 TableData decodeTable2010(const ObjectRecord& o, Version v, uint16_t codePage);
 // kind: the fixed type code (0x14-0x1A), or 0x100 for ARC_DIMENSION and 0x101 for LARGE_RADIAL_DIMENSION.

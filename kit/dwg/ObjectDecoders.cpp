@@ -257,6 +257,33 @@ BlockHeaderData decodeBlockHeader(const ObjectRecord& o, Version v, uint16_t cod
     return d;
 }
 
+void readLtypeStrings(BitReader& r, Version v, uint16_t codePage, std::vector<LtypeDash>& dashes) {
+    const bool wide = v >= Version::R2007;
+    bool anyText = false;
+    for (const auto& dash : dashes) anyText = anyText || (dash.shapeFlag & 2);
+    if (wide && !anyText) return;
+    uint8_t area[512];
+    const size_t size = wide ? 512 : 256;
+    if (r.bitsLeft() < size * 8) throw DwgError("linetype strings area runs past the object data");
+    r.readBytes(area, size);
+    for (auto& dash : dashes) {
+        if (!(dash.shapeFlag & 2)) continue;
+        dash.text = DwgText();
+        const size_t at = static_cast<uint16_t>(dash.shapeCode);
+        if (wide) {
+            dash.text.unicode = true;
+            for (size_t i = at * 2; i + 1 < size; i += 2) {
+                char16_t c = static_cast<char16_t>(area[i] | (area[i + 1] << 8));
+                if (c == 0) break;
+                dash.text.wide.push_back(c);
+            }
+        } else {
+            dash.text.codePage = codePage;
+            for (size_t i = at; i < size && area[i] != 0; ++i) dash.text.raw.push_back(static_cast<char>(area[i]));
+        }
+    }
+}
+
 LtypeData decodeLtype(const ObjectRecord& o, Version v, uint16_t codePage) {
     if (o.type != ObjectType::Ltype) throw DwgError("object is not a LTYPE");
     ObjectRecord::Streams s;
@@ -278,6 +305,7 @@ LtypeData decodeLtype(const ObjectRecord& o, Version v, uint16_t codePage) {
         dash.rotation = r.BD();
         dash.shapeFlag = r.BS();
     }
+    readLtypeStrings(r, v, codePage, d.dashes);
     BitReader& h = s.handles;
     h.H();   // external reference block
     for (auto& dash : d.dashes) dash.style = h.H();

@@ -45,8 +45,9 @@ struct BlockHeaderData : TableEntryData {
 
 struct LtypeDash {
     double length = 0, xOffset = 0, yOffset = 0, scale = 1, rotation = 0;
-    int16_t shapeCode = 0, shapeFlag = 0;
+    int16_t shapeCode = 0, shapeFlag = 0;   // shapeFlag 2: text, 4: shape
     HandleRef style;
+    DwgText text;                             // text dashes: from the strings area
 };
 
 struct LtypeData : TableEntryData {
@@ -129,6 +130,11 @@ TableEntryData decodeTableEntry(const ObjectRecord& o, Version v, uint16_t codeP
 // DIMSTYLE: every variable with its DXF group code, in stored order.
 DimStyleData decodeDimStyle(const ObjectRecord& o, Version v, uint16_t codePage);
 BlockHeaderData decodeBlockHeader(const ObjectRecord& o, Version v, uint16_t codePage);
+// The strings area that follows the dashes (256 bytes before 2007; from 2007 on 512 bytes of
+// UTF-16, present only when a dash is a text): each text dash gets the zero-terminated string at
+// the place its shape code gives (a byte, from 2007 on a character index). A place outside the
+// area gives an empty text. Throws DwgError when the area runs past the data.
+void readLtypeStrings(BitReader& r, Version v, uint16_t codePage, std::vector<LtypeDash>& dashes);
 LtypeData decodeLtype(const ObjectRecord& o, Version v, uint16_t codePage);
 StyleData decodeStyle(const ObjectRecord& o, Version v, uint16_t codePage);
 VportData decodeVport(const ObjectRecord& o, Version v, uint16_t codePage);

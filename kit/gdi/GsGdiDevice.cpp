@@ -1,5 +1,6 @@
 #include "kit/gdi/GsGdiDevice.h"
 #include "kit/gdi/GsGdiImageDecoder.h"
+#include "kit/gs/GiMTextLayout.h"
 #include "kit/gs/GsModule.h"
 #include "kit/gs/GsRasterDevice.h"
 #include <windows.h>
@@ -186,23 +187,43 @@ public:
     flush();
     int saved = SaveDC(m_dc);
     SetGraphicsMode(m_dc, GM_ADVANCED);
-    // em square of 100 logical units mapped onto the text's axes (logical y runs down)
+    const FontEntry& fe = font(t.typeface ? *t.typeface : OdString(), t.bold, t.italic);
+    HGDIOBJ oldFont = SelectObject(m_dc, fe.font);
+    const std::wstring& w = t.text->str();
+    // The font's capital height (capUnits logical units) maps onto yDir and as many units along the
+    // baseline onto xDir (logical y runs down). The front end aligned and wrapped the text by its
+    // estimated width: the drawn width is brought to it unless the face is far off the estimate.
+    double sx = 1 / fe.capUnits, sy = 1 / fe.capUnits;
+    SIZE ext = {};
+    const double xLen = t.xDir.length(), yLen = t.yDir.length();
+    // the advances in the font's logical units, given to the output so that no rounding of glyph
+    // positions on the device adds up along the text (texts are cut at 8192 characters)
+    const int n = int(std::min<size_t>(w.size(), 8192));
+    m_advances.assign(size_t(n), 0);
+    bool advances = n > 0 && GetTextExtentExPointW(m_dc, w.c_str(), n, 0, nullptr, m_advances.data(), &ext);
+    if (advances)
+      for (int i = n - 1; i > 0; --i) m_advances[size_t(i)] -= m_advances[size_t(i - 1)];
+    if (t.estimatedWidth > 0 && xLen > 0 && yLen > 0 && advances && ext.cx > 0) {
+      // xDir is one height times the width factor; the font's advances are in logical units of the
+      // same em as the capitals
+      double drawn = double(ext.cx) * xLen / fe.capUnits;
+      double k = t.estimatedWidth / drawn;
+      if (k > 0.75 && k < 1.33) sx *= k;
+    }
     XFORM x;
-    x.eM11 = FLOAT(t.xDir.x / 100); x.eM12 = FLOAT(t.xDir.y / 100);
-    x.eM21 = FLOAT(-t.yDir.x / 100); x.eM22 = FLOAT(-t.yDir.y / 100);
+    x.eM11 = FLOAT(t.xDir.x * sx); x.eM12 = FLOAT(t.xDir.y * sx);
+    x.eM21 = FLOAT(-t.yDir.x * sy); x.eM22 = FLOAT(-t.yDir.y * sy);
     x.eDx = FLOAT(t.origin.x); x.eDy = FLOAT(t.origin.y);
     SetWorldTransform(m_dc, &x);
-    HGDIOBJ oldFont = SelectObject(m_dc, font(t.typeface ? *t.typeface : OdString()));
     SetTextColor(m_dc, COLORREF(s.color));
     SetTextAlign(m_dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-    const std::wstring& w = t.text->str();
     if (t.filled) {
-      TextOutW(m_dc, 0, 0, w.c_str(), int(w.size()));
+      ExtTextOutW(m_dc, 0, 0, 0, nullptr, w.c_str(), UINT(n), advances ? m_advances.data() : nullptr);
     } else {
       HPEN p = CreatePen(PS_SOLID, 0, COLORREF(s.color));
       HGDIOBJ oldPen = SelectObject(m_dc, p);
       BeginPath(m_dc);
-      TextOutW(m_dc, 0, 0, w.c_str(), int(w.size()));
+      ExtTextOutW(m_dc, 0, 0, 0, nullptr, w.c_str(), UINT(n), advances ? m_advances.data() : nullptr);
       EndPath(m_dc);
       StrokePath(m_dc);
       SelectObject(m_dc, oldPen);
@@ -343,7 +364,7 @@ private:
   void releaseObjects() {
     for (auto& kv : m_pens) DeleteObject(kv.second);
     for (auto& kv : m_brushes) DeleteObject(kv.second);
-    for (auto& kv : m_fonts) DeleteObject(kv.second);
+    for (auto& kv : m_fonts) DeleteObject(kv.second.font);
     m_pens.clear();
     m_brushes.clear();
     m_fonts.clear();
@@ -375,15 +396,35 @@ private:
     m_pens[key] = p;
     return p;
   }
-  // Fonts of a fixed 100-unit em: the world transform gives each text its size.
-  HFONT font(const OdString& typeface) {
+  // Fonts of a fixed em of kEm logical units, the world transform giving each text its size, with the
+  // height of their capitals taken as ascent less internal leading.
+  struct FontEntry {
+    HFONT font = nullptr;
+    double capUnits = kEm;
+  };
+  static constexpr int kEm = 200;
+  const FontEntry& font(const OdString& typeface, bool bold, bool italic) {
     std::wstring face = faceOf(typeface);
-    auto it = m_fonts.find(face);
+    FontKey key(face, bold, italic);
+    auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second;
-    HFONT f = CreateFontW(-100, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          ANTIALIASED_QUALITY, DEFAULT_PITCH, face.c_str());
-    m_fonts[face] = f;
-    return f;
+    FontEntry e;
+    e.font = CreateFontW(-kEm, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, face.c_str());
+    e.capUnits = kEm / kOdGiTrueTypeEmPerHeight;
+    if (e.font) {
+      // measured with the identity transform, in the font's own logical units
+      HDC dc = CreateCompatibleDC(nullptr);
+      if (dc) {
+        HGDIOBJ old = SelectObject(dc, e.font);
+        TEXTMETRICW tm = {};
+        if (GetTextMetricsW(dc, &tm) && tm.tmAscent - tm.tmInternalLeading > kEm / 4 && tm.tmAscent - tm.tmInternalLeading <= kEm)
+          e.capUnits = double(tm.tmAscent - tm.tmInternalLeading);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+      }
+    }
+    return m_fonts.emplace(key, e).first->second;
   }
   HBRUSH brush(ODCOLORREF c) {
     auto it = m_brushes.find(c);
@@ -422,6 +463,7 @@ private:
   std::vector<POINT> m_pts;
   std::vector<double> m_xs;
   std::vector<INT> m_counts;
+  std::vector<INT> m_advances;  // of the text being drawn
   std::map<PenKey, Batch> m_batches;
   Batch* m_lastBatch = nullptr;
   PenKey m_lastKey;
@@ -429,7 +471,8 @@ private:
   OdGsImageCache m_images{odgsDecodeImageWic};
   std::map<PenKey, HPEN> m_pens;
   std::map<ODCOLORREF, HBRUSH> m_brushes;
-  std::map<std::wstring, HFONT> m_fonts;
+  using FontKey = std::tuple<std::wstring, bool, bool>;
+  std::map<FontKey, FontEntry> m_fonts;
 };
 
 OdGsGdiDevice::OdGsGdiDevice() : m_target(std::make_unique<OdGsGdiTarget>()) {

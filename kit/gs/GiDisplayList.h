@@ -35,9 +35,10 @@ struct OdGiTextRun {
   OdString text;
   OdGePoint3d origin;   // lower left of the first character on the baseline
   OdGeVector3d xDir;    // along the baseline, length = the text's width factor times its height
-  OdGeVector3d yDir;    // up the characters, length = the text height (oblique texts lean it)
+  OdGeVector3d yDir;    // up the characters, length = the text height (capitals; oblique texts lean it)
   OdString typeface;    // TrueType face or font file name from the style; empty for the default
-  double estimatedWidth = 0;  // world length of the baseline, estimated from the character count
+  double estimatedWidth = 0;  // world length of the baseline, estimated from the characters' advances
+  bool bold = false, italic = false;  // TrueType weight and slant asked for by the style or the text's codes
 };
 
 // A raster image: its source (a file found for it, or the image definition carrying encoded bytes),

@@ -278,21 +278,27 @@ std::vector<OdGiMTextToken> odgiParseMText(const OdString& contents, const OdGiM
 }
 
 double odgiEstimateTextWidth(const OdGiMTextFormat& fmt, const std::wstring& text) {
-  // advances of a common proportional face, in its em (the device draws the em at the text height)
+  // advances of the common proportional face (thousandths of its em) for the printable ASCII range
+  static const unsigned short kAscii[95] = {
+      278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // ' ' .. '/'
+      556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // '0' .. '?'
+      1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // '@' .. 'O'
+      667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,   // 'P' .. '_'
+      333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,   // '`' .. 'o'
+      556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // 'p' .. '~'
   double w = 0;
   for (wchar_t c : text) {
     double e;
-    if (c == L' ' || c == L'\x00A0') e = 0.28;
-    else if (std::wcschr(L"il.,;:'|!jI", c)) e = 0.24;
-    else if (std::wcschr(L"ftr()[]-", c)) e = 0.33;
-    else if (std::wcschr(L"mwMW", c)) e = 0.85;
+    if (c >= L' ' && c <= L'~') e = kAscii[c - L' '] / 1000.0;
+    else if (c == L'\x00A0') e = 0.278;
     else if (isCjk(c)) e = 1.0;
-    else if (std::iswupper(c)) e = 0.68;
-    else e = 0.55;
+    else if (c < L' ') e = 0;
+    else if (std::iswupper(c)) e = 0.7;
+    else e = 0.556;
     w += e;
   }
   double tracking = fmt.tracking > 0 ? fmt.tracking : 1;
-  return w * fmt.height * fmt.widthFactor * (fmt.bold ? 1.08 : 1.0) * tracking;
+  return w * kOdGiTrueTypeEmPerHeight * fmt.height * fmt.widthFactor * (fmt.bold ? 1.07 : 1.0) * tracking;
 }
 
 OdGiMTextLayout odgiLayoutMText(const OdString& contents, const OdGiMTextLayoutParams& prm, const OdGiMTextMeasure& measure) {

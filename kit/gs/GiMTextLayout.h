@@ -73,7 +73,10 @@ struct OdGiMTextLayoutParams {
 
 // Width of a text in a format (its height and width factor applied).
 using OdGiMTextMeasure = std::function<double(const OdGiMTextFormat&, const std::wstring&)>;
-// A width estimate for proportional fonts.
+// The em of a TrueType face against the text height: CAD heights are those of the capitals, which
+// devices take as the face's ascent less its internal leading (the common proportional face's ratio).
+constexpr double kOdGiTrueTypeEmPerHeight = 2048.0 / 1614.0;
+// A width estimate for proportional fonts, from the common proportional face's advances.
 double odgiEstimateTextWidth(const OdGiMTextFormat& fmt, const std::wstring& text);
 
 struct OdGiMTextLayout {

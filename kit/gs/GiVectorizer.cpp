@@ -319,7 +319,9 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     r.origin = m * e->location;
     r.xDir = m * (e->direction.normal() * h);
     r.yDir = m * (e->normal.normal().crossProduct(e->direction.normal()) * h);
-    r.estimatedWidth = 0.6 * h * r.text.getLength() * m.scale();
+    OdGiMTextFormat fmt;
+    fmt.height = h;
+    r.estimatedWidth = odgiEstimateTextWidth(fmt, r.text.str()) * m.scale();
     text(s, r);
   } else if (auto* e = dynamic_cast<const OdDbViewport*>(&ent)) {
     // The frame of a paper-space viewport; the model it shows is drawn by its own view. A viewport
@@ -826,6 +828,17 @@ const OdGiVectorizer::TextFont& OdGiVectorizer::fontOfStyle(OdDbObjectId style) 
     if (!f.shx && file.reverseFind(L'.') < 0) f.typeface = file + L".shx";  // the device's stand-in for a missing shape font
     f.vertical = f.shx && st && st->isVertical() && f.shx->hasVertical();
   }
+  if (st && !f.shx) {
+    // a TrueType style keeps its face's charset, pitch, italic and bold flags in a long after the face name
+    OdResBufArray acad = st->xData(L"ACAD");
+    for (size_t i = 0; i + 1 < acad.size(); ++i) {
+      if (acad[i].code != 1000 || acad[i + 1].code != 1071) continue;
+      uint32_t flags = uint32_t(acad[i + 1].integer);
+      f.italic = (flags & 0x01000000u) != 0;
+      f.bold = (flags & 0x02000000u) != 0;
+      break;
+    }
+  }
   if (st && !st->bigFontFileName.isEmpty()) {
     f.big = OdGiShxFontCache::find(st->bigFontFileName, m_db, OdDbHostAppServices::kFontFile);
     f.codePage = bigFontCodePage(m_db, st->bigFontFileName);
@@ -849,9 +862,10 @@ const OdGiVectorizer::TextFont& OdGiVectorizer::fontNamed(const TextFont& base, 
   return m_namedFonts.emplace(key, f).first->second;
 }
 
-double OdGiVectorizer::advanceUnits(const TextFont& f, const std::wstring& text) {
+double OdGiVectorizer::advanceUnits(const TextFont& f, const std::wstring& text, bool bold) {
   if (!f.shx) {
     OdGiMTextFormat unit;
+    unit.bold = bold;
     return odgiEstimateTextWidth(unit, text);
   }
   double w = 0;
@@ -872,8 +886,13 @@ double OdGiVectorizer::advanceUnits(const TextFont& f, const std::wstring& text)
   return w;
 }
 
+double OdGiVectorizer::descentUnits(const TextFont& f) {
+  if (!f.shx) return 434.0 / 1614.0;  // the common proportional face's descent against its capitals
+  return f.shx->above() > 0 && f.shx->below() > 0 ? std::min(1.0, f.shx->below() / f.shx->above()) : 0;
+}
+
 void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstring& str, const OdGePoint3d& origin,
-                              const OdGeVector3d& xUnit, const OdGeVector3d& yUnit) {
+                              const OdGeVector3d& xUnit, const OdGeVector3d& yUnit, bool bold, bool italic) {
   if (str.empty() || !finite(origin) || yUnit.isZeroLength()) return;
   if (!f.shx) {
     OdGiTextRun r;
@@ -882,7 +901,9 @@ void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstr
     r.xDir = xUnit;
     r.yDir = yUnit;
     r.typeface = f.typeface;
-    r.estimatedWidth = advanceUnits(f, str) * xUnit.length();
+    r.estimatedWidth = advanceUnits(f, str, bold) * xUnit.length();
+    r.bold = bold;
+    r.italic = italic;
     text(s, std::move(r));
     return;
   }
@@ -957,7 +978,7 @@ void OdGiVectorizer::linetypeElement(const Style& s, const OdDbLinetypeTableReco
       xu = -xu;
       yu = -yu;
     }
-    emitText(s, font, txt, o, xu, yu);
+    emitText(s, font, txt, o, xu, yu, font.bold, font.italic);
   }
 }
 
@@ -992,7 +1013,7 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   for (int k = 0; k < 3; ++k)
     if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
   const TextFont& font = fontOfStyle(e.textStyle);
-  double w = advanceUnits(font, out) * h * wf;
+  double w = advanceUnits(font, out, font.bold) * h * wf;
   OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
   OdGeVector3d dx(std::cos(e.rotation), std::sin(e.rotation), 0), dy(-std::sin(e.rotation), std::cos(e.rotation), 0);
   OdGePoint3d anchor = e.isDefaultAlignment() ? e.position : e.alignmentPoint;
@@ -1016,6 +1037,7 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   }
   if (e.horzMode == OdDb::kTextMid || e.vertMode == OdDb::kTextVertMid) fy = -0.5;
   else if (e.vertMode == OdDb::kTextTop) fy = -1;
+  else if (e.vertMode == OdDb::kTextBottom) fy = descentUnits(font);  // the descenders end on the point
   OdGeVector3d xv = dx * (h * wf), yv = dy * h;
   if (e.oblique != 0 && std::fabs(e.oblique) < 1.5) yv = yv + dx * (h * std::tan(e.oblique));
   OdGePoint3d o = anchor + dx * (fx * w) + dy * (fy * h);
@@ -1023,9 +1045,9 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   if (e.generationFlags & 4) { o = o + dy * h; yv = -yv; }   // upside down
   OdGePoint3d wo = toW * o;
   OdGeVector3d wx = toW * xv, wy = toW * yv;
-  emitText(s, font, out, wo, wx, wy);
+  emitText(s, font, out, wo, wx, wy, font.bold, font.italic);
   for (const auto& d : decos) {
-    double a = advanceUnits(font, out.substr(0, d.from)), b = advanceUnits(font, out.substr(0, d.to));
+    double a = advanceUnits(font, out.substr(0, d.from), font.bold), b = advanceUnits(font, out.substr(0, d.to), font.bold);
     OdGeVector3d up = toW * (dy * h);
     if (e.generationFlags & 4) up = -up;
     polyline(s, {wo + wx * a + up * d.y, wo + wx * b + up * d.y}, false, false);
@@ -1036,6 +1058,8 @@ void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) 
   const TextFont& styleFont = fontOfStyle(e.textStyle);
   OdGiMTextLayoutParams p;
   p.base.height = e.textHeight > 0 && std::isfinite(e.textHeight) ? e.textHeight : 0.2;
+  p.base.bold = styleFont.bold;
+  p.base.italic = styleFont.italic;
   if (auto st = e.textStyle.openAs<OdDbTextStyleTableRecord>()) {  // the style's width factor and slant
     if (st->xScale > 0.01 && st->xScale < 100) p.base.widthFactor = st->xScale;
     if (std::isfinite(st->obliquingAngle) && std::fabs(st->obliquingAngle) < 1.5) p.base.oblique = st->obliquingAngle;
@@ -1055,7 +1079,7 @@ void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) 
     return f.font.isEmpty() ? styleFont : fontNamed(styleFont, f.font, f.shapeFont);
   };
   auto measure = [&](const OdGiMTextFormat& f, const std::wstring& text) {
-    return advanceUnits(fontOf(f), text) * f.height * f.widthFactor * (f.tracking > 0 ? f.tracking : 1);
+    return advanceUnits(fontOf(f), text, f.bold) * f.height * f.widthFactor * (f.tracking > 0 ? f.tracking : 1);
   };
   OdGiMTextLayout lay = odgiLayoutMText(e.contents, p, measure);
   OdGeVector3d dx = e.direction.isZeroLength() ? OdGeVector3d::kXAxis : e.direction.normal();
@@ -1097,7 +1121,7 @@ void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) 
     const OdGiMTextFormat& f = r.fmt;
     OdGeVector3d xu = dx * (f.height * f.widthFactor), yu = dy * f.height;
     if (f.oblique != 0) yu = yu + dx * (f.height * std::tan(f.oblique));
-    emitText(styled(f), fontOf(f), r.text, at(r.origin), m * xu, m * yu);
+    emitText(styled(f), fontOf(f), r.text, at(r.origin), m * xu, m * yu, f.bold, f.italic);
   }
   for (const auto& l : lay.lines) polyline(styled(l.fmt), {at(l.a), at(l.b)}, false, false);
 }

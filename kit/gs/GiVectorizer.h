@@ -70,14 +70,17 @@ private:
     int codePage = 0;   // of the big font's double-byte codes
     int shxCodePage = 0;  // of an 8-bit shape font (the drawing's)
     bool vertical = false;  // characters stacked downwards (a vertical style of a font that has them)
+    bool bold = false, italic = false;  // of a TrueType style
   };
   const TextFont& fontOfStyle(OdDbObjectId style);
   const TextFont& fontNamed(const TextFont& base, const OdString& name, bool shapeFont);
-  // Width of a text in units of its height (width factor 1).
-  static double advanceUnits(const TextFont& f, const std::wstring& text);
+  // Width of a text in units of its height (width factor 1); bold widens TrueType text.
+  static double advanceUnits(const TextFont& f, const std::wstring& text, bool bold = false);
+  // Depth of the font's descenders below the baseline, in units of its height.
+  static double descentUnits(const TextFont& f);
   // xUnit: one text height along the baseline (times the width factor); yUnit: one height up the characters.
   void emitText(const Style& s, const TextFont& f, const std::wstring& text, const OdGePoint3d& origin, const OdGeVector3d& xUnit,
-                const OdGeVector3d& yUnit);
+                const OdGeVector3d& yUnit, bool bold, bool italic);
   // The shape or text of a complex linetype element ending at a point of a path going along dir.
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;

@@ -12,15 +12,17 @@ struct OdGsDrawStyle {
   bool highlighted = false;  // drawn dashed so that a selection shows
 };
 
-// A text placed by an affine map from its em square: origin on the baseline, xDir one character
-// advance unit (the height times the width factor), yDir the height, all in device pixels.
+// A text placed by an affine map: origin on the baseline, xDir one character advance unit (the height
+// times the width factor), yDir the height of the capital letters, all in device pixels. TrueType
+// faces are drawn with their em enlarged so that ascent less internal leading spans yDir.
 struct OdGsDeviceText {
   const OdString* text = nullptr;      // never null when drawn
   const OdString* typeface = nullptr;  // never null when drawn
   OdGePoint2d origin;
   OdGeVector2d xDir, yDir;
-  double estimatedWidth = 0;  // pixels along xDir
+  double estimatedWidth = 0;  // pixels along xDir; alignment and wrapping were worked out with it
   bool filled = true;
+  bool bold = false, italic = false;
 };
 
 // A raster image placed by a parallelogram in device pixels: origin is the outer corner of the image's

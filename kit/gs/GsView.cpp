@@ -295,6 +295,8 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           dt.yDir = deviceVector(m, tr.yDir);
           dt.estimatedWidth = deviceVector(m, tr.xDir.normal() * tr.estimatedWidth).length();
           dt.filled = !db || db->getTEXTFILL();
+          dt.bold = tr.bold;
+          dt.italic = tr.italic;
           if (dt.yDir.length() >= 0.5) target.text(s, dt);
           break;
         }

@@ -125,6 +125,15 @@ std::string compareEntities(const OdDbEntity& g, const OdDbEntity& x, bool sameB
     } else if (auto a = dynamic_cast<const OdDbViewport*>(&g)) {
         auto& b = static_cast<const OdDbViewport&>(x);
         if (!near(a->centerPoint, b.centerPoint) || !near(a->width, b.width) || !near(a->height, b.height)) d << " viewport";
+        // R13/R14 keep the viewport's flags and references in extended data.
+        if (sameBlocks) {
+            if (a->statusFlags != b.statusFlags) d << " viewport flags " << a->statusFlags << " vs " << b.statusFlags;
+            if (a->clipBoundary.getHandle() != b.clipBoundary.getHandle()) d << " viewport clip";
+            std::vector<OdDbHandle> fa, fb;
+            for (const auto& l : a->frozenLayers) fa.push_back(l.getHandle());
+            for (const auto& l : b.frozenLayers) fb.push_back(l.getHandle());
+            if (fa != fb) d << " viewport frozen layers";
+        }
     } else if (auto a = dynamic_cast<const OdDbDimension*>(&g)) {
         auto& b = static_cast<const OdDbDimension&>(x);
         if (!near(a->defPoint, b.defPoint) || !near(a->textPosition, b.textPosition) || !near(a->defPoint2, b.defPoint2) ||

@@ -192,9 +192,9 @@ TEST_P(DwgTwinValues, MultileaderContentsAgree) {
     EXPECT_GT(linePoints, 0u) << "the comparison must cover leader lines";
 }
 
-// Tables: grid and block of every release; from 2010 on also the cell texts. The DXF copies write a
+// Tables: grid, block, style and cell texts of every release. From 2007 on the DXF copies write a
 // text cell's value twice (codes 1 and 302) and an empty value for the others, so the texts compare
-// with the empty ones and repeats dropped.
+// with the empty ones and repeats dropped; where they write one text a cell, cell by cell.
 std::vector<std::string> distinctRuns(const std::vector<OdString>& texts) {
     std::vector<std::string> out;
     for (const auto& t : texts) {
@@ -207,14 +207,10 @@ std::vector<std::string> distinctRuns(const std::vector<OdString>& texts) {
 TEST_P(DwgTwinValues, TableContentsAgree) {
     auto theirs = allOf<OdDbTable>(*dxf);
     if (theirs.empty()) GTEST_SKIP() << "no table in this drawing";
-    const std::string release = GetParam().name;
-    const bool from2010 = release.find("2010") != std::string::npos || release.find("2013") != std::string::npos ||
-                          release.find("2018") != std::string::npos;
     size_t withText = 0;
     for (const auto& x : theirs) {
         const std::string h = x->objectId().getHandle().asciiNarrow();
         auto g = odCast<OdDbTable>(dwg->getObjectId(x->objectId().getHandle()).openObject());
-        if (!from2010 && !g) continue;   // kept opaque when written by the older table code
         ASSERT_TRUE(g) << "table " << h << " not modelled";
         // The DXF side counts the grid by its row heights and column widths: its cells reuse the
         // codes of the row and column counts.
@@ -226,13 +222,15 @@ TEST_P(DwgTwinValues, TableContentsAgree) {
         for (size_t i = 0; i < g->columnWidths.size(); ++i)
             EXPECT_TRUE(near(g->columnWidths[i], x->columnWidths[i])) << h;
         EXPECT_EQ(g->blockRecord.getHandle(), x->blockRecord.getHandle()) << h;
-        if (!from2010) continue;
         EXPECT_EQ(g->tableStyle.getHandle(), x->tableStyle.getHandle()) << h;
-        EXPECT_EQ(g->cellTexts.size(), size_t(g->rows) * size_t(g->columns)) << h;
+        const size_t cells = size_t(g->rows) * size_t(g->columns);
+        ASSERT_EQ(g->cellTexts.size(), cells) << h;
         EXPECT_EQ(distinctRuns(g->cellTexts), distinctRuns(x->cellTexts)) << h;
+        if (x->cellTexts.size() == cells)
+            for (size_t i = 0; i < cells; ++i) EXPECT_EQ(g->cellTexts[i], x->cellTexts[i]) << h << " cell " << i;
         if (!distinctRuns(x->cellTexts).empty()) ++withText;
     }
-    if (from2010) EXPECT_GT(withText, 0u) << "the comparison must cover some cell text";
+    EXPECT_GT(withText, 0u) << "the comparison must cover some cell text";
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DwgTwinValues, ::testing::ValuesIn(kReleases),
