@@ -4,7 +4,10 @@
 #include "kit/db/DbCurves.h"
 #include "kit/db/DbPolylines.h"
 #include "kit/dwf/Inflate.h"
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -164,10 +167,282 @@ void nurbs(int degree, const std::vector<OdGePoint3d>& ctrl, const std::vector<d
   }
 }
 
+// ---------------------------------------------------------------- compressed connectivity
+
+// The traversal of a shell of compressed connectivity. Each connected component starts from its boundary
+// loop, whose vertices are numbered first in loop order (a closed component from a loop of two); the codes
+// then take one triangle each off the loop at its gate: C adds a new inner vertex, L and R take the
+// loop's neighbour before or after the gate, E closes a loop of three, S splits the loop at a vertex
+// further on and works the part after the gate first. Dummy vertices (hole fillers) and their
+// triangles are dropped, patched vertices replaced; what remains is numbered as the shell's points.
+class ConnectivityDecoder {
+public:
+  enum Code { kC = 0, kL = 1, kE = 2, kR = 3, kS = 4 };
+
+  // The block starts at its header; false when it is not of the form read here or does not add up.
+  bool decode(const uint8_t* block, size_t len, const std::vector<OdGePoint3d>& pts, std::vector<std::vector<int>>& faces) {
+    const uint32_t points = uint32_t(pts.size());
+    if (len < 24 || block[0] != 2) return false;
+    uint32_t opsLen = le32(block + 4), tableLen = le32(block + 8);
+    uint64_t tableAt = 24 + ((uint64_t(opsLen) + 3) & ~uint64_t(3));
+    if (opsLen == 0 || tableAt + tableLen > len || tableLen < 4 || opsLen > kMaxCodes) return false;
+    m_ops = block + 24;
+    m_n = opsLen;
+    if (!table(block + tableAt, tableLen)) return false;
+    if (!traverse()) return false;
+    if (!finish(points, faces)) return false;
+    return manifold(faces) && plausible(pts, faces);
+  }
+  size_t droppedComponents() const { return m_dropped; }
+
+private:
+  static uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+  bool table(const uint8_t* t, size_t len) {
+    size_t at = 0;
+    auto next = [&](uint32_t& v) { if (at + 4 > len) return false; v = le32(t + at); at += 4; return true; };
+    uint32_t flags, dummies = 0, patches = 0;
+    if (!next(flags)) return false;
+    if (flags & 0x07) return false;                          // loops of handles: not written any more
+    if ((flags & 0x08) && !next(dummies)) return false;
+    if ((flags & 0x10) && !next(patches)) return false;
+    if (uint64_t(dummies) + patches > (len - at) / 4 || (patches & 1)) return false;
+    if (uint64_t(dummies) + patches / 2 > 3 * uint64_t(m_n) + 2) return false;  // more than there are vertices
+    uint64_t id = 0;
+    for (uint32_t i = 0; i < dummies; ++i) { uint32_t d; next(d); id += d; m_dummies.push_back(id); }
+    id = 0;
+    for (uint32_t i = 0; i < patches; i += 2) {
+      uint32_t from, to;
+      next(from);
+      next(to);
+      id += from;
+      m_patches.emplace_back(id, to);
+    }
+    return true;
+  }
+
+  // For each code position p, the end of the branch that starts there: the first q > p at which the
+  // count of S minus E since p reaches -1. One pass from the end, remembering where each level was seen.
+  bool branchEnds() {
+    std::vector<int64_t> level(m_n + 1);
+    for (size_t i = 0; i < m_n; ++i) {
+      uint8_t op = m_ops[i];
+      if (op > kS) return false;
+      level[i + 1] = level[i] + (op == kS) - (op == kE);
+    }
+    m_end.assign(m_n + 1, 0);
+    m_inner.assign(m_n + 1, 0);
+    for (size_t i = 0; i < m_n; ++i) m_inner[i + 1] = m_inner[i] + (m_ops[i] == kC);
+    std::vector<size_t> seen(2 * m_n + 3, SIZE_MAX);
+    const int64_t offset = int64_t(m_n) + 1;
+    for (size_t q = m_n + 1; q-- > 0;) {
+      int64_t want = level[q] - 1 + offset;
+      m_end[q] = want >= 0 ? seen[size_t(want)] : SIZE_MAX;
+      seen[size_t(level[q] + offset)] = q;
+    }
+    return true;
+  }
+
+  size_t node(int64_t vertex) {
+    m_vertex.push_back(vertex);
+    m_next.push_back(0);
+    m_prev.push_back(0);
+    return m_vertex.size() - 1;
+  }
+  void link(size_t a, size_t b) { m_next[a] = b; m_prev[b] = a; }
+  void triangle(size_t a, size_t b, size_t c) { m_tris.push_back({m_vertex[a], m_vertex[b], m_vertex[c]}); }
+
+  bool traverse() {
+    if (!branchEnds()) return false;
+    int64_t base = 0;
+    uint64_t steps = 0;
+    for (size_t start = 0; start < m_n;) {
+      size_t end = m_end[start];
+      if (end == SIZE_MAX || end <= start) return false;
+      int64_t loop = int64_t(end - start) - 2 * int64_t(m_inner[end] - m_inner[start]) + 2;
+      if (loop < 2) return false;
+      size_t first = m_vertex.size();
+      for (int64_t k = 0; k < loop; ++k) node(base + k);
+      for (int64_t k = 0; k < loop; ++k) link(first + size_t(k), first + size_t((k + 1) % loop));
+      int64_t fresh = base + loop;
+      std::vector<size_t> pending;
+      size_t g = first;
+      bool open = true;
+      for (size_t p = start; p < end; ++p) {
+        if (!open) return false;
+        size_t b = m_next[g];
+        switch (m_ops[p]) {
+          case kC: {
+            size_t v = node(fresh++);
+            triangle(g, b, v);
+            link(g, v);
+            link(v, b);
+            g = v;
+            break;
+          }
+          case kL: {
+            size_t a = m_prev[g];
+            triangle(a, g, b);
+            link(a, b);
+            g = a;
+            break;
+          }
+          case kR: {
+            size_t c = m_next[b];
+            triangle(g, b, c);
+            link(g, c);
+            break;
+          }
+          case kE:
+            triangle(g, b, m_next[b]);
+            if (pending.empty()) open = false;
+            else { g = pending.back(); pending.pop_back(); }
+            break;
+          case kS: {
+            size_t q = m_end[p + 1];
+            if (q == SIZE_MAX || q > end) return false;
+            int64_t part = int64_t(q - p - 1) - 2 * int64_t(m_inner[q] - m_inner[p + 1]) + 2;
+            if (part < 3) return false;
+            steps += uint64_t(part);
+            if (steps > kMaxWalk) return false;
+            size_t w = b;
+            for (int64_t k = 1; k < part; ++k) w = m_next[w];
+            triangle(g, b, w);
+            size_t after = m_next[w];
+            size_t twin = node(m_vertex[w]);
+            link(w, b);            // the part after the gate, worked first from the gate w-b
+            link(g, twin);         // the rest, from the gate g-w, later
+            link(twin, after);
+            pending.push_back(g);
+            g = w;
+            break;
+          }
+        }
+      }
+      if (open) return false;
+      m_components.push_back(m_tris.size());
+      base = fresh;
+      start = end;
+    }
+    m_total = base;
+    return true;
+  }
+
+  bool finish(uint32_t points, std::vector<std::vector<int>>& faces) {
+    if (m_total <= 0 || uint64_t(m_total) != uint64_t(points) + m_dummies.size() + m_patches.size()) return false;
+    const size_t total = size_t(m_total);
+    std::vector<int64_t> target(total);
+    for (int64_t i = 0; i < m_total; ++i) target[size_t(i)] = i;
+    std::vector<bool> gone(total, false), dummy(total, false);
+    for (uint64_t d : m_dummies) {
+      if (d >= uint64_t(m_total)) return false;
+      dummy[size_t(d)] = gone[size_t(d)] = true;
+    }
+    for (const auto& pr : m_patches) {
+      if (pr.first >= uint64_t(m_total) || pr.second >= uint64_t(m_total)) return false;
+      target[size_t(pr.first)] = int64_t(pr.second);
+      gone[size_t(pr.first)] = true;
+    }
+    std::vector<int> number(total, -1);
+    int kept = 0;
+    for (int64_t i = 0; i < m_total; ++i)
+      if (!gone[size_t(i)]) number[size_t(i)] = kept++;
+    if (uint32_t(kept) != points) return false;
+    faces.reserve(m_tris.size());
+    m_componentHasDummy.assign(m_components.size() + 1, false);
+    size_t component = 0;
+    for (size_t i = 0; i < m_tris.size(); ++i) {
+      const auto& t = m_tris[i];
+      while (component < m_components.size() && i >= m_components[component]) ++component;
+      bool drop = false;
+      std::vector<int> f(3);
+      for (int k = 0; k < 3; ++k) {
+        int64_t v = t[size_t(k)];
+        if (v < 0 || v >= m_total) return false;
+        // A patch may lead to another patched vertex or to a dummy.
+        for (int hop = 0; hop < 8 && gone[size_t(v)] && !dummy[size_t(v)]; ++hop) v = target[size_t(v)];
+        if (dummy[size_t(v)]) drop = true;
+        f[size_t(k)] = number[size_t(v)];
+      }
+      if (drop) {
+        m_componentHasDummy[component] = true;
+        continue;
+      }
+      if (f[0] < 0 || f[1] < 0 || f[2] < 0) return false;
+      if (f[0] == f[1] || f[1] == f[2] || f[0] == f[2]) continue;  // collapsed by a patch
+      faces.push_back(std::move(f));
+      m_faceComponent.push_back(component);
+    }
+    return true;
+  }
+
+  // No edge joins more than two triangles, else the codes were not read as written.
+  static bool manifold(const std::vector<std::vector<int>>& faces) {
+    std::vector<uint64_t> edges;
+    edges.reserve(faces.size() * 3);
+    for (const auto& f : faces)
+      for (int k = 0; k < 3; ++k) {
+        uint64_t a = uint32_t(f[size_t(k)]), b = uint32_t(f[size_t((k + 1) % 3)]);
+        edges.push_back(a < b ? a << 32 | b : b << 32 | a);
+      }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 2; i < edges.size(); ++i)
+      if (edges[i] == edges[i - 2]) return false;
+    return true;
+  }
+
+  // A component with a filled hole whose triangles are mostly far larger than the shell's usual triangle is
+  // numbered otherwise than this reader numbers it: it is left out. (Components without one are often long
+  // strips and fans, rightly large.)
+  bool plausible(const std::vector<OdGePoint3d>& pts, std::vector<std::vector<int>>& faces) {
+    if (faces.empty()) return true;
+    std::vector<double> longest(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+      const auto& f = faces[i];
+      const OdGePoint3d &a = pts[size_t(f[0])], &b = pts[size_t(f[1])], &c = pts[size_t(f[2])];
+      longest[i] = std::max(a.distanceTo(b), std::max(b.distanceTo(c), c.distanceTo(a)));
+    }
+    std::vector<double> sorted = longest;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const double limit = 6 * sorted[sorted.size() / 2];
+    size_t components = m_components.size() + 1;
+    std::vector<size_t> all(components, 0), large(components, 0);
+    for (size_t i = 0; i < faces.size(); ++i) {
+      ++all[m_faceComponent[i]];
+      if (longest[i] > limit && m_componentHasDummy[m_faceComponent[i]]) ++large[m_faceComponent[i]];
+    }
+    std::vector<std::vector<int>> kept;
+    kept.reserve(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i)
+      if (2 * large[m_faceComponent[i]] <= all[m_faceComponent[i]]) kept.push_back(std::move(faces[i]));
+    for (size_t p = 0; p < components; ++p) m_dropped += (all[p] && 2 * large[p] > all[p]) ? 1 : 0;
+    faces = std::move(kept);
+    return true;
+  }
+
+  static const size_t kMaxCodes = 1u << 20;  // far above any real shell's
+  static const uint64_t kMaxWalk = 64u << 20;
+
+  const uint8_t* m_ops = nullptr;
+  size_t m_n = 0;
+  std::vector<uint64_t> m_dummies;
+  std::vector<std::pair<uint64_t, uint32_t>> m_patches;
+  std::vector<size_t> m_end;
+  std::vector<size_t> m_inner;
+  std::vector<int64_t> m_vertex;
+  std::vector<size_t> m_next, m_prev;
+  std::vector<std::array<int64_t, 3>> m_tris;
+  std::vector<size_t> m_components;     // where each component's triangles end
+  std::vector<size_t> m_faceComponent;  // the component of each face made
+  std::vector<bool> m_componentHasDummy;
+  size_t m_dropped = 0;
+  int64_t m_total = 0;
+};
+
 // ---------------------------------------------------------------- the scene
 
 struct Item {
-  enum Kind { kPolyline, kMesh, kPoints } kind = kPolyline;
+  enum Kind { kPolyline, kMesh } kind = kPolyline;
   bool closed = false;
   std::vector<OdGePoint3d> pts;
   std::vector<std::vector<int>> faces;
@@ -225,6 +500,8 @@ public:
     return true;
   }
   size_t stoppedAt() const { return m_stoppedAt; }
+  size_t undecodedShells() const { return m_undecoded; }
+  size_t droppedComponents() const { return m_droppedComponents; }
 
 private:
   void add(Item&& item) {
@@ -369,6 +646,36 @@ private:
     throw StreamEnd();
   }
 
+  // Vertices: plain floats, or (quantised) samples of a bounding box, packed most significant bit first.
+  static std::vector<OdGePoint3d> shellPoints(Cursor& c, bool quantised) {
+    if (!quantised) return points(c, c.u32());
+    uint8_t scheme = c.u8();
+    uint32_t count = c.u32();
+    uint8_t bits = c.u8();
+    if (scheme != 1 || bits < 2 || bits > 31 || count > kMaxPoints) throw StreamEnd();
+    float box[6];
+    for (float& f : box) f = real(c);
+    uint64_t totalBits = uint64_t(count) * 3 * bits;
+    size_t bytes = size_t((totalBits + 7) / 8);
+    c.need(bytes);
+    const uint8_t* data = c.here();
+    std::vector<OdGePoint3d> pts;
+    pts.reserve(count);
+    const double top = double((uint64_t(1) << bits) - 1);
+    uint64_t at = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      double xyz[3];
+      for (int k = 0; k < 3; ++k) {
+        uint32_t v = 0;
+        for (uint8_t b = 0; b < bits; ++b, ++at) v = v << 1 | ((data[at >> 3] >> (7 - (at & 7))) & 1u);
+        xyz[k] = box[k] + (double(box[k + 3]) - box[k]) * (v / top);
+      }
+      pts.emplace_back(xyz[0], xyz[1], xyz[2]);
+    }
+    c.skip(bytes);
+    return pts;
+  }
+
   void shell(Cursor& c) {
     uint8_t sub = c.u8();
     uint16_t sub2 = (sub & 0x80) ? c.u16() : 0;
@@ -377,26 +684,44 @@ private:
     if (sub2 & 0x1) throw StreamEnd();                         // collections are not read
     c.u8();                                                    // level of detail
     if (sub & 0x20) { c.skip(24); return; }                    // bounding box only
-    Item it;
     if (sub & 0x40) {
-      // Connectivity compression: the compressed block, then the vertices as plain floats. The faces
-      // stay in the block; the vertices show the shape.
+      // Connectivity compression: the compressed block (a header of four scheme bytes and five lengths,
+      // the traversal codes, the table of dummies and patches, the vertex normals), then the vertices as
+      // plain floats.
       c.u8();
       uint32_t len = c.u32();
       c.need(len);
       if (len < 24) throw StreamEnd();
-      uint32_t count;
-      std::memcpy(&count, c.here() + 16, 4);
+      const uint8_t* block = c.here();
+      uint32_t count, opsLen;
+      std::memcpy(&count, block + 16, 4);
+      std::memcpy(&opsLen, block + 4, 4);
+      if (count > kMaxPoints) throw StreamEnd();
       c.skip(len);
-      it.kind = Item::kPoints;
-      it.pts = points(c, count);
-    } else {
-      if (sub & 0x01) throw StreamEnd();                       // quantised vertices are not read
-      uint32_t count = c.u32();
-      it.pts = points(c, count);
+      // A table with a bounding box carries the vertices quantised in the block; they are not read.
+      uint64_t tableAt = 24 + ((uint64_t(opsLen) + 3) & ~uint64_t(3));
+      if (tableAt + 4 <= len && (block[tableAt] & 0x20)) {
+        if (sub & 0x08) attributes(c);
+        ++m_undecoded;
+        return;
+      }
+      Item it;
       it.kind = Item::kMesh;
-      faces(c, sub, sub2, count, it.faces);
+      it.pts = points(c, count);
+      if (sub & 0x08) attributes(c);
+      ConnectivityDecoder decoder;
+      if (!decoder.decode(block, len, it.pts, it.faces) || it.faces.empty()) {
+        ++m_undecoded;
+        return;
+      }
+      m_droppedComponents += decoder.droppedComponents();
+      add(std::move(it));
+      return;
     }
+    Item it;
+    it.pts = shellPoints(c, (sub & 0x01) != 0);
+    it.kind = Item::kMesh;
+    faces(c, sub, sub2, uint32_t(it.pts.size()), it.faces);
     if (sub & 0x08) attributes(c);
     add(std::move(it));
   }
@@ -437,6 +762,8 @@ private:
   Scene& m_scene;
   size_t m_stoppedAt = 0;
   size_t m_items = 0;
+  size_t m_undecoded = 0;
+  size_t m_droppedComponents = 0;
 };
 
 // ---------------------------------------------------------------- entities
@@ -466,13 +793,7 @@ private:
   void item(const Item& it, const OdGeMatrix3d& m) {
     if (it.pts.size() > kMaxEmittedPoints - m_points) { m_added = kMaxEntities; return; }
     m_points += it.pts.size();
-    if (it.kind == Item::kPoints) {
-      for (const auto& p : it.pts) {
-        auto e = odMake<OdDbPoint>();
-        e->position = m * p;
-        if (!append(e)) return;
-      }
-    } else if (it.kind == Item::kMesh) {
+    if (it.kind == Item::kMesh) {
       if (it.faces.empty()) return;
       auto pf = odMake<OdDbPolyFaceMesh>();
       pf->flags = OdDbPolylineBase::kPolyface;
@@ -570,6 +891,10 @@ size_t odReadW3d(const uint8_t* data, size_t size, const W3dTarget& target) {
   } else {
     complete = parser.walk(c);
   }
+  if (parser.undecodedShells())
+    note(target, std::to_string(parser.undecodedShells()) + " shells of compressed connectivity not decoded, not imported");
+  if (parser.droppedComponents())
+    note(target, std::to_string(parser.droppedComponents()) + " components of compressed shells left out as implausible");
   if (!complete) note(target, "stopped at an opcode it cannot read (offset " + std::to_string(parser.stoppedAt()) + ")");
   Emitter emitter(target, scene);
   emitter.draw(0, target.toTarget, 0);
