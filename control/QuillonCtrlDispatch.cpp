@@ -153,13 +153,13 @@ void CQuillonCtrl::SetBlackAndWhite(BOOL bNewValue)
     SetModifiedFlag();
 }
 
-long CQuillonCtrl::GetExtractBlocksCount() { return 0; }
+long CQuillonCtrl::GetExtractBlocksCount() { return m_dwgCtrl.GetExtractBlocksCount(); }
 void CQuillonCtrl::SetExtractBlocksCount(long /*nNewValue*/) { SetModifiedFlag(); }
 
-long CQuillonCtrl::GetCurBlockValuesCount() { return 0; }
+long CQuillonCtrl::GetCurBlockValuesCount() { return m_dwgCtrl.GetCurBlockValuesCount(); }
 void CQuillonCtrl::SetCurBlockValuesCount(long /*nNewValue*/) { SetModifiedFlag(); }
 
-BSTR CQuillonCtrl::GetCurBlkName() { return CString().AllocSysString(); }
+BSTR CQuillonCtrl::GetCurBlkName() { return m_dwgCtrl.GetCurBlkName().AllocSysString(); }
 void CQuillonCtrl::SetCurBlkName(LPCTSTR /*lpszNewValue*/) { SetModifiedFlag(); }
 
 short CQuillonCtrl::GetPrintLandscape() { return static_cast<short>(m_dwgCtrl.m_nPrintLandscape); }
@@ -183,13 +183,16 @@ void CQuillonCtrl::SetFillTrueTypeFont(BOOL bNewValue)
     SetModifiedFlag();
 }
 
-long CQuillonCtrl::GetSelectEntCount() { return 0; }
+long CQuillonCtrl::GetSelectEntCount() { return m_dwgCtrl.GetSelectEntCount(); }
 void CQuillonCtrl::SetSelectEntCount(long /*nNewValue*/) { SetModifiedFlag(); }
 
-BSTR CQuillonCtrl::GetCurBlkTagByIndex(short /*nIndex*/) { return CString().AllocSysString(); }
+BSTR CQuillonCtrl::GetCurBlkTagByIndex(short nIndex) { return m_dwgCtrl.GetCurBlkTagByIndex(nIndex).AllocSysString(); }
 void CQuillonCtrl::SetCurBlkTagByIndex(short /*nIndex*/, LPCTSTR /*lpszNewValue*/) { SetModifiedFlag(); }
 
-BSTR CQuillonCtrl::GetCurBlkValueByIndex(short /*nIndex*/) { return CString().AllocSysString(); }
+BSTR CQuillonCtrl::GetCurBlkValueByIndex(short nIndex)
+{
+    return m_dwgCtrl.GetCurBlkValueByIndex(nIndex).AllocSysString();
+}
 void CQuillonCtrl::SetCurBlkValueByIndex(short /*nIndex*/, LPCTSTR /*lpszNewValue*/) { SetModifiedFlag(); }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -248,7 +251,10 @@ void CQuillonCtrl::SetPenWidth(short nColorIndex, double dPenWidth)
     theApp.m_openDwg.SetPenWidth(nColorIndex, dPenWidth);
 }
 
-void CQuillonCtrl::ZoomWinDrawingUnit(double, double, double, double, double, double) {}
+void CQuillonCtrl::ZoomWinDrawingUnit(double dLTx, double dLTy, double dLTz, double dRBx, double dRBy, double dRBz)
+{
+    m_dwgCtrl.ZoomWinDrawingUnit(dLTx, dLTy, dLTz, dRBx, dRBy, dRBz);
+}
 void CQuillonCtrl::LoadMarkupFile(LPCTSTR /*szMarkupFile*/) {}
 void CQuillonCtrl::SaveMarkupFile(LPCTSTR /*szMarkupFile*/) {}
 void CQuillonCtrl::Measure() { m_dwgCtrl.StartMeasure(); }
@@ -273,12 +279,20 @@ void CQuillonCtrl::AddFontPath(LPCTSTR strFontPath)
     OdGiShxFontCache::clear();
 }
 
-short CQuillonCtrl::ExtractBlockAttByWindow() { return 0; }
-void CQuillonCtrl::SetCurBlockIndex(short /*nBlockIndex*/) {}
+short CQuillonCtrl::ExtractBlockAttByWindow() { return m_dwgCtrl.ExtractBlockAttByWindow(); }
+void CQuillonCtrl::SetCurBlockIndex(short nBlockIndex) { m_dwgCtrl.SetCurBlockIndex(nBlockIndex); }
 
-short CQuillonCtrl::GetCurBlockDataValuebyIndex(short /*nValueIndex*/, BSTR* /*szTag*/, BSTR* /*szValue*/)
+// The out strings are replaced only when the attribute exists.
+short CQuillonCtrl::GetCurBlockDataValuebyIndex(short nValueIndex, BSTR* szTag, BSTR* szValue)
 {
-    return -1;
+    CString strTag, strValue;
+    if (!m_dwgCtrl.GetCurBlockDataValueByIndex(nValueIndex, strTag, strValue))
+        return -1;
+    if (szTag)
+        *szTag = strTag.AllocSysString();
+    if (szValue)
+        *szValue = strValue.AllocSysString();
+    return 0;
 }
 
 void CQuillonCtrl::SetTrueTextFill(short bFillText)
@@ -286,14 +300,14 @@ void CQuillonCtrl::SetTrueTextFill(short bFillText)
     m_dwgCtrl.m_bFillTrueTypeFont = bFillText;
 }
 
-void CQuillonCtrl::SelectEntityBegin() {}
-void CQuillonCtrl::ClearSelectEnitities() {}
-BSTR CQuillonCtrl::GetHandleByIndex(short /*nIndex*/) { return CString().AllocSysString(); }
-void CQuillonCtrl::SelectEntityEnd() {}
+void CQuillonCtrl::SelectEntityBegin() { m_dwgCtrl.SelectEntityBegin(); }
+void CQuillonCtrl::ClearSelectEnitities() { m_dwgCtrl.ClearSelectEntities(); }
+BSTR CQuillonCtrl::GetHandleByIndex(short nIndex) { return m_dwgCtrl.GetHandleByIndex(nIndex).AllocSysString(); }
+void CQuillonCtrl::SelectEntityEnd() { m_dwgCtrl.SelectEntityEnd(); }
 void CQuillonCtrl::SelectEntityBegin2() { SelectEntityBegin(); }
 void CQuillonCtrl::SelectEntityEnd2() { SelectEntityEnd(); }
-void CQuillonCtrl::ZoombyEnt() {}
-short CQuillonCtrl::AppendSelectedEnt(LPCTSTR /*EntHandle*/) { return -1; }
+void CQuillonCtrl::ZoombyEnt() { m_dwgCtrl.ZoomByEntity(); }
+short CQuillonCtrl::AppendSelectedEnt(LPCTSTR EntHandle) { return m_dwgCtrl.AppendSelectedEnt(EntHandle ? EntHandle : ""); }
 
 short CQuillonCtrl::SetViewArea(double, double, double, double, double, double)
 {

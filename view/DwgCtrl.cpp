@@ -130,6 +130,7 @@ CDwgCtrl::CDwgCtrl()
 CDwgCtrl::~CDwgCtrl()
 {
     WriteBackground(m_nBackground);
+    DeleteAllMarkups();
     ReleaseDrawing();
     if (g_pCurDwgCtrl == this)
         g_pCurDwgCtrl = nullptr;

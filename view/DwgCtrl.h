@@ -7,6 +7,8 @@
 #include "view/EditObject.h"
 #include "view/TiffDraw.h"
 #include "view/KVGePoint.h"
+#include "markup/KVMarkupList.h"
+#include "ui/TitleTip.h"
 
 class CQuillonCtrl;
 
@@ -94,8 +96,51 @@ public:
     // The clicked edges, on every paint.
     void DrawAreaPolygon();
 
+    // Hyperlinks: the hover test on a mouse move shows the tip and the link cursor (TRUE over a link); the click
+    // follows the link that the last hover found.
+    BOOL HoverHyperlink(int x, int y);
+    void FollowHyperlink();
+
     // Esc: ends the picks, puts the zoom or pan tool down and clears the selections. Measure and area go on.
     void CancelCommand();
+
+    // Block-attribute pick: a two-press window, then the attributes of the block references in it. The call waits
+    // in a message loop: -1 without a drawing, 1 when the pick ended (at once when one is running already), 0 when
+    // the quit message came first.
+    short ExtractBlockAttByWindow();
+    void EndBlockAttPick();
+    void FinishBlockAttPick();
+    int GetExtractBlocksCount() const;
+    // 1 and the record becomes the current one for a valid index; 0 otherwise.
+    int SetCurBlockIndex(int nIndex);
+    CString GetCurBlkName() const;
+    int GetCurBlockValuesCount() const;
+    // The current record's pair at the index; a negative index throws std::invalid_argument.
+    BOOL GetCurBlockDataValueByIndex(int nIndex, CString& strTag, CString& strValue) const;
+    CString GetCurBlkTagByIndex(int nIndex) const;
+    CString GetCurBlkValueByIndex(int nIndex) const;
+
+    // Entity-selection pick: clicks and drags select until the pick ends; the call waits in a message loop.
+    void SelectEntityBegin();
+    void EndSelectPick();
+    void SelectEntityEnd();
+    // Ends the pick, unhighlights and forgets the selection, redraws.
+    void ClearSelectEntities();
+    int GetSelectEntCount();
+    CString GetHandleByIndex(int nIndex);
+    // Zooms to the selected entities; a selection thinner than one unit gets a window of some height or width.
+    void ZoomByEntity();
+    // 0 when the handle names an entity of the active layout, which is selected; -1 otherwise.
+    short AppendSelectedEnt(const CString& strHandle);
+    // Zooms to the window between two drawing points, the first giving left and top.
+    void ZoomWinDrawingUnit(double x1, double y1, double z1, double x2, double y2, double z2);
+
+    // The picks' share of the mouse: presses, the selection's releases, moves with the rubber rectangle.
+    void PickButtonDown(POINT pt);
+    void SelectPickButtonUp(UINT nFlags, POINT pt);
+    void PickMouseMove(POINT pt);
+    void SelectPickPoint(UINT nFlags, POINT pt);
+    void SelectPickWindow();
 
     // Snapping for the tools: TRUE when an entity under the 10 by 10 pixel box around the point offers a snap; the
     // point then becomes the snapped pixel.
@@ -125,12 +170,23 @@ public:
     // Shows a database made elsewhere as the open drawing: 1 when shown, 0 for a null database.
     int OpenDatabase(const OdDbDatabasePtr& pDb);
 
+    // Frees every markup, then releases the screen device (before a new drawing is read, and at the end).
+    // bReleaseDevice: the screen device goes too (not when an open may still keep the drawing shown).
+    void DeleteAllMarkups(BOOL bReleaseDevice = TRUE);
+    // The markups of the open drawing, owned, in creation and load order.
+    CKVMarkupList m_markups;
+
     // Drawing and display.
     CString m_strFileName;
     OdDbDatabasePtr m_pDb;
     OdGiContextForDbDatabasePtr m_pGiCtx;
     OdGsDevicePtr m_pDevice;
     BOOL m_bShowHyperlink;
+    // Hyperlink hover: the last test's result, the link's target and display text, and the tip that shows it.
+    BOOL m_bLinkHover = FALSE;
+    CString m_strLinkName;
+    CString m_strLinkText;
+    CKVTitleTip m_titleTip;
     COLORREF m_nBackground;
 
     // Tool and pick state.
@@ -177,6 +233,16 @@ public:
     int m_nPrintType;
     int m_nPrintLandscape;
     BOOL m_bFillTrueTypeFont;
+
+    // The block-attribute and entity-selection picks.
+    CBlockAttDataArray m_arrBlockAtts; // one record per attributed block reference of the last pick
+    CBlockAttData m_curBlockAtt;       // the record chosen by SetCurBlockIndex
+    int m_nPickClicks = 0;             // presses taken by either pick
+    BOOL m_bBlockAttPick = FALSE;
+    POINT m_ptPickFrom = {0, 0};
+    POINT m_ptPickTo = {0, 0};
+    BOOL m_bSelectPick = FALSE;
+    POINT m_ptLastRubber = {0, 0};     // where the rubber rectangle was last drawn to
 
     // Cursors: the class cursor and those that the modes choose.
     HCURSOR m_hCurPick;
@@ -231,6 +297,11 @@ protected:
 // The snap tolerance in pixels, and the tolerance in drawing units before the first view change.
 const int kSnapTolerancePixels = 3;
 const double kNoSnapTolerance = 9999999999.0;
+
+// Hands a hyperlink's target to the system shell to open; tests put their own in its place.
+using HyperlinkShellHook = void (*)(const CString& strTarget);
+// Installs a replacement for the shell launch (null restores the shell's) and returns the one it replaces.
+HyperlinkShellHook SetHyperlinkShellHook(HyperlinkShellHook pfnHook);
 
 // The view of the process (the one created last), or null.
 CDwgCtrl* GetCurDwgCtrl();

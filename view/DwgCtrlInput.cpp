@@ -25,8 +25,14 @@ void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     // An open in-place text edit of a markup closes here once markups exist.
     if (!m_pDb)
         return;
-    // The block-attribute and entity-selection picks, the dimension grips and the print-window pick take the press
-    // here, in that order, once they exist.
+    // The block-attribute and entity-selection picks.
+    if (m_bBlockAttPick || m_bSelectPick)
+    {
+        PickButtonDown(point);
+        Default();
+        return;
+    }
+    // The dimension grips and the print-window pick take the press here, in that order, once they exist.
 
     // The zoom or pan tool.
     if (g_bToolActive)
@@ -62,7 +68,7 @@ void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     if (m_bExposeMouseEvent)
         if (CQuillonCtrl* pCtrl = ParentControl())
             pCtrl->FireLeftMouseDown(nFlags, point.x, point.y);
-    // A hyperlink under the press is followed here once hyperlinks exist.
+    FollowHyperlink();
     Default();
 }
 
@@ -88,7 +94,9 @@ void CDwgCtrl::OnLButtonUp(UINT nFlags, CPoint point)
             m_ptRubberEnd = m_ptRubberStart;
         }
     }
-    // The entity-selection pick, the markup shapes and grip drags finish here once they exist.
+    if (m_bSelectPick)
+        SelectPickButtonUp(nFlags, point);
+    // The markup shapes and grip drags finish here once they exist.
     if (m_bExposeMouseEvent)
         if (CQuillonCtrl* pCtrl = ParentControl())
             pCtrl->FireLeftMouseUp(nFlags, point.x, point.y);
@@ -103,7 +111,13 @@ void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
         Default();
         return;
     }
-    // The block-attribute and entity-selection picks and the dimension grips take the move here once they exist.
+    if ((m_bBlockAttPick || m_bSelectPick) && nFlags != MK_MBUTTON)
+    {
+        PickMouseMove(point);
+        Default();
+        return;
+    }
+    // The dimension grips take the move here once they exist.
 
     // The measure or area tool: snap under the cursor and move the rubber line's free end.
     if (m_bToolBusy && !g_bToolActive)
@@ -142,7 +156,7 @@ void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
     }
     // Markup grips and the markup tool's rubber band follow the mouse here once markups exist.
     ActivateControl();
-    // Hyperlink hover goes here.
+    HoverHyperlink(point.x, point.y);
     Default();
 }
 
@@ -150,8 +164,16 @@ void CDwgCtrl::OnRButtonDown(UINT /*nFlags*/, CPoint point)
 {
     if (!m_pDb)
         return;
-    // The block-attribute and entity-selection picks and the dimension tool take the right button here once they
-    // exist.
+    if (m_bBlockAttPick || m_bSelectPick)
+    {
+        if (m_bBlockAttPick)
+            EndBlockAttPick();
+        else
+            EndSelectPick();
+        Default();
+        return;
+    }
+    // The dimension tool takes the right button here once it exists.
     Default();
     if (m_bAreaActive)
         EndArea();
@@ -189,7 +211,11 @@ void CDwgCtrl::OnMButtonUp(UINT /*nFlags*/, CPoint /*point*/)
 
 BOOL CDwgCtrl::OnSetCursor(CWnd* /*pWnd*/, UINT /*nHitTest*/, UINT /*message*/)
 {
-    // The block-attribute pick's cursor comes first here once the pick exists.
+    if (m_bBlockAttPick)
+    {
+        ::SetCursor(m_hCurZoom);
+        return TRUE;
+    }
     if (m_bToolBusy && !g_bToolActive)
     {
         SetSnapCursor();
@@ -213,6 +239,8 @@ BOOL CDwgCtrl::OnSetCursor(CWnd* /*pWnd*/, UINT /*nHitTest*/, UINT /*message*/)
         }
     }
     // A hyperlink under the mouse keeps the cursor that the hover set.
+    if (m_bLinkHover && m_bShowHyperlink)
+        return TRUE;
     return static_cast<BOOL>(Default());
 }
 

@@ -381,11 +381,13 @@ void CDwgCtrl::CancelCommand()
 {
     if (!m_pDb)
         return;
-    // The block-attribute and entity-selection picks end here once they exist.
+    EndBlockAttPick();
+    EndSelectPick();
     g_bToolActive = 0;
     g_nToolKind = -1;
     // The markups of the current layout are deselected and drawn again here once markups exist.
-    m_editObject.m_arrSelected.clear();
+    m_editObject.ForgetSelectionOutside(m_pDb.get());
+    m_editObject.ClearSelection();
     RedrawNow();
     // The repaint wiped the exclusive-or feedback of a measure or area tool that goes on: it starts afresh.
     m_editObject.m_nHighlight = CEditObject::kNone;

@@ -73,6 +73,11 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
     if (name.Find('\\') >= 0)
         services.m_strDrawingFolder = FolderOf(name);
 
+    // The markups go before anything is read, whatever happens later. The dimension settings, the text edit
+    // and the creation tool are reset here too once they exist. The device stays until the database goes with
+    // it, so that a failed download leaves the previous drawing shown.
+    DeleteAllMarkups(FALSE);
+
     CString lower = name;
     lower.MakeLower();
     if (lower.Find(".dwf") >= 0)

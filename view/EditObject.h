@@ -1,16 +1,20 @@
 // CEditObject: the view's entity picker. It finds the entities that the active view shows under a small pixel box
 // and snaps the cursor to an end point, a midpoint or a centre of the first suitable one, marking that entity on the
-// window with a dotted red outline drawn by exclusive or.
+// window with a dotted red outline drawn by exclusive or. It also keeps the automation interface's entity selection
+// and collects the attributes of the block references in a window.
 #pragma once
 #include <vector>
 
 #include "framework/Framework.h"
 #include "kit/GePoint3d.h"
 #include "kit/db/DbObjectId.h"
+#include "view/BlockAttData.h"
 
 class CDwgCtrl;
 class OdGsView;
 class OdDbEntity;
+class OdDbDatabase;
+class OdGeExtents3d;
 
 // Entity ids in the order a selection found them.
 using EntityIdList = std::vector<OdDbObjectId>;
@@ -43,6 +47,33 @@ public:
     // Draws the outline now on the window once more with the context's pen; with exclusive or that removes it. The
     // kind is kept.
     void EraseHighlight(CDC* pDC) const;
+
+    // TRUE when an entity under the pick box carries a hyperlink: the first one's target and display text are written.
+    BOOL FindHyperlink(OdGsView* pView, OdDbObjectId layoutId, const CRect& rcPick, CString& strName, CString& strText);
+
+    // The entity selection: every id in m_arrSelected, once, names an entity shown highlighted.
+    // Highlights and adds every entity that the view shows in the pixel rectangle (a single pixel: what lies in
+    // the 4 by 4 box around it; larger: what the rectangle touches).
+    void SelectInWindow(OdGsView* pView, OdDbObjectId layoutId, const CRect& rcWindow);
+    // Selects (or deselects) what touches the 4 by 4 box around the point: every single-line text there, and the
+    // first entity of another kind, which ends the walk and makes the result TRUE.
+    BOOL SelectAtPoint(OdGsView* pView, OdDbObjectId layoutId, POINT pt, BOOL bSelect);
+    // Highlights and adds the entity; nothing when the id opens no entity.
+    void SelectById(OdDbObjectId id);
+    // FALSE when the id is selected already.
+    BOOL AddToSelection(OdDbObjectId id);
+    void RemoveFromSelection(OdDbObjectId id);
+    // Unhighlights every selected entity and empties the list.
+    void ClearSelection();
+    // Hexadecimal handle of the selected entity at the index; empty outside the list.
+    CString GetSelectedHandle(int nIndex) const;
+    // The union of the selected entities' extents; untouched when nothing is selected.
+    void GetSelectionExtents(OdGeExtents3d& ext) const;
+    // A selection made in another database than the one given is forgotten (the view opened a new drawing).
+    void ForgetSelectionOutside(const OdDbDatabase* pDb);
+    // Appends a record for each block reference in the rectangle that has at least one attribute.
+    void CollectBlockAttributes(OdGsView* pView, OdDbObjectId layoutId, const CRect& rcWindow,
+                                CBlockAttDataArray& arrBlocks) const;
 
     // Near: within kNearPixels, measured as a straight line.
     static BOOL IsNear(POINT a, POINT b);
@@ -79,6 +110,8 @@ protected:
     void HighlightArc();
 
 private:
+    // Keeps the database of the selected ids alive while they are held.
+    OdRxObjectPtr m_pSelectionDb;
     // The view's snap fields.
     void SetSnap(int nKind, const OdGePoint3d& pt, POINT pix) const;
     POINT ToPixel(const OdGePoint3d& pt) const;

@@ -279,22 +279,25 @@ FaceData decodeFace3d(const ObjectRecord& o, Version v) {
     return d;
 }
 
+Point3 readInsertScale(BitReader& r, Version v) {
+    if (v <= Version::R14) return r.threeBD();
+    Point3 scale{1, 1, 1};
+    switch (r.BB()) {
+        case 3: break;
+        case 1: scale.y = r.DD(1); scale.z = r.DD(1); break;
+        case 2: scale.x = scale.y = scale.z = r.RD(); break;
+        default: scale.x = r.RD(); scale.y = r.DD(scale.x); scale.z = r.DD(scale.x); break;
+    }
+    return scale;
+}
+
 InsertData decodeInsert(const ObjectRecord& o, Version v) {
     if (o.type != ObjectType::Insert && o.type != ObjectType::MInsert) throw DwgError("object is not an INSERT");
     auto s = openAll(o, v);
     BitReader& r = s.data;
     InsertData d;
     d.position = r.threeBD();
-    if (v <= Version::R14) {
-        d.scale = r.threeBD();
-    } else {
-        switch (r.BB()) {
-            case 3: break;
-            case 1: d.scale.x = 1; d.scale.y = r.DD(1); d.scale.z = r.DD(1); break;
-            case 2: d.scale.x = d.scale.y = d.scale.z = r.RD(); break;
-            default: d.scale.x = r.RD(); d.scale.y = r.DD(d.scale.x); d.scale.z = r.DD(d.scale.x); break;
-        }
-    }
+    d.scale = readInsertScale(r, v);
     d.rotation = r.BD();
     d.extrusion = r.threeBD();
     d.hasAttribs = r.B();

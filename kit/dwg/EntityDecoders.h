@@ -203,6 +203,9 @@ RayData decodeRay(const ObjectRecord& o, Version v);          // RAY and XLINE
 FaceData decodeSolid(const ObjectRecord& o, Version v);       // SOLID and TRACE
 FaceData decodeFace3d(const ObjectRecord& o, Version v);
 InsertData decodeInsert(const ObjectRecord& o, Version v);    // INSERT and MINSERT
+// The scale of an INSERT (and of the block references that extend it): three doubles before 2000, then a
+// 2-bit code for the common cases.
+Point3 readInsertScale(BitReader& r, Version v);
 PolylineData decodePolyline(const ObjectRecord& o, Version v);   // 2D, 3D, pface and mesh
 VertexData decodeVertex(const ObjectRecord& o, Version v);    // every vertex kind
 MTextData decodeMText(const ObjectRecord& o, Version v, uint16_t codePage);

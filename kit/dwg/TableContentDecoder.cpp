@@ -205,16 +205,7 @@ TableData decodeTable2010(const ObjectRecord& o, Version v, uint16_t codePage) {
     BitReader& r = s.data;
     TableData d;
     d.insert.position = r.threeBD();
-    switch (r.BB()) {
-        case 3: break;
-        case 1: d.insert.scale.y = r.DD(1); d.insert.scale.z = r.DD(1); break;
-        case 2: d.insert.scale.x = d.insert.scale.y = d.insert.scale.z = r.RD(); break;
-        default:
-            d.insert.scale.x = r.RD();
-            d.insert.scale.y = r.DD(d.insert.scale.x);
-            d.insert.scale.z = r.DD(d.insert.scale.x);
-            break;
-    }
+    d.insert.scale = readInsertScale(r, v);
     d.insert.rotation = r.BD();
     d.insert.extrusion = r.threeBD();
     d.insert.hasAttribs = r.B();

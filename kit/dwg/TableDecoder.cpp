@@ -130,20 +130,7 @@ TableData decodeTable(const ObjectRecord& o, Version v, uint16_t codePage) {
     TableCellsReader cells(r, h, v, o.handle);
     TableData d;
     d.insert.position = r.threeBD();
-    if (v <= Version::R14) {
-        d.insert.scale = r.threeBD();
-    } else {
-        switch (r.BB()) {
-            case 3: break;
-            case 1: d.insert.scale.y = r.DD(1); d.insert.scale.z = r.DD(1); break;
-            case 2: d.insert.scale.x = d.insert.scale.y = d.insert.scale.z = r.RD(); break;
-            default:
-                d.insert.scale.x = r.RD();
-                d.insert.scale.y = r.DD(d.insert.scale.x);
-                d.insert.scale.z = r.DD(d.insert.scale.x);
-                break;
-        }
-    }
+    d.insert.scale = readInsertScale(r, v);
     d.insert.rotation = r.BD();
     d.insert.extrusion = r.threeBD();
     d.insert.hasAttribs = r.B();

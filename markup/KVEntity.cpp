@@ -1,0 +1,126 @@
+#include "markup/KVEntity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "view/DwgCtrl.h"
+
+IMPLEMENT_DYNCREATE(CKVEntity, CObject)
+
+BOOL CKVEntity::HitTestPoint(const CKVGePoint&, double)
+{
+    return FALSE;
+}
+
+void CKVEntity::Redraw(CDC*)
+{
+}
+
+int CKVEntity::Draw(CDC*, BOOL)
+{
+    return 0;
+}
+
+void CKVEntity::GetDeviceBounds(POINT& first, POINT& second)
+{
+    POINT a = first, b = second;
+    WorldToDevice(m_ptMin, a);
+    WorldToDevice(m_ptMax, b);
+    first = {std::min(a.x, b.x), std::max(a.y, b.y)};
+    second = {std::max(a.x, b.x), std::min(a.y, b.y)};
+}
+
+void CKVEntity::ReadXml(const CXmlNode&)
+{
+}
+
+void CKVEntity::WriteXml(CString&) const
+{
+}
+
+void CKVEntity::WorldToDevice(const CKVGePoint& pt, POINT& pix) const
+{
+    if (m_pView)
+        m_pView->TransPtPaperToPix(pt, pix);
+}
+
+void CKVEntity::DeviceToWorld(int x, int y, CKVGePoint& pt) const
+{
+    if (m_pView)
+        m_pView->TransPtPixToPaper(x, y, pt);
+}
+
+void CKVEntity::DeviceToWorldD(double x, double y, CKVGePoint& pt) const
+{
+    if (m_pView)
+        m_pView->TransXyPixToPaper(x, y, pt);
+}
+
+double CKVEntity::DeviceLengthToWorld(int nPixels) const
+{
+    if (!m_pView)
+        return 0.0;
+    CKVGePoint a, b;
+    DeviceToWorld(0, 0, a);
+    DeviceToWorld(nPixels, 0, b);
+    return a.DistanceTo(b);
+}
+
+int CKVEntity::WorldLengthToDevice(double dLength) const
+{
+    if (!m_pView)
+        return 0;
+    CKVGePoint origin, along;
+    DeviceToWorld(0, 0, origin);
+    DeviceToWorld(100, 0, along);
+    CKVVector dir = along.VectorFrom(origin);
+    dir.Normalize();
+    dir.Scale(dLength);
+    CKVGePoint end = origin;
+    end += dir;
+    POINT p0 = {0, 0}, p1 = {0, 0};
+    WorldToDevice(origin, p0);
+    WorldToDevice(end, p1);
+    const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+}
+
+void CKVEntity::ExtendBounds(CKVGePoint& ptMin, CKVGePoint& ptMax, const CKVGePoint& pt) noexcept
+{
+    ptMin.m_dPtx = std::min(ptMin.m_dPtx, pt.m_dPtx);
+    ptMin.m_dPty = std::min(ptMin.m_dPty, pt.m_dPty);
+    ptMax.m_dPtx = std::max(ptMax.m_dPtx, pt.m_dPtx);
+    ptMax.m_dPty = std::max(ptMax.m_dPty, pt.m_dPty);
+}
+
+POINT CKVEntity::AddVectorToCPoint(POINT pt, const CKVVector& v) noexcept
+{
+    return {static_cast<LONG>(pt.x + v.x), static_cast<LONG>(pt.y + v.y)};
+}
+
+POINT CKVEntity::SubVectorFromCPoint(POINT pt, const CKVVector& v) noexcept
+{
+    return {static_cast<LONG>(pt.x - v.x), static_cast<LONG>(pt.y - v.y)};
+}
+
+CKVVector CKVEntity::VectorBetweenDevicePoints(POINT from, POINT to) noexcept
+{
+    return CKVVector(double(to.x) - from.x, double(to.y) - from.y);
+}
+
+double CKVEntity::ProjectVector(const CKVVector& v, const CKVVector& dir) noexcept
+{
+    const double len = dir.Length();
+    if (len == 0.0)
+        return 0.0;
+    return (v.x * dir.x + v.y * dir.y) / len;
+}
+
+void CKVEntity::MovePointByDeviceVector(CKVGePoint& pt, const CKVVector& v) const
+{
+    if (!m_pView)
+        return;
+    POINT pix = {0, 0};
+    WorldToDevice(pt, pix);
+    DeviceToWorldD(pix.x + v.x, pix.y + v.y, pt);
+}
