@@ -212,30 +212,7 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
         return buf;
     };
 
-    PageDecryptor decryptor;
-    bool anyEncrypted = false;
-    for (const Description& d : descs) anyEncrypted |= d.info.encrypted && d.plausible && !d.pages.empty();
-    if (anyEncrypted) {
-        const Description* security = nullptr;
-        for (const Description& d : descs)
-            if (d.info.name == "AcDb:Security" && d.plausible) security = &d;
-        if (!security) throw DwgError("encrypted sections without a security section");
-        if (security->info.encrypted) throw DwgError("security section: encrypted itself");
-        std::vector<uint8_t> sec = readSection(*security, nullptr);
-        SecurityInfo si = parseSecuritySection(sec.data(), sec.size());
-        if (!unlock) throw DwgError("the drawing is password-protected");
-        decryptor = unlock(si);
-        if (!decryptor) throw DwgError("the drawing is password-protected");
-        set.passwordProtected = true;
-    }
-
-    for (const Description& d : descs) {
-        if (d.plausible) {
-            std::vector<uint8_t> buf = readSection(d, d.info.encrypted ? &decryptor : nullptr);
-            if (!d.info.name.empty()) set.data[d.info.name] = std::move(buf);
-        }
-        set.list.push_back(d.info);
-    }
+    readSectionsOfLayout(descs, [](const Description& d) { return !d.pages.empty(); }, readSection, unlock, set);
     return set;
 }
 

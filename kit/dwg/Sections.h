@@ -44,6 +44,38 @@ struct SectionSet {
     }
 };
 
+// The last step of the 2004 and 2007 layouts, over their own section descriptions (each with `info` and
+// `plausible`): when a section with pages is encrypted, the security section is read and unlock asked for the
+// decryptor; then every plausible section is read into set.data and every description listed.
+// hasPages(desc) tells whether a description has pages; readSection(desc, decryptor or null) its bytes.
+template <class Description, class HasPages, class ReadSection>
+void readSectionsOfLayout(const std::vector<Description>& descs, HasPages hasPages, ReadSection readSection,
+                          const Unlocker& unlock, SectionSet& set) {
+    PageDecryptor decryptor;
+    bool anyEncrypted = false;
+    for (const Description& d : descs) anyEncrypted |= d.info.encrypted && d.plausible && hasPages(d);
+    if (anyEncrypted) {
+        const Description* security = nullptr;
+        for (const Description& d : descs)
+            if (d.info.name == "AcDb:Security" && d.plausible) security = &d;
+        if (!security) throw DwgError("encrypted sections without a security section");
+        if (security->info.encrypted) throw DwgError("security section: encrypted itself");
+        std::vector<uint8_t> sec = readSection(*security, nullptr);
+        SecurityInfo si = parseSecuritySection(sec.data(), sec.size());
+        if (!unlock) throw DwgError("the drawing is password-protected");
+        decryptor = unlock(si);
+        if (!decryptor) throw DwgError("the drawing is password-protected");
+        set.passwordProtected = true;
+    }
+    for (const Description& d : descs) {
+        if (d.plausible) {
+            std::vector<uint8_t> buf = readSection(d, d.info.encrypted ? &decryptor : nullptr);
+            if (!d.info.name.empty()) set.data[d.info.name] = std::move(buf);
+        }
+        set.list.push_back(d.info);
+    }
+}
+
 // R13-R15: the file header and its section locators. Sections stay in the file (address + size).
 SectionSet readLayoutR15(const uint8_t* file, size_t size, const ProblemReporter& problems);
 

@@ -1,0 +1,275 @@
+#include "markup/KVMarker.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/DC.h"
+
+IMPLEMENT_DYNCREATE(CKVMarker, CKVEntity)
+
+namespace {
+
+// Owns a font while it is selected into a device context.
+class ScopedFont
+{
+public:
+    ScopedFont(HDC hdc, const LOGFONTA& lf) : m_hdc(hdc), m_font(::CreateFontIndirectA(&lf))
+    {
+        m_old = ::SelectObject(hdc, m_font);
+    }
+    ~ScopedFont()
+    {
+        ::SelectObject(m_hdc, m_old);
+        ::DeleteObject(m_font);
+    }
+    ScopedFont(const ScopedFont&) = delete;
+    ScopedFont& operator=(const ScopedFont&) = delete;
+
+private:
+    HDC m_hdc;
+    HFONT m_font;
+    HGDIOBJ m_old;
+};
+
+} // namespace
+
+CKVMarker::CKVMarker() : m_timeCreated(std::time(nullptr))
+{
+}
+
+void CKVMarker::MoveGrip(const CKVGePoint&, int)
+{
+}
+
+void CKVMarker::RebuildGrips()
+{
+}
+
+void CKVMarker::GetTextBox(CKVGePoint& ptMin, CKVGePoint& ptMax) const
+{
+    ptMin = m_ptTextMin;
+    ptMax = m_ptTextMax;
+}
+
+void CKVMarker::SetTextBox(const CKVGePoint& ptMin, const CKVGePoint& ptMax)
+{
+    m_ptTextMin = ptMin;
+    m_ptTextMax = ptMax;
+}
+
+void CKVMarker::DrawShape(CDC*, BOOL)
+{
+}
+
+void CKVMarker::UpdateLayout()
+{
+}
+
+void CKVMarker::BuildLogFont()
+{
+    m_logFont = LOGFONTA{};
+    m_logFont.lfHeight = m_nTextHeightPx;
+    m_logFont.lfCharSet = DEFAULT_CHARSET;
+}
+
+void CKVMarker::SetTimeNow()
+{
+    SYSTEMTIME st;
+    ::GetSystemTime(&st);
+    m_strTime.Format("%d/%d/%d/", st.wYear, st.wMonth, st.wDay);
+}
+
+RECT CKVMarker::GetTextBoxDeviceRect() const
+{
+    POINT lo = {0, 0}, hi = {0, 0};
+    WorldToDevice(m_ptTextMin, lo);
+    WorldToDevice(m_ptTextMax, hi);
+    return RECT{lo.x, hi.y, hi.x, lo.y};
+}
+
+BOOL CKVMarker::GetInPlaceEditorRect(RECT& rc) const
+{
+    if (!m_bMarkEnable)
+        return FALSE;
+    const RECT t = GetTextBoxDeviceRect();
+    rc.left = std::min(t.left, t.right);
+    rc.right = std::max(t.left, t.right);
+    rc.top = std::min(t.top, t.bottom) + 2;
+    rc.bottom = std::max(t.top, t.bottom) + 2;
+    return TRUE;
+}
+
+BOOL CKVMarker::IsPointInBox(int x, int y) const
+{
+    CKVGePoint w;
+    DeviceToWorld(x, y, w);
+    POINT p = {x, y}, lo = {0, 0}, hi = {0, 0};
+    WorldToDevice(w, p);
+    WorldToDevice(m_ptBoxMin, lo);
+    WorldToDevice(m_ptBoxMax, hi);
+    // m_ptBoxMin gives left and bottom, m_ptBoxMax right and top.
+    return (p.x > lo.x && p.x < hi.x && p.y > hi.y && p.y < lo.y) ? TRUE : FALSE;
+}
+
+int CKVMarker::ComputeLeader(KVLeader& ld) const
+{
+    POINT a = {0, 0}, b = {0, 0};
+    WorldToDevice(m_ptBoxMin, a);
+    WorldToDevice(m_ptBoxMax, b);
+    const LONG left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    const LONG top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+    ld.tl = {left, top};
+    ld.tr = {right, top};
+    ld.br = {right, bottom};
+    ld.bl = {left, bottom};
+    ld.mark = {0, 0};
+    WorldToDevice(m_ptMark, ld.mark);
+    const POINT TL = ld.tl, TR = ld.tr, BR = ld.br, BL = ld.bl, M = ld.mark;
+    const int w = TR.x - BL.x, h = BL.y - TL.y;
+    ld.nCornerWidth = w / 6;
+    ld.nCornerHeight = h / 6;
+    ld.first = ld.second = {0, 0};
+
+    const bool inside = TL.x < M.x && M.x < TR.x && TL.y < M.y && M.y < BL.y;
+    if (inside || TL.x == BR.x)
+        return ld.nSide = kLeaderNone;
+
+    // The y of each diagonal at M.x (products before the division; 64-bit so far tips cannot overflow).
+    const long long d1 = TL.y + (long long)(TL.y - BR.y) * (M.x - TL.x) / (TL.x - BR.x);
+    const long long d2 = BL.y + (long long)(BL.y - TR.y) * (M.x - BL.x) / (BL.x - TR.x);
+    const bool leftHalf = M.x < (BL.x + TR.x) / 2;
+    const bool lowerHalf = M.y > (BL.y + TL.y) / 2;
+    if (M.y >= d1 && M.y >= d2)
+    {
+        ld.nSide = kLeaderBottom;
+        ld.second = {BL.x + (leftHalf ? w / 5 : 3 * w / 5), BR.y};
+        ld.first = {ld.second.x + w / 5, BR.y};
+    }
+    else if (M.y > d1 && M.y < d2)
+    {
+        ld.nSide = kLeaderLeft;
+        ld.first = {TL.x, TL.y + (lowerHalf ? 3 * h / 5 : h / 5)};
+        ld.second = {TL.x, ld.first.y + h / 5};
+    }
+    else if (M.y <= d1 && M.y <= d2)
+    {
+        ld.nSide = kLeaderTop;
+        ld.first = {BL.x + (leftHalf ? w / 5 : 3 * w / 5), TR.y};
+        ld.second = {ld.first.x + w / 5, TR.y};
+    }
+    else
+    {
+        ld.nSide = kLeaderRight;
+        const bool upperHalf = M.y < (BL.y + TL.y) / 2;
+        ld.second = {BR.x, TL.y + (upperHalf ? h / 5 : 3 * h / 5)};
+        ld.first = {BR.x, ld.second.y + h / 5};
+    }
+    return ld.nSide;
+}
+
+void CKVMarker::WrapPiece(HDC hdc, const CString& piece, int nWidth)
+{
+    const char* text = piece;
+    const int len = piece.GetLength();
+    int start = 0;
+    while (true)
+    {
+        // The shortest prefix of the rest that reaches the width, or none.
+        int n = 1;
+        for (; start + n <= len; ++n)
+        {
+            SIZE sz = {0, 0};
+            ::GetTextExtentPoint32A(hdc, text + start, n, &sz);
+            if (sz.cx >= nWidth)
+                break;
+        }
+        if (start + n > len)
+        {
+            m_arrLines.push_back(piece.Mid(start));
+            return;
+        }
+        if (n == 1)
+            return; // even one character is too wide: the rest of the piece is dropped
+        m_arrLines.push_back(piece.Mid(start, n - 1));
+        start += n - 1;
+    }
+}
+
+void CKVMarker::BreakLines(HDC hdc, int nWidth)
+{
+    m_arrLines.clear();
+    CString rest = m_strContent;
+    while (true)
+    {
+        int sepLen = 2;
+        int at = rest.Find("\r\n");
+        if (at < 0)
+        {
+            at = rest.Find('\n');
+            sepLen = 1;
+        }
+        if (at < 0)
+            break;
+        WrapPiece(hdc, rest.Left(at), nWidth);
+        rest = rest.Mid(at + sepLen);
+    }
+    if (!rest.IsEmpty())
+        WrapPiece(hdc, rest, nWidth);
+}
+
+void CKVMarker::PlaceLines()
+{
+    m_arrLinePos.clear();
+    POINT lo = {0, 0}, hi = {0, 0};
+    WorldToDevice(m_ptTextMin, lo);
+    WorldToDevice(m_ptTextMax, hi);
+    const int gap = WorldLengthToDevice(m_dLineGap);
+    int y = hi.y;
+    for (size_t i = 0; i < m_arrLines.size(); ++i)
+    {
+        y += m_nTextHeightPx;
+        y += gap;
+        CKVGePoint w;
+        DeviceToWorld(lo.x, y, w);
+        m_arrLinePos.push_back(w);
+    }
+}
+
+int CKVMarker::Draw(CDC* pDC, BOOL)
+{
+    HDC hdc = pDC ? pDC->GetSafeHdc() : nullptr;
+    m_nTextHeightPx = WorldLengthToDevice(m_dTextHeight);
+    BuildLogFont();
+    std::memset(m_szFaceName, 0, sizeof(m_szFaceName));
+    std::strncpy(m_szFaceName, m_strFontName, sizeof(m_szFaceName) - 1);
+    std::memcpy(m_logFont.lfFaceName, m_szFaceName, sizeof(m_logFont.lfFaceName));
+    if (!hdc)
+        return 1;
+
+    ScopedFont font(hdc, m_logFont);
+    const COLORREF oldColour = ::SetTextColor(hdc, m_crText);
+    const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
+    const UINT oldAlign = ::SetTextAlign(hdc, TA_BASELINE | TA_LEFT);
+    m_dLineHeightPx = m_logFont.lfHeight;
+
+    const RECT box = GetTextBoxDeviceRect();
+    BreakLines(hdc, std::abs(box.right - box.left));
+    PlaceLines();
+
+    const LONG top = std::min(box.top, box.bottom), bottom = std::max(box.top, box.bottom);
+    for (size_t i = m_arrLines.size(); i-- > 0;)
+    {
+        const CString& line = m_arrLines[i];
+        if (line.IsEmpty() || i >= m_arrLinePos.size())
+            continue;
+        POINT p = {0, 0};
+        WorldToDevice(m_arrLinePos[i], p);
+        if (p.y > top && p.y < bottom)
+            ::TextOutA(hdc, p.x, p.y, line, line.GetLength());
+    }
+
+    ::SetTextAlign(hdc, oldAlign);
+    ::SetBkMode(hdc, oldMode);
+    ::SetTextColor(hdc, oldColour);
+    return 1;
+}
