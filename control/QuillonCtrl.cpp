@@ -317,6 +317,7 @@ BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case 1146: m_dwgCtrl.ZoomOut(); break;
     case 1147: m_dwgCtrl.ZoomIn(); break;
     case 1148: m_dwgCtrl.PanByMouse(); break;
+    case 1149: m_dwgCtrl.Print(); break;
     case 1151: m_dwgCtrl.PrintSetting(); break;
     case 1152: m_dwgCtrl.ShowLayerDialog(); break;
     case 1153: m_dwgCtrl.ChooseBackgroundColor(); break;

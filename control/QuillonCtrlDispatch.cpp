@@ -216,7 +216,7 @@ void CQuillonCtrl::ZoomWindow(short nXLeft, short nYTop, short nXRight, short nY
 }
 void CQuillonCtrl::ZoomRectByMouse() { m_dwgCtrl.ZoomWindowByMouse(); }
 void CQuillonCtrl::PanByMouse() { m_dwgCtrl.PanByMouse(); }
-void CQuillonCtrl::Print() {}
+void CQuillonCtrl::Print() { m_dwgCtrl.Print(); }
 void CQuillonCtrl::Rotate(float dAngle) { m_dwgCtrl.Rotate(dAngle); }
 
 void CQuillonCtrl::Layer()
@@ -230,7 +230,7 @@ BSTR CQuillonCtrl::GetLastError()
     return m_dwgCtrl.m_strLastError.AllocSysString();
 }
 
-void CQuillonCtrl::PrintA() {}
+void CQuillonCtrl::PrintA() { m_dwgCtrl.Print(); }
 
 void CQuillonCtrl::SetPrintArea(short nFromX, short nFromY, short nToX, short nToY)
 {

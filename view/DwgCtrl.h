@@ -1,6 +1,7 @@
 // The drawing view: the child window of the control in which one drawing is shown, navigated and marked up.
 #pragma once
 #include "framework/Framework.h"
+#include "framework/PrintInfo.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/gs/GsDevice.h"
 #include "view/CaculateArea.h"
@@ -11,6 +12,7 @@
 #include "ui/TitleTip.h"
 
 class CQuillonCtrl;
+class OdDbEntity;
 
 // The view's context menu (its first pop-up) and the commands on it.
 const UINT kViewMenuId = 211;
@@ -53,6 +55,23 @@ public:
     void ShowLayerDialog();
     void Export();
     void PrintSetting();
+
+    // Printing: the settings, the printer choice and one job through a second kit device on the printer's context.
+    void Print();
+    int PrintWithSettings(int nUnused);
+    void PrintJob();
+    void BeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    void PrintPage(CDC* pDC, CPrintInfo* pInfo);
+    void EndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    void PrintPreview();
+    void ApplyPenWidths();
+    void SetEntityLineWeight(OdDbEntity* pEntity);
+    static int PenWidthToLineWeight(double dWidthMM);
+    HDC CreateDefaultPrinterDC();
+    // The print-window pick: a press takes a corner (the second one reopens the settings); a move drags the band.
+    void PrintAreaClick(POINT pt);
+    void PrintAreaMove(POINT pt);
+    OdGsView* GetPrintView() const;
     COLORREF GetBackgroundColor() const;
     OdGsView* GetActiveView() const;
     void ZoomExtents();
@@ -232,6 +251,16 @@ public:
     BOOL m_bPrintMarkup;
     int m_nPrintType;
     int m_nPrintLandscape;
+    CKVGePoint m_ptPrintFrom;    // the print area's corners in drawing coordinates
+    CKVGePoint m_ptPrintTo;
+    int m_nPrintAreaClicks = 0;
+    BOOL m_bPrintAreaPick = FALSE;
+    HDC m_hPrinterDC = nullptr;  // the remembered printer
+    BOOL m_bPrinterChosen = FALSE;
+    int m_nPrintFromPage = 0;
+    int m_nPrintToPage = 0;
+    OdGsDevicePtr m_pPrintDevice; // from the first page of a pass to EndPrinting
+    BOOL m_bPrinting = FALSE;
     BOOL m_bFillTrueTypeFont;
 
     // The block-attribute and entity-selection picks.
@@ -302,6 +331,17 @@ const double kNoSnapTolerance = 9999999999.0;
 using HyperlinkShellHook = void (*)(const CString& strTarget);
 // Installs a replacement for the shell launch (null restores the shell's) and returns the one it replaces.
 HyperlinkShellHook SetHyperlinkShellHook(HyperlinkShellHook pfnHook);
+
+// Where a print job gets its printer: tests hand a context of their own instead of the system's printers.
+struct PrinterHook
+{
+    // The printer's context (the hook keeps owning it); null: no printer.
+    HDC (*pfnPrinterDC)() = nullptr;
+    // The context belongs to no spooler: document and page calls are taken as done.
+    bool bNoSpooler = false;
+};
+// Installs a hook (a null function restores the system's printers) and returns the one it replaces.
+PrinterHook SetPrinterHook(const PrinterHook& hook);
 
 // The view of the process (the one created last), or null.
 CDwgCtrl* GetCurDwgCtrl();

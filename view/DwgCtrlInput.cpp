@@ -32,7 +32,15 @@ void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         Default();
         return;
     }
-    // The dimension grips and the print-window pick take the press here, in that order, once they exist.
+    // The dimension grips take the press here once they exist.
+
+    // The print-window pick.
+    if (m_bPrintAreaPick)
+    {
+        PrintAreaClick(point);
+        Default();
+        return;
+    }
 
     // The zoom or pan tool.
     if (g_bToolActive)
@@ -136,7 +144,13 @@ void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
         }
         return;
     }
-    // The print-window pick takes the move here once it exists.
+    // The print-window pick: the rubber rectangle from its first corner.
+    if (m_bPrintAreaPick)
+    {
+        PrintAreaMove(point);
+        Default();
+        return;
+    }
 
     // Real-time pan.
     if (m_bRealTimePan && (nFlags == MK_MBUTTON || (nFlags == MK_LBUTTON && g_nToolKind == 0)))
