@@ -36,11 +36,22 @@ TEST(GsGdiCorpus, EveryDrawingRendersWithVisibleContent) {
       SCOPED_TRACE(e.path().string());
       OdDbHostAppServices services;
       OdDbDatabasePtr db;
+      const OdString path = OdString::fromUtf8(e.path().string());
       try {
-        db = services.readFile(OdString::fromUtf8(e.path().string()));
-      } catch (const OdError& err) {
-        EXPECT_FALSE(f.mustShow) << "not readable: " << err.what();
-        ++unreadable;  // reading is the readers' concern; drawing what was read is this test's
+        db = services.readFile(path);
+      } catch (const OdError&) {
+        // Damaged drawings open through recovery, as the control opens them.
+        try {
+          OdDbAuditInfo audit;
+          db = services.recoverFile(services.systemServices()->createFile(path), &audit);
+        } catch (const OdError& err) {
+          EXPECT_FALSE(f.mustShow) << "not readable: " << err.what();
+          ++unreadable;  // reading is the readers' concern; drawing what was read is this test's
+          continue;
+        }
+      }
+      if (!db) {
+        ++unreadable;
         continue;
       }
       std::unique_ptr<gditest::Screen> s;
