@@ -76,6 +76,26 @@ void OdGsRasterTarget::polyline(const OdGsDrawStyle& s, const OdGePoint2d* pts, 
   if (closed && n > 2) line(pts[n - 1], pts[0], s, run);
 }
 
+namespace {
+// Where the row at height sy crosses the loops' edges, sorted: pairs of them bound the inside (even-odd rule).
+void scanlineCrossings(const OdGePoint2d* pts, const uint32_t* loopSizes, size_t numLoops, double sy,
+                       std::vector<double>& xs) {
+  xs.clear();
+  size_t base = 0;
+  for (size_t l = 0; l < numLoops; ++l) {
+    size_t n = loopSizes[l];
+    for (size_t i = 0; i < n; ++i) {
+      const OdGePoint2d& a = pts[base + i];
+      const OdGePoint2d& b = pts[base + (i + 1) % n];
+      if ((a.y <= sy) == (b.y <= sy)) continue;
+      xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+    }
+    base += n;
+  }
+  std::sort(xs.begin(), xs.end());
+}
+}  // namespace
+
 void OdGsRasterTarget::polygon(const OdGsDrawStyle& s, const OdGePoint2d* pts, const uint32_t* loopSizes, size_t numLoops) {
   double ymin = 1e300, ymax = -1e300;
   size_t total = 0;
@@ -85,19 +105,7 @@ void OdGsRasterTarget::polygon(const OdGsDrawStyle& s, const OdGePoint2d* pts, c
   std::vector<double> xs;
   for (long y = y0; y < y1; ++y) {
     double sy = y + 0.5;
-    xs.clear();
-    size_t base = 0;
-    for (size_t l = 0; l < numLoops; ++l) {
-      size_t n = loopSizes[l];
-      for (size_t i = 0; i < n; ++i) {
-        const OdGePoint2d& a = pts[base + i];
-        const OdGePoint2d& b = pts[base + (i + 1) % n];
-        if ((a.y <= sy) == (b.y <= sy)) continue;
-        xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
-      }
-      base += n;
-    }
-    std::sort(xs.begin(), xs.end());
+    scanlineCrossings(pts, loopSizes, numLoops, sy, xs);
     for (size_t i = 0; i + 1 < xs.size(); i += 2) {
       long xa = long(std::ceil(std::max(xs[i] - 0.5, m_cl - 1))), xb = long(std::floor(std::min(xs[i + 1] - 0.5, m_cr)));
       for (long x = xa; x <= xb; ++x) plot(x, y, s.color);
@@ -116,19 +124,7 @@ void OdGsRasterTarget::setClipPolygon(const OdGePoint2d* pts, const uint32_t* lo
   std::vector<double> xs;
   for (long y = 0; y < m_h; ++y) {
     double sy = y + 0.5;
-    xs.clear();
-    size_t base = 0;
-    for (size_t l = 0; l < numLoops; ++l) {
-      size_t n = loopSizes[l];
-      for (size_t i = 0; i < n; ++i) {
-        const OdGePoint2d& a = pts[base + i];
-        const OdGePoint2d& b = pts[base + (i + 1) % n];
-        if ((a.y <= sy) == (b.y <= sy)) continue;
-        xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
-      }
-      base += n;
-    }
-    std::sort(xs.begin(), xs.end());
+    scanlineCrossings(pts, loopSizes, numLoops, sy, xs);
     for (size_t i = 0; i + 1 < xs.size(); i += 2) {
       long xa = std::max(0L, long(std::ceil(xs[i] - 0.5))), xb = std::min(m_w - 1, long(std::floor(xs[i + 1] - 0.5)));
       for (long x = xa; x <= xb; ++x) {
