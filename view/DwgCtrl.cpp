@@ -211,6 +211,7 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
         m_hCurSnapCenter = MakeSnapCursor(kSnapCenterBitmapId);
     g_pCurDwgCtrl = this;
     m_editObject.m_pView = this;
+    m_drawMarkDim.m_pView = this;
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "view/TiffDraw.h"
 #include "view/KVGePoint.h"
 #include "markup/KVMarkupList.h"
+#include "dimension/KVDrawMarkDim.h"
 #include "ui/TitleTip.h"
 
 class CQuillonCtrl;
@@ -194,6 +195,9 @@ public:
     void DeleteAllMarkups(BOOL bReleaseDevice = TRUE);
     // The markups of the open drawing, owned, in creation and load order.
     CKVMarkupList m_markups;
+    // The dimension tool: grip edits of dimension markups and the dimension settings of markup files.
+    CKVDrawMarkDim m_drawMarkDim;
+    int m_nDimMode = -1; // -1 no dimension grip under the cursor, 5 one is
 
     // Drawing and display.
     CString m_strFileName;

@@ -5,7 +5,7 @@ void CDwgCtrl::DeleteAllMarkups(BOOL bReleaseDevice)
 {
     // The in-place text editor, once it exists, is closed before its markup goes.
     m_markups.RemoveAll(); // frees every markup and forgets the context-menu markup
-    // The dimension tool, once it exists, is reset here.
+    m_drawMarkDim.Reset();
     if (bReleaseDevice)
         m_pDevice = OdGsDevicePtr();
 }

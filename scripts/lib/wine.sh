@@ -11,18 +11,19 @@ wine_start() {
   unset WINESERVER_PID
 
   if [ "$headless" = 1 ] || [ -z "${DISPLAY:-}" ]; then
-    local n
-    for n in $(seq 91 199); do
-      if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then break; fi
-    done
-    Xvfb ":$n" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    # Xvfb picks a free display itself (atomically, by its lock file), so parallel runs never share one.
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$fdfile" >/dev/null 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=":$n"
-    local i
+    local i n=
     for i in $(seq 1 100); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
+      n=$(tr -dc 0-9 <"$fdfile")
+      [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
       sleep 0.1
     done
+    rm -f "$fdfile"
+    export DISPLAY=":$n"
   fi
 
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
