@@ -1,5 +1,7 @@
 #include "view/DwgCtrl.h"
 
+#include <new>
+
 #include "control/QuillonApp.h"
 #include "kit/OdError.h"
 #include "ui/ColorCursor.h"
@@ -164,14 +166,20 @@ int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
         ReleaseDrawing();
         m_pDb = pDb;
     }
+    // The reason never quotes the kit's message: that may carry bytes of the data, which are the caller's memory.
     catch (const OdError& e)
     {
-        m_strLastError.Format("Load drawing from memory failed: %s", e.what());
+        m_strLastError.Format("Load drawing from memory failed: %s", odResultName(e.code()));
         return -1;
     }
-    catch (const std::exception& e)
+    catch (const std::bad_alloc&)
     {
-        m_strLastError.Format("Load drawing from memory failed: %s", e.what());
+        m_strLastError = "Load drawing from memory failed: out of memory";
+        return -1;
+    }
+    catch (const std::exception&)
+    {
+        m_strLastError = "Load drawing from memory failed";
         return -1;
     }
     m_strFileName.Empty();
