@@ -644,13 +644,8 @@ void CDwgCtrl::PrintPage(CDC* pDC, CPrintInfo* pInfo)
     if (m_bPrintMarkup)
     {
         FlagScope printing(m_bPrinting);
-        PrintMarkupsOnPage(pDC);
+        DrawMarkups(pDC, m_bPrintBlackAndWhite);
     }
-}
-
-void CDwgCtrl::PrintMarkupsOnPage(CDC* /*pDC*/)
-{
-    // The markup layer draws the current layout's markups here, in black with m_bPrintBlackAndWhite.
 }
 
 void CDwgCtrl::PrintPreview()
