@@ -5,32 +5,12 @@
 #include "kit/db/DbBlockWalk.h"
 #include "kit/gs/GiMTextLayout.h"
 #include "kit/gs/GiVectorizer.h"
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
 // Folder of the drawings of tests/support/make_hostile_drawings.py; "" when Python is missing.
 const std::string& hostileDrawings() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/kit_hostile_XXXXXX";
-    if (!mkdtemp(tmpl)) return std::string();
-    std::string out = tmpl;
-    std::string script = std::string(QUILLON_SOURCE_DIR) + "/tests/support/make_hostile_drawings.py";
-    for (const char* py : {"/usr/bin/python3", "python3"}) {
-      std::string cmd = std::string(py) + " '" + script + "' '" + out + "' >/dev/null 2>&1";
-      if (std::system(cmd.c_str()) == 0 && std::filesystem::exists(out + "/fanout.dxf")) {
-        static std::string removeAtExit;
-        removeAtExit = out;
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(removeAtExit, ec); });
-        return out;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(out, ec);
-    return std::string();
-  }();
+  static const std::string dir = gstest::generateDrawings("tests/support/make_hostile_drawings.py", "fanout.dxf");
   return dir;
 }
 
@@ -40,11 +20,6 @@ const std::string& hostileDrawings() {
   } while (0)
 
 OdDbDatabasePtr readHostile(const char* name) { return gstest::read(hostileDrawings() + "/" + name); }
-
-OdDbObjectId blockNamed(const OdDbDatabase& db, const wchar_t* name) {
-  OdDbSymbolTablePtr blocks = db.table(db.getBlockTableId());
-  return blocks ? blocks->getAt(OdString(name)) : OdDbObjectId();
-}
 
 OdSmartPtr<OdDbBlockReference> firstReference(const OdDbDatabase& db) {
   auto ms = db.getModelSpaceId().openAs<OdDbBlockTableRecord>();
