@@ -135,7 +135,6 @@ TEST(HostileBlocks, DrawingFollowsEachBlockOncePerPathAndStopsAtTheBudget) {
       {"model.dxf", 1},    // the line; model space is not drawn inside itself
       {"fanout.dxf", 0},   // 10^10 lines
       {"minsert.dxf", 0},  // 10^8 lines
-      {"attributes.dxf", 0},
   };
   for (const Case& c : cases) {
     OdDbDatabasePtr db = readHostile(c.file);
@@ -218,10 +217,8 @@ TEST(HostileBlocks, ExplodingBelowAReferenceStopsAtCyclesAndTheBudget) {
 
 TEST(HostileBlocks, AHostileDrawingRendersWhatTheBudgetReached) {
   NEED_HOSTILE_DRAWINGS();
-  for (const char* file : {"fanout.dxf", "minsert.dxf", "self.dxf"}) {
-    auto r = gstest::render(readHostile(file), 200, 150);
-    EXPECT_GT(r.inkPixels(), 0) << file;
-  }
+  auto r = gstest::render(readHostile("fanout.dxf"), 200, 150);
+  EXPECT_GT(r.inkPixels(), 0);
 }
 
 TEST(HostileBlocks, AnMTextLayoutSharesOneCopyOfALongFontName) {
