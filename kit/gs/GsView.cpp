@@ -326,6 +326,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           di.transparent = ir.transparent;
           di.foreground = s.color;
           di.background = device.getBackgroundColor();
+          di.grey = mono;
           bool shown = (def || !ir.sourcePath.isEmpty()) && target.image(s, di);
           if (!shown) {
             toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp);
