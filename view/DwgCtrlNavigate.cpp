@@ -18,7 +18,10 @@ LONG RoundPixel(double v)
 
 OdGsView* CDwgCtrl::TransformView() const
 {
-    return GetActiveView();
+    if (!m_pDevice)
+        return nullptr;
+    // While a page prints, markups and corners land where the printer's view puts the drawing.
+    return m_bPrinting ? GetPrintView() : GetActiveView();
 }
 
 void CDwgCtrl::TransPtPixToPaper(int x, int y, CKVGePoint& pt) const

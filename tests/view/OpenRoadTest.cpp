@@ -66,6 +66,8 @@ protected:
         ASSERT_TRUE(m_view.m_bToolBusy);
         ASSERT_TRUE(m_view.m_bRubberLine);
         m_view.m_markups.AddTail(std::make_unique<CKVMarkerRect>());
+        m_view.m_drawMarker.m_bArmed = TRUE;
+        m_view.m_drawMarker.m_nKind = kKindRect;
         m_view.m_drawMarkDim.m_dDimArrowLen = 7;
         m_view.m_drawMarkDim.m_dDimExtend = 8;
         m_view.m_drawMarkDim.m_dDimTextHei = 9;
@@ -82,6 +84,8 @@ protected:
         EXPECT_EQ(m_view.m_nOperation, -1) << how;
         EXPECT_EQ(m_view.m_nMeasureMode, -1) << how;
         EXPECT_TRUE(m_view.m_markups.IsEmpty()) << how;
+        EXPECT_FALSE(m_view.m_drawMarker.m_bArmed) << how;
+        EXPECT_EQ(m_view.m_drawMarker.m_nKind, kKindNone) << how;
         EXPECT_DOUBLE_EQ(m_view.m_drawMarkDim.m_dDimArrowLen, CKVDrawMarkDim::kDefaultArrowLen) << how;
         EXPECT_DOUBLE_EQ(m_view.m_drawMarkDim.m_dDimExtend, CKVDrawMarkDim::kDefaultExtend) << how;
         EXPECT_DOUBLE_EQ(m_view.m_drawMarkDim.m_dDimTextHei, CKVDrawMarkDim::kDefaultTextHei) << how;

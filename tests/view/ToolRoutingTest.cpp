@@ -358,6 +358,7 @@ TEST_F(ToolRouting, HotKeysActOnTheViewUnlessADialogOfTheViewIsUp)
         {65, true, 4, 0},     {97, true, 4, 0},     // zoom to the extents: the scale is checked apart
         {80, true, 0, 1},     {82, true, 0, 1},     {112, true, 0, 1}, {114, true, 0, 1},
         {87, true, 3, 1},     {119, true, 3, 1},
+        {VK_DELETE, true, 6, 1}, // deletes the selected markups: no tool
         {'B', false, 6, 1},   {VK_ADD, false, 6, 1}, {VK_SUBTRACT, false, 6, 1}, {VK_F2, false, 6, 1},
         {VK_RETURN, false, 6, 1},
     };
@@ -382,7 +383,7 @@ TEST_F(ToolRouting, HotKeysActOnTheViewUnlessADialogOfTheViewIsUp)
                 continue;
             }
             EXPECT_EQ(g_nToolKind, c.kind) << how;
-            EXPECT_EQ(g_bToolActive, 1) << how;
+            EXPECT_EQ(g_bToolActive, c.kind != 6 ? 1 : 0) << how;
             if (c.zoom > 0)
                 EXPECT_NEAR(before / after, c.zoom, 1e-9) << how;
             else
