@@ -34,6 +34,7 @@ void CTiffDraw::Collect(const OdDbDatabasePtr& pDb)
 {
     if (!pDb)
         return;
+    m_converted.clear();
     try
     {
         OdDbDatabase& db = *pDb;
@@ -59,6 +60,7 @@ void CTiffDraw::Collect(const OdDbDatabasePtr& pDb)
     {
         // What was changed until then stays changed.
     }
+    m_converted.clear();
 }
 
 void CTiffDraw::CollectLayout(OdDbDatabase& db, const OdString& strLayout, OdDbBlockWalk& walk)
@@ -80,12 +82,15 @@ void CTiffDraw::WalkBlock(const OdDbObjectId& blockId, bool bWrite, OdDbBlockWal
     OdDbBlockWalk::Enter in(walk, blockId);
     if (!in)
         return;
+    const bool bConvert = m_converted.insert(blockId).second;
     // Texts appended during the walk are not walked again.
     const std::vector<OdDbObjectId> ids = pBlock->entities();
     for (const auto& id : ids)
     {
         OdDbEntityPtr pEnt = id.openAs<OdDbEntity>();
         if (!pEnt || pEnt->isErased())
+            continue;
+        if (!bConvert && !odCast<OdDbRasterImage>(pEnt))
             continue;
         ConvertEntity(pEnt, blockId, bWrite, walk);
     }
