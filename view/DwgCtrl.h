@@ -28,6 +28,14 @@ enum ViewMenuCommand : UINT
     kViewMenuLast = kViewMenuZoomAll,
 };
 
+// The dimension markups' context menu and its commands.
+const UINT kDimMenuId = 235;
+enum DimMenuCommand : UINT
+{
+    kDimMenuProperty = 32774,
+    kDimMenuDelete = 32775,
+};
+
 class CDwgCtrl : public CWnd
 {
 public:
@@ -197,7 +205,11 @@ public:
     CKVMarkupList m_markups;
     // The dimension tool: grip edits of dimension markups and the dimension settings of markup files.
     CKVDrawMarkDim m_drawMarkDim;
-    int m_nDimMode = -1; // -1 no dimension grip under the cursor, 5 one is
+    int m_nDimMode = -1; // grip or move state under the cursor: 0 to 3 a corner, 4 move, 5 a dimension grip, -1 none
+    CKVEntity* m_pCurDimMarkup = nullptr; // the dimension markup the context menu was opened on; not owned
+    // The cursor of m_nDimMode; FALSE when that state has none.
+    BOOL SetDimToolCursor();
+    void EditDimensionProperties(CKVEntity* pMarkup);
 
     // Drawing and display.
     CString m_strFileName;
@@ -315,6 +327,11 @@ protected:
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnViewMenuCommand(UINT nID);
+    // "Property" and "Delete" of the dimension markups' menu, for m_pCurDimMarkup.
+    afx_msg void OnDimMenuProperty();
+    afx_msg void OnDimMenuDelete();
+    // Another window took the mouse: a dimension grip drag ends.
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
     // The control that holds this view (its parent window), or null.
     CQuillonCtrl* ParentControl() const;
     // Activates the control and gives it the focus.
