@@ -4,20 +4,11 @@
 #include <cmath>
 
 #include "framework/DC.h"
-#include "markup/MarkupNumbers.h"
-#include "markup/XmlNode.h"
+#include "markup/KVFieldExchange.h"
 
 IMPLEMENT_DYNCREATE(CKVMDAngler, CKVMDimension)
 
 namespace {
-
-// The unit vector halfway along the counter-clockwise sweep from a to b.
-CKVVector Bisect(const CKVVector& a, const CKVVector& b)
-{
-    CKVVector bis = a;
-    bis.RotateBy(a.AngleTo(b) / 2.0);
-    return UnitVector(bis);
-}
 
 // Whether p lies in the box spanned by a and b, grown by the tolerance on every side.
 BOOL IsInBox(const CKVGePoint& a, const CKVGePoint& b, const CKVGePoint& p, double dTolerance)
@@ -52,7 +43,7 @@ void CKVMDAngler::PlaceText()
 {
     const CKVVector a = FirstPos.VectorFrom(InterPt), b = SectPos.VectorFrom(InterPt);
     TextPos = InterPt;
-    TextPos += Scaled(Bisect(a, b), a.Length() + TextHeight);
+    TextPos += Scaled(BisectVectors(a, b), a.Length() + TextHeight);
     CKVVector v = VectorBetweenDevicePoints(Pixel(InterPt), Pixel(TextPos));
     v.y = -v.y;
     // Along the arc's tangent, reading from left to right.
@@ -228,41 +219,26 @@ BOOL CKVMDAngler::HitTestPoint(const CKVGePoint& pt, double dTolerance)
            (IsInBox(SecExtOrigin, SectPos, pt, dTolerance) && DistanceToLine(pt, SecExtOrigin, SectPos) <= dTolerance);
 }
 
-void CKVMDAngler::ReadXml(const CXmlNode& node)
+void CKVMDAngler::Exchange(CKVFieldExchange& fx)
 {
-    const PointField points[] = {
-        {"FirEdgeStart", &FirEdgeStart}, {"FirEdgeEnd", &FirEdgeEnd}, {"SecEdgeStart", &SecEdgeStart},
-        {"SecEdgeEnd", &SecEdgeEnd},     {"InterPt", &InterPt},       {"FirstPos", &FirstPos},
-        {"SectPos", &SectPos},           {"TextPos", &TextPos},
-    };
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        const CXmlNode& child = *node.GetChildAt(i);
-        if (ReadStyleField(child) || ReadPointField(child, points))
-            continue;
-        if (child.GetName().CompareNoCase("TextAngle") == 0)
-            TextAngle = KVReadDouble(child.GetValue());
-    }
-    InitFont();
-}
-
-void CKVMDAngler::WriteXml(CString& strText) const
-{
-    strText += "<KVMDAnguar>";
-    AppendPoint(strText, "FirEdgeStart", FirEdgeStart, TRUE);
-    AppendPoint(strText, "FirEdgeEnd", FirEdgeEnd);
-    AppendPoint(strText, "SecEdgeStart", SecEdgeStart);
-    AppendPoint(strText, "SecEdgeEnd", SecEdgeEnd);
-    AppendPoint(strText, "InterPt", InterPt);
-    AppendPoint(strText, "FirstPos", FirstPos);
-    AppendPoint(strText, "SectPos", SectPos);
-    AppendPoint(strText, "TextPos", TextPos);
-    AppendText(strText, "TextContent", TextContent);
-    AppendReal(strText, "ArrowLen", ArrowLen);
-    AppendReal(strText, "ExtendLen", ExtendLen);
-    AppendReal(strText, "TextAngle", TextAngle);
-    AppendReal(strText, "TextHeight", TextHeight);
-    AppendText(strText, "strFontName", strFontName);
-    AppendText(strText, "strLayout", m_strLayout);
-    strText += "</KVMDAnguar>";
+    fx.Raw("<KVMDAnguar>");
+    fx.Point("FirEdgeStart", FirEdgeStart);
+    fx.Raw(kFieldGap);
+    fx.Point("FirEdgeEnd", FirEdgeEnd);
+    fx.Raw(kFieldGap);
+    fx.Point("SecEdgeStart", SecEdgeStart);
+    fx.Raw(kFieldGap);
+    fx.Point("SecEdgeEnd", SecEdgeEnd);
+    fx.Raw(kFieldGap);
+    fx.Point("InterPt", InterPt);
+    fx.Raw(kFieldGap);
+    fx.Point("FirstPos", FirstPos);
+    fx.Raw(kFieldGap);
+    fx.Point("SectPos", SectPos);
+    fx.Raw(kFieldGap);
+    fx.Point("TextPos", TextPos);
+    ExchangeStyle(fx, TRUE);
+    fx.Raw(kFieldGap);
+    fx.Text("strLayout", m_strLayout);
+    fx.Raw("</KVMDAnguar>");
 }

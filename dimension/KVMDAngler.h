@@ -14,8 +14,6 @@ public:
 
     // On the text, on the arc within its sweep, or on an extension line.
     BOOL HitTestPoint(const CKVGePoint& pt, double dTolerance) override;
-    void ReadXml(const CXmlNode& node) override;
-    void WriteXml(CString& strText) const override;
 
     // Grips: 1, 2 the arc's ends (each slides along its ray, the other follows to the same radius), 3 the text.
     void MoveGrip(const CKVGePoint& pt, int nGrip) override;
@@ -40,6 +38,7 @@ public:
     CKVGePoint SecExtOrigin;
 
 protected:
+    void Exchange(CKVFieldExchange& fx) override;
     void DrawFigure(CDC* pDC, BOOL bRubberBand) override;
     const CKVGePoint& GetTextAnchor() const override { return TextPos; }
 

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "markup/MarkupNumbers.h"
-#include "markup/XmlNode.h"
+#include "markup/KVFieldExchange.h"
 
 IMPLEMENT_DYNCREATE(CKVMDLinear, CKVMDimension)
 
@@ -144,52 +143,35 @@ BOOL CKVMDLinear::HitTestPoint(const CKVGePoint& pt, double dTolerance)
     if (HitText(pt))
         return TRUE;
     UpdateBounds();
-    if (pt.m_dPtx < m_ptMin.m_dPtx || pt.m_dPtx > m_ptMax.m_dPtx || pt.m_dPty < m_ptMin.m_dPty ||
-        pt.m_dPty > m_ptMax.m_dPty)
+    if (!IsInExtent(pt))
         return FALSE;
     return DistanceToLine(pt, LeadFirPoint, PosFirPoint) <= dTolerance ||
            DistanceToLine(pt, LeadSecPoint, PosSecPoint) <= dTolerance ||
            DistanceToLine(pt, PosFirPoint, PosSecPoint) <= dTolerance;
 }
 
-void CKVMDLinear::ReadXml(const CXmlNode& node)
+void CKVMDLinear::Exchange(CKVFieldExchange& fx)
 {
-    const PointField points[] = {
-        {"LeadFirPoint", &LeadFirPoint}, {"LeadSecPoint", &LeadSecPoint}, {"PosFirPoint", &PosFirPoint},
-        {"PosSecPoint", &PosSecPoint},   {"TextPoint", &TextPoint},
-    };
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        const CXmlNode& child = *node.GetChildAt(i);
-        const CString& name = child.GetName();
-        if (ReadStyleField(child) || ReadPointField(child, points))
-            continue;
-        if (name.CompareNoCase("TextAngle") == 0)
-            TextAngle = KVReadDouble(child.GetValue());
-        else if (name.CompareNoCase("LinerType") == 0)
-            LinerType = KVReadInt(child.GetValue());
-    }
-    InitFont();
-    UpdateBounds();
+    fx.Raw("<KVMDLinear>");
+    fx.Point("LeadFirPoint", LeadFirPoint);
+    fx.Raw(kFieldGap);
+    fx.Point("LeadSecPoint", LeadSecPoint);
+    fx.Raw(kFieldGap);
+    fx.Point("PosFirPoint", PosFirPoint);
+    fx.Raw(kFieldGap);
+    fx.Point("PosSecPoint", PosSecPoint);
+    fx.Raw(kFieldGap);
+    fx.Point("TextPoint", TextPoint);
+    ExchangeStyle(fx, TRUE);
+    fx.Raw(kFieldGap);
+    fx.Int("LinerType", LinerType);
+    fx.Raw(kFieldGap);
+    fx.Text("strLayout", m_strLayout);
+    fx.Raw("</KVMDLinear>");
 }
 
-void CKVMDLinear::WriteXml(CString& strText) const
+void CKVMDLinear::ReadXml(const CXmlNode& node)
 {
-    strText += "<KVMDLinear>";
-    AppendPoint(strText, "LeadFirPoint", LeadFirPoint, TRUE);
-    AppendPoint(strText, "LeadSecPoint", LeadSecPoint);
-    AppendPoint(strText, "PosFirPoint", PosFirPoint);
-    AppendPoint(strText, "PosSecPoint", PosSecPoint);
-    AppendPoint(strText, "TextPoint", TextPoint);
-    AppendText(strText, "TextContent", TextContent);
-    AppendReal(strText, "ArrowLen", ArrowLen);
-    AppendReal(strText, "ExtendLen", ExtendLen);
-    AppendReal(strText, "TextAngle", TextAngle);
-    AppendReal(strText, "TextHeight", TextHeight);
-    AppendText(strText, "strFontName", strFontName);
-    CString strType;
-    strType.Format("%d", LinerType);
-    AppendField(strText, "LinerType", strType);
-    AppendText(strText, "strLayout", m_strLayout);
-    strText += "</KVMDLinear>";
+    CKVMDimension::ReadXml(node);
+    UpdateBounds();
 }

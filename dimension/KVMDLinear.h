@@ -13,8 +13,8 @@ public:
 
     // On the text, or within the tolerance of one of the three lines inside the extent.
     BOOL HitTestPoint(const CKVGePoint& pt, double dTolerance) override;
+    // The extent follows the points read.
     void ReadXml(const CXmlNode& node) override;
-    void WriteXml(CString& strText) const override;
 
     // The extent over the five points, in x and y.
     void UpdateBounds();
@@ -36,6 +36,7 @@ public:
     int LinerType = 0; // 0 aligned; any other value horizontal or vertical
 
 protected:
+    void Exchange(CKVFieldExchange& fx) override;
     void DrawFigure(CDC* pDC, BOOL bRubberBand) override;
     const CKVGePoint& GetTextAnchor() const override { return TextPoint; }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "kit/GeLine2d.h"
+#include "markup/KVFieldExchange.h"
 #include "markup/MarkupNumbers.h"
-#include "markup/XmlNode.h"
 #include "view/DwgCtrl.h"
 
 IMPLEMENT_DYNCREATE(CKVMDRadius, CKVMDimension)
@@ -188,51 +188,32 @@ BOOL CKVMDRadius::HitTestPoint(const CKVGePoint& pt, double dTolerance)
     if (HitText(pt))
         return TRUE;
     UpdateBounds();
-    if (pt.m_dPtx < m_ptMin.m_dPtx || pt.m_dPtx > m_ptMax.m_dPtx || pt.m_dPty < m_ptMin.m_dPty ||
-        pt.m_dPty > m_ptMax.m_dPty)
+    if (!IsInExtent(pt))
         return FALSE;
     return DistanceToLine(pt, ArrowStart, PostionPt) <= dTolerance ||
            DistanceToLine(pt, PostionPt, EndArrowPt) <= dTolerance;
 }
 
-void CKVMDRadius::ReadXml(const CXmlNode& node)
+void CKVMDRadius::Exchange(CKVFieldExchange& fx)
 {
-    const PointField points[] = {
-        {"CenterPt", &CenterPt},   {"ArrowStart", &ArrowStart}, {"PostionPt", &PostionPt},
-        {"EndArrowPt", &EndArrowPt}, {"TextPt", &TextPt},
-    };
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        const CXmlNode& child = *node.GetChildAt(i);
-        const CString& name = child.GetName();
-        if (ReadStyleField(child) || ReadPointField(child, points))
-            continue;
-        if (name.CompareNoCase("StartAngle") == 0)
-            StartAngle = KVReadDouble(child.GetValue());
-        else if (name.CompareNoCase("EndAngle") == 0)
-            EndAngle = KVReadDouble(child.GetValue());
-        else if (name.CompareNoCase("Radius") == 0)
-            Radius = KVReadDouble(child.GetValue());
-    }
-    InitFont();
-}
-
-void CKVMDRadius::WriteXml(CString& strText) const
-{
-    strText += "<KVMDRadius>";
-    AppendPoint(strText, "CenterPt", CenterPt, TRUE);
-    AppendPoint(strText, "ArrowStart", ArrowStart);
-    AppendPoint(strText, "PostionPt", PostionPt);
-    AppendPoint(strText, "EndArrowPt", EndArrowPt);
-    AppendPoint(strText, "TextPt", TextPt);
-    AppendReal(strText, "StartAngle", StartAngle);
-    AppendReal(strText, "EndAngle", EndAngle);
-    AppendReal(strText, "Radius", Radius);
-    AppendText(strText, "TextContent", TextContent);
-    AppendReal(strText, "ArrowLen", ArrowLen);
-    AppendReal(strText, "ExtendLen", ExtendLen);
-    AppendReal(strText, "TextHeight", TextHeight);
-    AppendText(strText, "strFontName", strFontName);
-    AppendText(strText, "strLayout", m_strLayout);
-    strText += "</KVMDRadius>";
+    fx.Raw("<KVMDRadius>");
+    fx.Point("CenterPt", CenterPt);
+    fx.Raw(kFieldGap);
+    fx.Point("ArrowStart", ArrowStart);
+    fx.Raw(kFieldGap);
+    fx.Point("PostionPt", PostionPt);
+    fx.Raw(kFieldGap);
+    fx.Point("EndArrowPt", EndArrowPt);
+    fx.Raw(kFieldGap);
+    fx.Point("TextPt", TextPt);
+    fx.Raw(kFieldGap);
+    fx.Real("StartAngle", StartAngle, 3);
+    fx.Raw(kFieldGap);
+    fx.Real("EndAngle", EndAngle, 3);
+    fx.Raw(kFieldGap);
+    fx.Real("Radius", Radius, 3);
+    ExchangeStyle(fx, FALSE);
+    fx.Raw(kFieldGap);
+    fx.Text("strLayout", m_strLayout);
+    fx.Raw("</KVMDRadius>");
 }

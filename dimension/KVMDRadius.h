@@ -13,8 +13,6 @@ public:
 
     // On the text, or within the tolerance of the leader or the landing inside the extent.
     BOOL HitTestPoint(const CKVGePoint& pt, double dTolerance) override;
-    void ReadXml(const CXmlNode& node) override;
-    void WriteXml(CString& strText) const override;
 
     // Arrow tip, knee, landing and value text for the position pt.
     void PlaceLeader(const CKVGePoint& pt);
@@ -40,6 +38,7 @@ public:
     double Radius = 0.0;
 
 protected:
+    void Exchange(CKVFieldExchange& fx) override;
     void DrawFigure(CDC* pDC, BOOL bRubberBand) override;
     void DrawText(CDC* pDC) override;
     const CKVGePoint& GetTextAnchor() const override { return TextPt; }

@@ -5,9 +5,8 @@
 
 #include "framework/DC.h"
 #include "kit/GeLine2d.h"
+#include "markup/KVFieldExchange.h"
 #include "markup/KVGridPoint.h"
-#include "markup/MarkupNumbers.h"
-#include "markup/XmlNode.h"
 #include "view/DwgCtrl.h"
 
 IMPLEMENT_DYNAMIC(CKVMDimension, CKVEntity)
@@ -292,65 +291,43 @@ void CKVMDimension::EndGripDrag(const CKVGePoint& pt)
     GripIndex = -1;
 }
 
-BOOL CKVMDimension::ReadStyleField(const CXmlNode& child)
-{
-    const CString& name = child.GetName();
-    if (name.CompareNoCase("TextContent") == 0)
-        TextContent = child.GetValue();
-    else if (name.CompareNoCase("ArrowLen") == 0)
-        ArrowLen = KVReadDouble(child.GetValue());
-    else if (name.CompareNoCase("ExtendLen") == 0)
-        ExtendLen = KVReadDouble(child.GetValue());
-    else if (name.CompareNoCase("TextHeight") == 0)
-        TextHeight = KVReadDouble(child.GetValue());
-    else if (name.CompareNoCase("strFontName") == 0)
-        strFontName = child.GetValue();
-    else if (name.CompareNoCase("strLayout") == 0)
-        m_strLayout = child.GetValue();
-    else
-        return FALSE;
-    return TRUE;
-}
+const char CKVMDimension::kFieldGap[] = "\t\t";
 
-BOOL CKVMDimension::ReadPointField(const CXmlNode& child, const PointField* pFields, int nFields)
+void CKVMDimension::ExchangeStyle(CKVFieldExchange& fx, BOOL bTextAngle)
 {
-    for (int i = 0; i < nFields; ++i)
+    fx.Raw(kFieldGap);
+    fx.Text("TextContent", TextContent);
+    fx.Raw(kFieldGap);
+    fx.Real("ArrowLen", ArrowLen, 3);
+    fx.Raw(kFieldGap);
+    fx.Real("ExtendLen", ExtendLen, 3);
+    if (bTextAngle)
     {
-        if (child.GetName().CompareNoCase(pFields[i].pszName) == 0)
-        {
-            pFields[i].pPoint->FromString(child.GetValue());
-            return TRUE;
-        }
+        fx.Raw(kFieldGap);
+        fx.Real("TextAngle", TextAngle, 3);
     }
-    return FALSE;
+    fx.Raw(kFieldGap);
+    fx.Real("TextHeight", TextHeight, 3);
+    fx.Raw(kFieldGap);
+    fx.Text("strFontName", strFontName);
 }
 
-void CKVMDimension::AppendField(CString& strText, const char* pszName, const CString& strValue, BOOL bFirst)
+BOOL CKVMDimension::IsInExtent(const CKVGePoint& pt) const
 {
-    if (!bFirst)
-        strText += "\t\t";
-    strText += "<";
-    strText += pszName;
-    strText += ">";
-    strText += strValue;
-    strText += "</";
-    strText += pszName;
-    strText += ">";
+    return pt.m_dPtx >= m_ptMin.m_dPtx && pt.m_dPtx <= m_ptMax.m_dPtx && pt.m_dPty >= m_ptMin.m_dPty &&
+           pt.m_dPty <= m_ptMax.m_dPty;
 }
 
-void CKVMDimension::AppendPoint(CString& strText, const char* pszName, const CKVGePoint& pt, BOOL bFirst)
+void CKVMDimension::ReadXml(const CXmlNode& node)
 {
-    CString strPoint;
-    pt.ToString(strPoint);
-    AppendField(strText, pszName, strPoint, bFirst);
+    CKVFieldExchange fx(node);
+    Exchange(fx);
+    InitFont();
 }
 
-void CKVMDimension::AppendReal(CString& strText, const char* pszName, double dValue)
+void CKVMDimension::WriteXml(CString& strText) const
 {
-    AppendField(strText, pszName, KVFormatFixed(dValue, 3));
-}
-
-void CKVMDimension::AppendText(CString& strText, const char* pszName, const CString& strValue)
-{
-    AppendField(strText, pszName, strValue);
+    CKVFieldExchange fx(strText);
+    // Writing only reads the fields.
+    const_cast<CKVMDimension*>(this)->Exchange(fx);
 }

@@ -5,6 +5,7 @@
 
 #include "markup/KVEntity.h"
 
+class CKVFieldExchange;
 class CXmlNode;
 
 // Angles as the dimension markups compute them: pi taken as 3.1415926.
@@ -22,6 +23,10 @@ public:
 
     // Nothing and 0 when deleted; else the dimension in its colour, its grips while selected, and 1.
     int Draw(CDC* pDC, BOOL bDraw) override;
+    // The fields of the element, then the font for them.
+    void ReadXml(const CXmlNode& node) override;
+    // The element with its fields.
+    void WriteXml(CString& strText) const override;
     // The dimension inverted on the context, with the text's box instead of the text; drawing it again at the same
     // place takes it away. Nothing when deleted.
     void DrawRubberBand(CDC* pDC);
@@ -62,6 +67,15 @@ public:
 protected:
     CKVMDimension() = default;
 
+    // The fields of the markup-file element, in their order, written or read; the element's tags around them.
+    virtual void Exchange(CKVFieldExchange& fx) = 0;
+    // The separator between the fields of an element.
+    static const char kFieldGap[];
+    // The style's fields, "TextContent" to "strFontName", each after a gap; the radius has no text angle.
+    void ExchangeStyle(CKVFieldExchange& fx, BOOL bTextAngle);
+    // Whether the point lies in the extent's box in x and y, its edges included.
+    BOOL IsInExtent(const CKVGePoint& pt) const;
+
     // The lines, arrowheads and text (or, for the rubber band, the text's box) with the pen selected.
     virtual void DrawFigure(CDC* pDC, BOOL bRubberBand) = 0;
     // TextContent at its anchor, turned by TextAngle.
@@ -80,25 +94,6 @@ protected:
     void FillTriangle(CDC* pDC, POINT a, POINT b, POINT c) const;
     void DrawLine(CDC* pDC, POINT from, POINT to) const;
     void DrawGrips(CDC* pDC);
-
-    // Shared field readers and writers of the markup-file elements.
-    // Reads the child into the style field of that name; FALSE when the name is none of them.
-    BOOL ReadStyleField(const CXmlNode& child);
-    struct PointField
-    {
-        const char* pszName;
-        CKVGePoint* pPoint;
-    };
-    // Reads the child into the point of that name among the fields; FALSE when none has it.
-    template <int N> static BOOL ReadPointField(const CXmlNode& child, const PointField (&fields)[N])
-    {
-        return ReadPointField(child, fields, N);
-    }
-    static BOOL ReadPointField(const CXmlNode& child, const PointField* pFields, int nFields);
-    static void AppendField(CString& strText, const char* pszName, const CString& strValue, BOOL bFirst = FALSE);
-    static void AppendPoint(CString& strText, const char* pszName, const CKVGePoint& pt, BOOL bFirst = FALSE);
-    static void AppendReal(CString& strText, const char* pszName, double dValue);
-    static void AppendText(CString& strText, const char* pszName, const CString& strValue);
 
     // The client pixel of a world point; (0, 0) without a view.
     POINT Pixel(const CKVGePoint& pt) const;

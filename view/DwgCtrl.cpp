@@ -89,8 +89,8 @@ BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_WM_MOUSEACTIVATE()
     ON_WM_MOUSEWHEEL()
     ON_COMMAND_RANGE(kViewMenuFirst, kViewMenuLast, OnViewMenuCommand)
-    ON_COMMAND(kDimMenuProperty, OnDimMenuProperty)
-    ON_COMMAND(kDimMenuDelete, OnDimMenuDelete)
+    ON_COMMAND_RANGE(kMarkupMenuFirst, kMarkupMenuLast, OnMarkupMenuCommand)
+    ON_WM_LBUTTONDBLCLK()
     ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
@@ -128,6 +128,7 @@ CDwgCtrl::CDwgCtrl()
         AfxRegisterClass(&wc);
     }
     m_nBackground = ReadBackground();
+    m_defTextStyle.crLine = m_nBackground;
 }
 
 CDwgCtrl::~CDwgCtrl()
@@ -215,6 +216,7 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     g_pCurDwgCtrl = this;
     m_editObject.m_pView = this;
     m_drawMarkDim.m_pView = this;
+    m_drawMarker.m_pView = this;
     return 0;
 }
 

@@ -1,15 +1,12 @@
 // The markup-file elements of the three dimension markups: written byte for byte as the format gives them, read
 // back in any letter case and field order, with what a file may get wrong.
-#include <gtest/gtest.h>
+#include "DimensionTestView.h"
 
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 
-#include "dimension/KVMDAngler.h"
-#include "dimension/KVMDLinear.h"
-#include "dimension/KVMDRadius.h"
 #include "markup/XmlNode.h"
 
 namespace {
@@ -152,4 +149,92 @@ TEST(DimensionFile, NumbersThatAreNotFiniteAreNeverWritten)
     EXPECT_EQ(s.find("inf"), std::string::npos) << s;
     EXPECT_NE(s.find("<Radius>0.000</Radius>"), std::string::npos) << s;
     EXPECT_NE(s.find("<CenterPt>0.000000,0.000000,0.000000</CenterPt>"), std::string::npos) << s;
+}
+
+TEST(DimensionFile, TextsThatTheReaderTreatsSpeciallyReadBackUnchanged)
+{
+    CKVMDLinear linear;
+    linear.TextContent = "a<b & c\\d &lt;";
+    linear.strFontName = "Font\\Face";
+    linear.m_strLayout = "<Layout & 1>";
+    CString text;
+    linear.WriteXml(text);
+    std::unique_ptr<CKVMDLinear> back;
+    EXPECT_EQ(RoundTrip<CKVMDLinear>(static_cast<LPCSTR>(text), &back), static_cast<LPCSTR>(text));
+    EXPECT_EQ(back->TextContent, linear.TextContent);
+    EXPECT_EQ(back->strFontName, linear.strFontName);
+    EXPECT_EQ(back->m_strLayout, linear.m_strLayout);
+}
+
+class DimensionMarkupFile : public DimensionView
+{
+protected:
+    void TearDown() override { m_view.DeleteAllMarkups(FALSE); m_view.m_drawMarkDim.ResetDimSettings(); }
+    std::string File(const std::string& body) const
+    {
+        return "<KVHead>" + std::string(static_cast<LPCSTR>(m_view.m_strDrawingName)) + "</KVHead><KVEntitys>" +
+               body +
+               "<KVDIMSetting><DIMExtend>0.300</DIMExtend>\t\t<DIMArrowLen>0.600</DIMArrowLen>\t\t"
+               "<DIMTextHei>2.000</DIMTextHei></KVDIMSetting></KVEntitys>";
+    }
+    std::string Saved() const
+    {
+        CString text;
+        m_view.BuildMarkupText(text);
+        return static_cast<LPCSTR>(text);
+    }
+};
+
+TEST_F(DimensionMarkupFile, AFileWithTheThreeKindsLoadsAndSavesByteForByte)
+{
+    const std::string file = File(std::string(kLinear) + kAngular + kRadius);
+    ASSERT_TRUE(m_view.LoadMarkupText(file.c_str()));
+    ASSERT_EQ(m_view.m_markups.GetCount(), 3);
+    EXPECT_EQ(CKVDrawMarkDim::EditStateOf(m_view.m_markups.GetAt(0)), 4);
+    EXPECT_EQ(CKVDrawMarkDim::EditStateOf(m_view.m_markups.GetAt(1)), 5);
+    EXPECT_EQ(CKVDrawMarkDim::EditStateOf(m_view.m_markups.GetAt(2)), 6);
+    EXPECT_EQ(m_view.m_markups.GetAt(0)->m_pView, &m_view);
+    EXPECT_EQ(m_view.m_drawMarkDim.m_dDimArrowLen, 0.6);
+    EXPECT_EQ(Saved(), file);
+    // Drawn and hit-tested, nothing that is stored changes.
+    for (CKVEntity* p : m_view.m_markups)
+    {
+        p->Draw(m_canvas.DC(), TRUE);
+        p->HitTestPoint(World(300, 200), p->DeviceLengthToWorld(5));
+    }
+    EXPECT_EQ(Saved(), file);
+}
+
+TEST_F(DimensionMarkupFile, EditingOneDimensionChangesOnlyItsElement)
+{
+    const std::string file = File(std::string(kLinear) + kAngular + kRadius);
+    ASSERT_TRUE(m_view.LoadMarkupText(file.c_str()));
+    auto* pRadius = static_cast<CKVMDRadius*>(m_view.m_markups.GetAt(2));
+    // The fixture's points lie within a few pixels of each other: the text's grip is taken by its number.
+    const POINT text = Pixel(pRadius->TextPt);
+    pRadius->GripIndex = 3;
+    pRadius->EndGripDrag(World(text.x + 20, text.y + 10));
+    const std::string saved = Saved();
+    const size_t at = file.find("<KVMDRadius>");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(saved.substr(0, at), file.substr(0, at));
+    const size_t end = file.find("</KVMDRadius>");
+    const size_t savedEnd = saved.find("</KVMDRadius>");
+    EXPECT_EQ(saved.substr(savedEnd), file.substr(end));
+    // Only the text's point differs within the element.
+    const std::string before = file.substr(at, end - at), after = saved.substr(at, savedEnd - at);
+    EXPECT_NE(before, after);
+    const size_t t0 = before.find("<TextPt>"), t1 = before.find("</TextPt>");
+    const size_t u0 = after.find("<TextPt>"), u1 = after.find("</TextPt>");
+    EXPECT_EQ(before.substr(0, t0), after.substr(0, u0));
+    EXPECT_EQ(before.substr(t1), after.substr(u1));
+}
+
+TEST_F(DimensionMarkupFile, DeletedDimensionsAreLeftOutAndLowerCaseElementsRead)
+{
+    const std::string file = File(Lower(kLinear) + Lower(kAngular) + kRadius);
+    ASSERT_TRUE(m_view.LoadMarkupText(file.c_str()));
+    ASSERT_EQ(m_view.m_markups.GetCount(), 3);
+    m_view.m_markups.GetAt(1)->SetDeleted(TRUE);
+    EXPECT_EQ(Saved(), File(std::string(kLinear) + kRadius));
 }
