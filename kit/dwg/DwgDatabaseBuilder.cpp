@@ -984,10 +984,8 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 e->blockScale = vec(d.blockScale);
                 e->blockRotation = d.blockRotation;
                 e->normal = vec(d.hasBlock ? d.blockNormal : d.textNormal);
-                if (d.leaderColor.hasRgb) e->lineColor.setRGB(d.leaderColor.rgb & 0xFFFFFF);
-                else e->lineColor = colorOf(d.leaderColor);
-                if (d.textColor.hasRgb) e->textColor.setRGB(d.textColor.rgb & 0xFFFFFF);
-                else e->textColor = colorOf(d.textColor);
+                e->lineColor = d.leaderColor.hasRgb ? OdCmColor::fromEncoded(d.leaderColor.rgb) : colorOf(d.leaderColor);
+                e->textColor = d.textColor.hasRgb ? OdCmColor::fromEncoded(d.textColor.rgb) : colorOf(d.textColor);
                 ent = e;
             } else if (name == "ARC_DIMENSION") ent = makeDimension(o, 0x100);
             else if (name == "LARGE_RADIAL_DIMENSION") ent = makeDimension(o, 0x101);

@@ -64,6 +64,44 @@ TEST(GsFidelity, ZoomExtentsLeavesConstructionLinesOutButDrawsThem) {
   }
 }
 
+// A DXF drawing given as group code and value lines.
+OdDbDatabasePtr readDxf(const std::vector<std::string>& pairs) {
+  std::string text;
+  for (const auto& line : pairs) text += line + "\n";
+  static OdDbHostAppServices services;
+  return services.readBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size(), L"fixture.dxf");
+}
+
+// Red pixels in a square of the frame around a drawing point.
+long redAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius) {
+  OdGePoint3d d = r.view()->worldToDeviceMatrix() * p;
+  long n = 0;
+  for (long y = long(d.y) - radius; y <= long(d.y) + radius; ++y)
+    for (long x = long(d.x) - radius; x <= long(d.x) + radius; ++x)
+      if (x >= 0 && y >= 0 && x < r.device->width() && y < r.device->height()) n += r.at(x, y) == kRed;
+  return n;
+}
+
+// Multileader colours are encoded values (method in the high byte): 0xC3000001 is index 1, 0xC1000000
+// by block. Its leader lines end in arrowheads.
+TEST(GsFidelity, DxfMultileaderDrawsInItsColourWithItsArrowhead) {
+  auto db = readDxf({"0", "SECTION", "2", "ENTITIES", "0", "MULTILEADER", "5", "2F", "8", "0", "100", "AcDbMLeader",
+                     "300", "CONTEXT_DATA{", "40", "1.0", "10", "-2.0", "20", "-1.0", "30", "0.0", "41", "2.0", "140", "4.0",
+                     "290", "1", "304", "Hi", "302", "LEADER{", "290", "1", "291", "1", "10", "-10.0", "20", "-1.0", "30", "0.0",
+                     "11", "1.0", "21", "0.0", "31", "0.0", "40", "8.0", "304", "LEADER_LINE{", "10", "-20.0", "20", "-10.0",
+                     "30", "0.0", "305", "}", "303", "}", "301", "}", "90", "2147483647", "170", "1", "91", "-1023410175",
+                     "171", "-2", "290", "1", "41", "8.0", "42", "4.0", "172", "2", "92", "-1056964608", "0", "ENDSEC",
+                     "0", "EOF"});
+  ASSERT_TRUE(db);
+  auto r = gstest::render(db, 320, 240, kWhite);
+  // The leader line is red, half way along.
+  EXPECT_GT(redAround(r, OdGePoint3d(-15, -5.5, 0), 2), 0);
+  // The filled arrow at its tip holds many more red pixels than the line alone.
+  const OdGePoint3d tip(-20, -10, 0), along = tip + (OdGeVector3d(10, 9, 0).normal() * 2.0);
+  EXPECT_GT(redAround(r, along, 3), 20);
+  EXPECT_LT(redAround(r, OdGePoint3d(-15, -5.5, 0) + OdGeVector3d(0, 3, 0), 2), 3);
+}
+
 // Layouts read from DWG: viewports carry no numbers there; the first of a layout is its paper view and
 // the others are framed windows onto model space.
 TEST(GsFidelity, DwgLayoutViewportsAreNumberedAndFramed) {
