@@ -297,16 +297,19 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(e->normal);
     int rows = std::max(1, std::min(e->rows, 1000)), cols = std::max(1, std::min(e->columns, 1000));
     if (rows * cols > 10000) rows = std::max(1, 10000 / cols);
+    const auto attributes = e->attributes();
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {
         OdGeVector3d off(c * e->columnSpacing, r * e->rowSpacing, 0);
         off = plane * (OdGeMatrix3d::rotation(e->rotation, OdGeVector3d::kZAxis) * off);
-        block(e->blockRecord, ent, t, m * OdGeMatrix3d::translation(off) * bt, true);
+        const OdGeMatrix3d cell = m * OdGeMatrix3d::translation(off);
+        block(e->blockRecord, ent, t, cell * bt, true);
+        // The attributes stand where the first cell has them; every cell shows them.
+        if (t.depth < kMaxDepth && !attributes.empty()) {
+          Traits a = childTraits(ent, t, cell);
+          for (const auto& att : attributes) entity(*att, a);
+        }
       }
-    if (t.depth < kMaxDepth) {
-      Traits c = childTraits(ent, t, m);
-      for (const auto& a : e->attributes()) entity(*a, c);
-    }
   } else if (auto* e = dynamic_cast<const OdDbBlockReference*>(&ent)) {
     block(e->blockRecord, ent, t, m * e->blockTransform(), true);
     if (t.depth < kMaxDepth) {

@@ -102,6 +102,44 @@ TEST(GsFidelity, DxfMultileaderDrawsInItsColourWithItsArrowhead) {
   EXPECT_LT(redAround(r, OdGePoint3d(-15, -5.5, 0) + OdGeVector3d(0, 3, 0), 2), 3);
 }
 
+// An array of block references shows its attributes in every cell, where the first cell has them moved.
+TEST(GsFidelity, MInsertAttributesShowInEveryCell) {
+  Drawing d;
+  auto btr = odMake<OdDbBlockTableRecord>();
+  btr->name = L"CELL";
+  OdDbObjectId block = d.db->addObject(btr);
+  d.db->table(d.db->getBlockTableId())->add(block, L"CELL");
+  auto l = odMake<OdDbLine>();
+  l->end = OdGePoint3d(1, 0, 0);
+  btr->appendOdDbEntity(l);
+  auto m = odMake<OdDbMInsertBlock>();
+  m->blockRecord = block;
+  m->columns = 3;
+  m->rows = 2;
+  m->columnSpacing = 20;
+  m->rowSpacing = 10;
+  auto att = odMake<OdDbAttribute>();
+  att->tagName = L"TAG";
+  att->text = L"A";
+  att->position = OdGePoint3d(5, 2, 0);
+  att->height = 2;
+  m->attributeIds.push_back(d.db->addObject(att));
+  d.add(m);
+  OdGiDisplayList list;
+  OdGiVectorizer(*d.db, list).vectorizeBlock(d.db->getModelSpaceId());
+  std::vector<OdGePoint3d> origins;
+  for (const auto& p : list.primitives)
+    if (p.kind == OdGiPrimitive::kText) origins.push_back(list.texts[p.text].origin);
+  ASSERT_EQ(origins.size(), 6u);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      OdGePoint3d want(5 + 20 * c, 2 + 10 * r, 0);
+      bool found = false;
+      for (const auto& o : origins) found = found || o.distanceTo(want) < 1e-9;
+      EXPECT_TRUE(found) << "no attribute in cell " << r << ", " << c;
+    }
+}
+
 // Layouts read from DWG: viewports carry no numbers there; the first of a layout is its paper view and
 // the others are framed windows onto model space.
 TEST(GsFidelity, DwgLayoutViewportsAreNumberedAndFramed) {
