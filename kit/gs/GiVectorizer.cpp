@@ -106,7 +106,7 @@ OdGiVectorizer::OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out) : m
 void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
-  for (const auto& id : btr->entities()) {
+  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     auto e = id.openAs<OdDbEntity>();
     if (e) vectorizeEntity(*e);
   }
@@ -208,7 +208,7 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
   Traits c = childTraits(ref, t, blockToWorld);
-  for (const auto& id : btr->entities()) {
+  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     auto e = id.openAs<OdDbEntity>();
     if (!e) continue;
     if (skipAttDefs && dynamic_cast<const OdDbAttributeDefinition*>(e.get())) continue;

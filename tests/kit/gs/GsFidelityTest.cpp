@@ -140,6 +140,60 @@ TEST(GsFidelity, MInsertAttributesShowInEveryCell) {
     }
 }
 
+// A wipeout added after the walls but sent behind them by the block's sort-entities table leaves them
+// drawn; without the table it covers them.
+TEST(GsFidelity, SortEntitiesTablePutsAWipeoutBehindTheWalls) {
+  for (bool sorted : {false, true}) {
+    Drawing d;
+    OdDbObjectId wall = d.line(OdGePoint3d(0, 50, 0), OdGePoint3d(100, 50, 0), 1);
+    d.line(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 100, 0), 3);
+    auto w = odMake<OdDbWipeout>();
+    w->origin = OdGePoint3d(20, 20, 0);
+    w->uVector = OdGeVector3d(0.6, 0, 0);
+    w->vVector = OdGeVector3d(0, 0.6, 0);
+    w->size = OdGePoint2d(100, 100);
+    OdDbObjectId wipeout = d.add(w);
+    if (sorted) {
+      auto ms = d.db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+      auto dict = odMake<OdDbDictionary>();
+      OdDbObjectId dictId = d.db->addObject(dict);
+      ms->setExtensionDictionary(dictId);
+      auto table = odMake<OdDbSortentsTable>();
+      table->blockId = ms->objectId();
+      // the wipeout takes the wall's place in the order, the wall the wipeout's
+      table->sortHandles.emplace_back(wipeout, wall.getHandle());
+      table->sortHandles.emplace_back(wall, wipeout.getHandle());
+      dict->setAt(L"ACAD_SORTENTS", d.db->addObject(table));
+    }
+    auto r = gstest::render(d.db, 200, 200, kBlack);
+    OdGePoint3d mid = r.view()->worldToDeviceMatrix() * OdGePoint3d(50, 50, 0);
+    OdGePoint3d wallPx = r.view()->worldToDeviceMatrix() * OdGePoint3d(40, 50, 0);
+    EXPECT_EQ(r.at(long(wallPx.x), long(wallPx.y)) == kRed, sorted) << (sorted ? "sorted" : "in handle order");
+    // The diagonal, drawn before the wipeout either way, stays covered.
+    EXPECT_NE(r.at(long(mid.x) + 10, long(mid.y) - 10), ODRGB(0, 255, 0));
+  }
+}
+
+TEST(GsFidelity, SortEntitiesTableReadFromDxf) {
+  const std::string path = gstest::corpusDir() + "/dxf/ezdxf/examples_dxf/wipeout_door.dxf";
+  if (!std::ifstream(path).good()) GTEST_SKIP() << "corpus drawing absent";
+  OdDbDatabasePtr db = gstest::read(path);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  auto dict = ms->extensionDictionary().openAs<OdDbDictionary>();
+  ASSERT_TRUE(dict);
+  auto table = dict->getAt(L"ACAD_SORTENTS").openAs<OdDbSortentsTable>();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->blockId, db->getModelSpaceId());
+  ASSERT_GT(table->sortHandles.size(), 4u);
+  for (const auto& [entity, sort] : table->sortHandles) {
+    EXPECT_TRUE(entity.openAs<OdDbEntity>()) << entity.getHandle().asciiNarrow();
+    EXPECT_FALSE(sort.isNull()) << entity.getHandle().asciiNarrow();
+  }
+  // The first pair as the file has it: entity 226 drawn by 364.
+  EXPECT_EQ(table->sortHandles[0].first.getHandle(), OdDbHandle(0x226));
+  EXPECT_EQ(table->sortHandles[0].second, OdDbHandle(0x364));
+}
+
 // Layouts read from DWG: viewports carry no numbers there; the first of a layout is its paper view and
 // the others are framed windows onto model space.
 TEST(GsFidelity, DwgLayoutViewportsAreNumberedAndFramed) {
