@@ -194,6 +194,23 @@ TEST(GsFidelity, SortEntitiesTableReadFromDxf) {
   EXPECT_EQ(table->sortHandles[0].second, OdDbHandle(0x364));
 }
 
+// Text too small to read is marked by its box (a dot when the whole text is under a pixel).
+TEST(GsFidelity, TinyTextLeavesAMark) {
+  for (double height : {0.005, 0.1, 0.4}) {
+    Drawing d;
+    d.line(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 0, 0), 3);
+    d.line(OdGePoint3d(0, 100, 0), OdGePoint3d(100, 100, 0), 3);
+    auto t = odMake<OdDbText>();
+    t->text = L"NOTE";
+    t->height = height;
+    t->position = OdGePoint3d(50, 50, 0);
+    t->setColorIndex(1);
+    d.add(t);
+    auto r = gstest::render(d.db, 200, 200, kBlack);
+    EXPECT_GT(redAround(r, OdGePoint3d(50, 50, 0), 2), 0) << height;
+  }
+}
+
 // Layouts read from DWG: viewports carry no numbers there; the first of a layout is its paper view and
 // the others are framed windows onto model space.
 TEST(GsFidelity, DwgLayoutViewportsAreNumberedAndFramed) {
