@@ -235,6 +235,18 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
     }
     return lastVisible;
   };
+  if (view.hasPaper()) {
+    // The sheet under its content: its own colour, white paper for a black-and-white palette.
+    OdGePoint2d mn, mx;
+    uint32_t rgb;
+    view.getPaper(mn, mx, rgb);
+    OdGsDrawStyle s;
+    s.color = mono ? device.getBackgroundColor() : ODRGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    const OdGePoint2d sheet[4] = {(m * OdGePoint3d(mn.x, mn.y, 0)).convert2d(), (m * OdGePoint3d(mx.x, mn.y, 0)).convert2d(),
+                                  (m * OdGePoint3d(mx.x, mx.y, 0)).convert2d(), (m * OdGePoint3d(mn.x, mx.y, 0)).convert2d()};
+    const uint32_t four = 4;
+    target.polygon(s, sheet, &four, 1);
+  }
   std::vector<OdGePoint2d> clip;
   const size_t numEntities = list->entities.size();
   for (size_t ei = 0; ei < numEntities; ++ei) {

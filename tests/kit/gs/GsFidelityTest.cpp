@@ -211,6 +211,40 @@ TEST(GsFidelity, TinyTextLeavesAMark) {
   }
 }
 
+// A plotted sheet is paper: its colour under the content whatever the background, so that black lines
+// show on a black view; a black-and-white palette keeps it white.
+TEST(GsFidelity, SheetPaperIsDrawnUnderItsContent) {
+  for (bool mono : {false, true}) {
+    auto db = OdDbDatabase::createWithDefaults();
+    auto layout = db->findLayoutNamed(L"Layout1").openAs<OdDbLayout>();
+    ASSERT_TRUE(layout);
+    layout->limMin = OdGePoint2d(0, 0);
+    layout->limMax = OdGePoint2d(100, 80);
+    layout->showPaper = true;
+    layout->paperColor = 0xFFFAC8;
+    auto l = odMake<OdDbLine>();
+    l->start = OdGePoint3d(10, 40, 0);
+    l->end = OdGePoint3d(90, 40, 0);
+    OdCmColor black;
+    black.setRGB(0);
+    l->setColor(black);
+    layout->blockRecord.openAs<OdDbBlockTableRecord>()->appendOdDbEntity(l);
+    db->setCurrentLayout(L"Layout1");
+    gstest::Rendered r = gstest::render(db, 200, 160, kBlack);
+    if (mono) {
+      r.device->setBackgroundColor(kWhite);
+      r.device->setLogicalPalette(odcmMonochromePalette(), 256);
+      r.update();
+    }
+    OdGeMatrix3d m = r.view()->worldToDeviceMatrix();
+    OdGePoint3d onLine = m * OdGePoint3d(50, 40, 0), onPaper = m * OdGePoint3d(50, 20, 0), outside = m * OdGePoint3d(-30, 40, 0);
+    const ODCOLORREF paper = mono ? kWhite : ODRGB(255, 250, 200);
+    EXPECT_EQ(r.at(long(onPaper.x), long(onPaper.y)), paper) << mono;
+    EXPECT_EQ(r.at(long(onLine.x), long(onLine.y)), kBlack) << mono;
+    if (outside.x >= 0) EXPECT_EQ(r.at(long(outside.x), long(outside.y)), mono ? kWhite : kBlack) << mono;
+  }
+}
+
 // Layouts read from DWG: viewports carry no numbers there; the first of a layout is its paper view and
 // the others are framed windows onto model space.
 TEST(GsFidelity, DwgLayoutViewportsAreNumberedAndFramed) {
