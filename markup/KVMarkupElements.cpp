@@ -5,6 +5,9 @@
 // The other boxed shapes:
 
 // The dimension markups:
+#include "dimension/KVMDAngler.h"
+#include "dimension/KVMDLinear.h"
+#include "dimension/KVMDRadius.h"
 
 namespace {
 
@@ -20,7 +23,9 @@ const KVMarkupElement kElements[] = {
     // The other boxed shapes:
 
     // The dimension markups:
-
+    {"KVMDLinear", Make<CKVMDLinear>, kKindNoTool},
+    {"KVMDAnguar", Make<CKVMDAngler>, kKindNoTool},
+    {"KVMDRadius", Make<CKVMDRadius>, kKindNoTool},
 };
 
 } // namespace
