@@ -37,14 +37,6 @@ CKVMarker::CKVMarker() : m_timeCreated(std::time(nullptr))
 {
 }
 
-void CKVMarker::MoveGrip(const CKVGePoint&, int)
-{
-}
-
-void CKVMarker::RebuildGrips()
-{
-}
-
 void CKVMarker::GetTextBox(CKVGePoint& ptMin, CKVGePoint& ptMax) const
 {
     ptMin = m_ptTextMin;
@@ -58,10 +50,6 @@ void CKVMarker::SetTextBox(const CKVGePoint& ptMin, const CKVGePoint& ptMax)
 }
 
 void CKVMarker::DrawShape(CDC*, BOOL)
-{
-}
-
-void CKVMarker::UpdateLayout()
 {
 }
 
@@ -113,17 +101,22 @@ BOOL CKVMarker::IsPointInBox(int x, int y) const
 
 int CKVMarker::ComputeLeader(KVLeader& ld) const
 {
-    POINT a = {0, 0}, b = {0, 0};
+    POINT a = {0, 0}, b = {0, 0}, m = {0, 0};
     WorldToDevice(m_ptBoxMin, a);
     WorldToDevice(m_ptBoxMax, b);
+    WorldToDevice(m_ptMark, m);
+    return ComputeLeaderAt(a, b, m, ld);
+}
+
+int CKVMarker::ComputeLeaderAt(POINT a, POINT b, POINT m, KVLeader& ld)
+{
     const LONG left = std::min(a.x, b.x), right = std::max(a.x, b.x);
     const LONG top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
     ld.tl = {left, top};
     ld.tr = {right, top};
     ld.br = {right, bottom};
     ld.bl = {left, bottom};
-    ld.mark = {0, 0};
-    WorldToDevice(m_ptMark, ld.mark);
+    ld.mark = m;
     const POINT TL = ld.tl, TR = ld.tr, BR = ld.br, BL = ld.bl, M = ld.mark;
     const int w = TR.x - BL.x, h = BL.y - TL.y;
     ld.nCornerWidth = w / 6;
@@ -135,8 +128,9 @@ int CKVMarker::ComputeLeader(KVLeader& ld) const
         return ld.nSide = kLeaderNone;
 
     // The y of each diagonal at M.x (products before the division; 64-bit so far tips cannot overflow).
-    const long long d1 = TL.y + (long long)(TL.y - BR.y) * (M.x - TL.x) / (TL.x - BR.x);
-    const long long d2 = BL.y + (long long)(BL.y - TR.y) * (M.x - BL.x) / (BL.x - TR.x);
+    using i64 = long long;
+    const i64 d1 = TL.y + (i64(TL.y) - BR.y) * (i64(M.x) - TL.x) / (i64(TL.x) - BR.x);
+    const i64 d2 = BL.y + (i64(BL.y) - TR.y) * (i64(M.x) - BL.x) / (i64(BL.x) - TR.x);
     const bool leftHalf = M.x < (BL.x + TR.x) / 2;
     const bool lowerHalf = M.y > (BL.y + TL.y) / 2;
     if (M.y >= d1 && M.y >= d2)
