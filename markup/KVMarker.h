@@ -8,6 +8,8 @@
 #include "markup/KVEntity.h"
 #include "markup/KVGridPoint.h"
 
+class CKVInPlaceEdit;
+
 // The side of the box that a leader leaves from, as ComputeLeader reports it.
 enum KVLeaderSide
 {
@@ -94,6 +96,9 @@ public:
     // The client rectangle an in-place text editor takes: the normalised text box two pixels lower.
     // FALSE (and the rectangle untouched) for a disabled marker.
     BOOL GetInPlaceEditorRect(RECT& rc) const;
+    // Opens the in-place text editor over the text box (the editor's own file); null for a disabled marker or when
+    // no editor could be made. The caller owns it until it ends the edit.
+    CKVInPlaceEdit* OpenInPlaceEditor(CDwgCtrl* pView, BOOL bFlag);
     // m_strTime = "year/month/day/" of the current UTC date.
     void SetTimeNow();
     void BuildLogFont();
