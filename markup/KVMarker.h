@@ -8,6 +8,7 @@
 #include "markup/KVEntity.h"
 #include "markup/KVGridPoint.h"
 
+class CKVFieldExchange;
 class CKVInPlaceEdit;
 
 // The side of the box that a leader leaves from, as ComputeLeader reports it.
@@ -51,6 +52,9 @@ public:
 
     // Draws the text, wrapped into the text box; the shapes call it after their frame. Returns 1.
     int Draw(CDC* pDC, BOOL bDraw) override;
+    // The "KVMarkerIN" block of the markup file: reads the block's element, writes the whole block.
+    void ReadXml(const CXmlNode& node) override;
+    void WriteXml(CString& strText) const override;
 
     // The rules every boxed shape shares; each shape brings its frame, its fill and its text box. The box is stored
     // in drawing coordinates but laid out, reshaped and drawn as an upright rectangle in whole client pixels.
@@ -68,7 +72,8 @@ public:
     virtual void SetTextBox(const CKVGePoint& ptMin, const CKVGePoint& ptMax);
     // The frame; the base draws none.
     virtual void DrawShape(CDC* pDC, BOOL bDraw);
-    // Squares the box to the screen through whole pixels and lays out the text box again.
+    // Squares the box to the screen through whole pixels and lays out the text box again; a box already upright on
+    // the screen keeps its stored coordinates exactly.
     virtual void UpdateLayout();
     // The fill under the frame; the base fills nothing.
     virtual void FillShape(CDC* pDC);
@@ -140,9 +145,15 @@ public:
     BOOL m_bTextMark = FALSE;
     std::vector<CKVGridPoint> m_grips;
 
-    // A layout step's result for one stored point: the world point of the pixel, unless the stored point already
-    // lies on that pixel. A layout step that moves nothing keeps the stored coordinates exactly.
-    void SetWorldAtPixel(CKVGePoint& pt, POINT pix) const;
+    // Whether m_ptBoxMin is the lower-left and m_ptBoxMax the upper-right corner on the screen. A layout step
+    // finds nothing to square then, and keeps the stored coordinates exactly rather than passing them through
+    // whole pixels.
+    BOOL IsUprightOnScreen() const;
+
+    // The element of a boxed shape: "<name>", the marker block, then "LineWidth" and, when given, "BordSpace".
+    void WriteShapeXml(CString& strText, const char* pszElement, double dLineWidth, const double* pdBordSpace) const;
+    // Reads that element: "KVMarkerIN" through the base, "LineWidth", and "BordSpace" when asked for.
+    void ReadShapeXml(const CXmlNode& node, double& dLineWidth, double* pdBordSpace);
 
 protected:
     // The stored box corners and tip in client pixels.
@@ -165,11 +176,10 @@ protected:
     int DrawBoxed(CDC* pDC);
     // The brush colour of a fill: the fill colour, grey for a disabled marker.
     COLORREF FillColour() const;
-    // A shape's element of a markup file: the marker block, "LineWidth", and "BordSpace" when the shape has one.
-    void WriteShapeXml(CString& strText, const char* pszElement, double dLineWidth, const double* pBordSpace) const;
-    void ReadShapeXml(const CXmlNode& node, double& dLineWidth, double* pBordSpace);
 
 private:
     void PaintBoxed(CDC* pDC);
     void WrapPiece(HDC hdc, const CString& piece, int nWidth);
+    // The fields of the marker block, in file order.
+    void ExchangeBlock(CKVFieldExchange& fx);
 };

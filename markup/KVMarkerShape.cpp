@@ -5,8 +5,6 @@
 #include <algorithm>
 
 #include "framework/DC.h"
-#include "markup/MarkupNumbers.h"
-#include "markup/XmlNode.h"
 #include "view/DwgCtrl.h"
 
 void CKVMarker::FillShape(CDC*)
@@ -19,14 +17,6 @@ void CKVMarker::DrawOutlineAt(CDC*, POINT, POINT, POINT, POINT, POINT)
 
 void CKVMarker::DrawRubberBand(CDC*, int, int, int, int)
 {
-}
-
-void CKVMarker::SetWorldAtPixel(CKVGePoint& pt, POINT pix) const
-{
-    POINT now = {pix.x + 1, pix.y}; // differs from pix unless the conversion gives a pixel
-    WorldToDevice(pt, now);
-    if (now.x != pix.x || now.y != pix.y)
-        DeviceToWorld(pix.x, pix.y, pt);
 }
 
 void CKVMarker::GetDeviceBox(POINT& a, POINT& b, POINT& t) const
@@ -83,6 +73,8 @@ void CKVMarker::MoveGrip(const CKVGePoint& pt, int nIndex)
 
 void CKVMarker::UpdateLayout()
 {
+    if (IsUprightOnScreen())
+        return;
     POINT a, b, t;
     GetDeviceBox(a, b, t);
     LayoutFromDevice(a, b, t);
@@ -97,9 +89,9 @@ void CKVMarker::LayoutFromDevice(POINT a, POINT b, POINT t)
 {
     const POINT lo = {std::min(a.x, b.x), std::max(a.y, b.y)};
     const POINT hi = {std::max(a.x, b.x), std::min(a.y, b.y)};
-    SetWorldAtPixel(m_ptMark, t);
-    SetWorldAtPixel(m_ptBoxMin, lo);
-    SetWorldAtPixel(m_ptBoxMax, hi);
+    DeviceToWorld(t.x, t.y, m_ptMark);
+    DeviceToWorld(lo.x, lo.y, m_ptBoxMin);
+    DeviceToWorld(hi.x, hi.y, m_ptBoxMax);
     LayoutTextBox(lo, hi);
 }
 
@@ -116,8 +108,8 @@ void CKVMarker::SetTextBoxInset(POINT lo, POINT hi, int nInset)
 void CKVMarker::SetTextBoxAtPixels(POINT lo, POINT hi)
 {
     CKVGePoint textMin = m_ptTextMin, textMax = m_ptTextMax;
-    SetWorldAtPixel(textMin, lo);
-    SetWorldAtPixel(textMax, hi);
+    DeviceToWorld(lo.x, lo.y, textMin);
+    DeviceToWorld(hi.x, hi.y, textMax);
     SetTextBox(textMin, textMax);
 }
 
@@ -222,35 +214,4 @@ void CKVMarker::Redraw(CDC* pDC)
     }
     m_dTextHeight = DeviceLengthToWorld(m_nTextHeightPx);
     PaintBoxed(pDC);
-}
-
-void CKVMarker::WriteShapeXml(CString& strText, const char* pszElement, double dLineWidth,
-                              const double* pBordSpace) const
-{
-    CString block;
-    CKVMarker::WriteXml(block);
-    CString element;
-    element.Format("<%s>", pszElement);
-    element += block;
-    element += "\t\t<LineWidth>" + KVFormatFixed(dLineWidth, 2) + "</LineWidth>";
-    if (pBordSpace)
-        element += "\t\t<BordSpace>" + KVFormatFixed(*pBordSpace, 2) + "</BordSpace>";
-    CString end;
-    end.Format("</%s>", pszElement);
-    strText += element + end;
-}
-
-void CKVMarker::ReadShapeXml(const CXmlNode& node, double& dLineWidth, double* pBordSpace)
-{
-    for (int i = 0; i < node.GetChildCount(); ++i)
-    {
-        const CXmlNode* child = node.GetChildAt(i);
-        const CString& name = child->GetName();
-        if (name.CompareNoCase("KVMarkerIN") == 0)
-            CKVMarker::ReadXml(*child);
-        else if (name.CompareNoCase("LineWidth") == 0)
-            dLineWidth = KVReadDouble(child->GetValue());
-        else if (pBordSpace && name.CompareNoCase("BordSpace") == 0)
-            *pBordSpace = KVReadDouble(child->GetValue());
-    }
 }

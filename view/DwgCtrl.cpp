@@ -89,6 +89,8 @@ BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_WM_MOUSEACTIVATE()
     ON_WM_MOUSEWHEEL()
     ON_COMMAND_RANGE(kViewMenuFirst, kViewMenuLast, OnViewMenuCommand)
+    ON_COMMAND_RANGE(kMarkupMenuFirst, kMarkupMenuLast, OnMarkupMenuCommand)
+    ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CDwgCtrl* GetCurDwgCtrl()
@@ -125,6 +127,7 @@ CDwgCtrl::CDwgCtrl()
         AfxRegisterClass(&wc);
     }
     m_nBackground = ReadBackground();
+    m_defTextStyle.crLine = m_nBackground;
 }
 
 CDwgCtrl::~CDwgCtrl()
@@ -212,6 +215,7 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     g_pCurDwgCtrl = this;
     m_editObject.m_pView = this;
     m_drawMarkDim.m_pView = this;
+    m_drawMarker.m_pView = this;
     return 0;
 }
 

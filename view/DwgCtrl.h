@@ -8,11 +8,14 @@
 #include "view/EditObject.h"
 #include "view/TiffDraw.h"
 #include "view/KVGePoint.h"
+#include "markup/KVDrawMarker.h"
 #include "markup/KVMarkupList.h"
 #include "dimension/KVDrawMarkDim.h"
 #include "ui/TitleTip.h"
 
 class CQuillonCtrl;
+class CKVMarker;
+class CKVRedLine;
 class OdDbEntity;
 
 // The view's context menu (its first pop-up) and the commands on it.
@@ -26,6 +29,32 @@ enum ViewMenuCommand : UINT
     kViewMenuZoomAll,
     kViewMenuFirst = kViewMenuPan,
     kViewMenuLast = kViewMenuZoomAll,
+};
+
+// The markup menus (their first pop-ups): the red-line tool's, a dimension markup's and a markup's.
+const UINT kRedLineMenuId = 234;
+const UINT kDimMarkupMenuId = 235;
+const UINT kMarkupMenuId = 236;
+enum MarkupMenuCommand : UINT
+{
+    kMenuEndRedline = 32773,
+    kMenuDimProperty = 32774,
+    kMenuDimDelete = 32775,
+    kMenuMarkupDelete = 32776,
+    kMenuMarkupProperty = 32777,
+    kMarkupMenuFirst = kMenuEndRedline,
+    kMarkupMenuLast = kMenuMarkupProperty,
+};
+
+// The style given to new markups: text height in pixels, font, text, line and fill colours, transparency.
+struct KVMarkupStyle
+{
+    int nTextHeight;
+    CString strFontName;
+    COLORREF crText;
+    COLORREF crLine;
+    COLORREF crFill;
+    BOOL bTransparent;
 };
 
 class CDwgCtrl : public CWnd
@@ -192,12 +221,72 @@ public:
 
     // Frees every markup, then releases the screen device (before a new drawing is read, and at the end).
     // bReleaseDevice: the screen device goes too (not when an open may still keep the drawing shown).
+    // Every pointer to a markup (tools, menus, the highlighted red line) is forgotten first.
     void DeleteAllMarkups(BOOL bReleaseDevice = TRUE);
+
+    // Markup creation: the five shape tools stay armed until a shape is made; the red line until End Redline.
+    void BeginMarkupText();
+    void BeginMarkupRect();
+    void BeginMarkupCirRect();
+    void BeginMarkupEllipse();
+    void BeginMarkupCloud();
+    void StartRedLine();
+    void EndRedLine();
+    // A text box of 220 by 60 pixels at the click, with its editor open.
+    void AddTextMarkupAt(int x, int y);
+    // The shape of the dragged band, when the tool is armed; a band without width or height makes none.
+    void FinishMarkerShape(int x, int y);
+    // Ends a grip drag: the markup takes the drag and the view is repainted.
+    void EndMarkerRubberBand();
+
+    // Selection and grips of the current layout's markups.
+    BOOL SelectMarkupsAtButtonDown(int x, int y);
+    BOOL BeginGripDrag(int x, int y);
+    void SelectMarkupAt(int x, int y);
+    // The grip under the cursor (0 to 5; 4 inside a box) or -1.
+    int HitTestMarkupGrips(int x, int y);
+    // Context-menu tests: a boxed markup under the point becomes the current markup; a dimension markup near it.
+    BOOL IsMarkupAt(int x, int y);
+    CKVEntity* PickMarkupAt(int x, int y);
+    // Marks the selected markups of the current layout deleted.
+    void DeleteSelectedMarkups();
+    // The property sheet of the current markup (the sheet's own file).
+    void EditMarkupProperties();
+    // Double click: the in-place editor on a marker's text.
+    BOOL EditTextAt(int x, int y);
+    void EditDimensionProperties(CKVEntity* pEntity);
+    // Draws the current layout's markups that are not deleted, in list order; monochrome draws them black.
+    void DrawMarkups(CDC* pDC, BOOL bMonochrome);
+    // Closes an open in-place editor, which writes its text into its markup.
+    void EndTextEdit();
+    // Inside the marker's box, 2 pixels in from each edge.
+    BOOL IsPointInMarkerBox(CKVMarker* pMarker, int x, int y) const;
+    // The size cursors for m_nDimMode; FALSE when it has none.
+    BOOL SetDimToolCursor();
+    // Whether the markup belongs to the layout shown (compared without case).
+    BOOL IsOnCurrentLayout(const CKVEntity* pEntity) const;
+    // The world length of a run of pixels along the client x axis; 0 without a view.
+    double DeviceLengthToWorld(int nPixels) const;
+
+    // Markup files: the text of the markup layer, and files by name (local, or http: for reading). Failures and
+    // refused names are reported through m_strLastError.
+    void BuildMarkupText(CString& strText) const;
+    // Appends the markups of the text; FALSE (and nothing added) when the text cannot be read.
+    BOOL LoadMarkupText(const CString& strText);
+    void OpenMarkupFile(const CString& strName);
+    void WriteMarkupFile(const CString& strName);
+
     // The markups of the open drawing, owned, in creation and load order.
     CKVMarkupList m_markups;
     // The dimension tool: grip edits of dimension markups and the dimension settings of markup files.
     CKVDrawMarkDim m_drawMarkDim;
-    int m_nDimMode = -1; // -1 no dimension grip under the cursor, 5 one is
+    // The markup creation tool.
+    CKVDrawMarker m_drawMarker;
+    int m_nDimMode = -1; // grip or move state under the cursor: 0 to 3 corners, 4 move, 5 tip or dimension grip
+    CKVRedLine* m_pCurRedLine = nullptr;    // the red line highlighted last; not owned
+    CKVEntity* m_pCurDimMarkup = nullptr;   // the dimension markup of the last context menu; not owned
+    KVMarkupStyle m_defShapeStyle = {15, "Arial", RGB(0, 0, 0), RGB(0x66, 0x66, 0x66), RGB(0xFF, 0xFF, 0xFF), FALSE};
+    KVMarkupStyle m_defTextStyle = {18, "Arial", RGB(0xFF, 0, 0), 0, RGB(0xFF, 0xFF, 0xFF), TRUE};
 
     // Drawing and display.
     CString m_strFileName;
@@ -315,6 +404,18 @@ protected:
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnViewMenuCommand(UINT nID);
+    afx_msg void OnMarkupMenuCommand(UINT nID);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    // Shows the first pop-up of a menu resource at the client point; without the command when one is given.
+    void TrackMenu(UINT nMenuId, int x, int y, UINT nRemoveCommand = 0);
+    // A new markup of the kind, in the style, joins the list with the next id.
+    CKVMarker* AppendNewMarker(std::unique_ptr<CKVMarker> pMarker, const KVMarkupStyle& style);
+    // Opens the in-place editor on the marker and keeps it in the creation tool.
+    void OpenTextEditor(CKVMarker* pMarker);
+    // The highlighted red line when it is shown on the current layout, else null.
+    CKVRedLine* CurrentRedLine() const;
+    // Arms the creation tool with a shape kind.
+    void ArmMarkupTool(int nKind);
     // The control that holds this view (its parent window), or null.
     CQuillonCtrl* ParentControl() const;
     // Activates the control and gives it the focus.

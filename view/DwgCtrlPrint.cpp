@@ -570,7 +570,7 @@ void CDwgCtrl::PrintPage(CDC* pDC, CPrintInfo* pInfo)
     if (m_bPrintMarkup)
     {
         FlagScope printing(m_bPrinting);
-        // The markups of the current layout are drawn on top here once their printing exists.
+        DrawMarkups(pDC, m_bPrintBlackAndWhite);
     }
 }
 

@@ -185,8 +185,10 @@ TEST_F(ShapeView, CloudAndTextBoxesFollowTheirOwnRules)
     ExpectRect(TextBox(), 50, 60, 270, 120);
     EXPECT_EQ(Pixel(text.m_ptMark).x, 160);
     EXPECT_EQ(Pixel(text.m_ptMark).y, 90);
-    // A border space read from a file insets it on every side; the mark point stays the centre.
+    // Laid out again (here with its corners the wrong way round, as after a rotation), a border space read from a
+    // file insets it on every side; the mark point stays the centre.
     static_cast<CKVMarkerText&>(text).m_dBordSpace = WorldLength(text, 5);
+    std::swap(text.m_ptBoxMin, text.m_ptBoxMax);
     text.m_ptMark = World(0, 0);
     text.UpdateLayout();
     ExpectRect(TextBox(), 55, 65, 265, 115);
@@ -196,6 +198,7 @@ TEST_F(ShapeView, CloudAndTextBoxesFollowTheirOwnRules)
     CKVMarker& round = Shape(kCirRect, {100, 100, 300, 200}, {200, 300});
     ExpectRect(TextBox(), 100, 100, 300, 200);
     static_cast<CKVMarkerCirRect&>(round).m_dBordSpace = WorldLength(round, 4);
+    std::swap(round.m_ptBoxMin, round.m_ptBoxMax);
     round.UpdateLayout();
     ExpectRect(TextBox(), 104, 104, 296, 196);
 }
@@ -505,14 +508,18 @@ TEST_F(ShapeView, EmptyAndTinyBoxesDrawWithoutFailing)
             {
                 SCOPED_TRACE(kKindNames[kind]);
                 m_canvas.Clear();
-                CKVMarker& m = Shape(kind, box, tip);
+                CKVMarker* p = nullptr;
+                {
+                    // The layouts, from a dragged box and after a rotation, divide by nothing.
+                    FloatTraps traps;
+                    p = &Shape(kind, box, tip);
+                    std::swap(p->m_ptBoxMin, p->m_ptBoxMax);
+                    p->UpdateLayout();
+                }
+                CKVMarker& m = *p;
                 m.m_strContent = "text";
                 m.m_dTextHeight = WorldLength(m, 12);
                 m.SetSelected(TRUE);
-                {
-                    FloatTraps traps;
-                    m.UpdateLayout();
-                }
                 EXPECT_EQ(m.Draw(m_canvas.DC(), TRUE), 1);
                 for (int i = 0; i < 6; ++i)
                     m.MoveGrip(World(160, 160), i);
