@@ -71,8 +71,8 @@ void BubbleBounds(POINT c, POINT m, LONG nBoxWidth, RECT (&bubbles)[3])
         bubbles[i] = {centres[i].x - s, centres[i].y - s / 2, centres[i].x + s, centres[i].y + s / 2};
 }
 
-// The stored box's normalised pixel corners and tip.
-void StoredCorners(POINT a, POINT b, POINT& tl, POINT& br)
+// The top-left and bottom-right of two opposite corners.
+void Normalise(POINT a, POINT b, POINT& tl, POINT& br)
 {
     tl = {std::min(a.x, b.x), std::min(a.y, b.y)};
     br = {std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -141,7 +141,7 @@ void CKVMarkerCloud::DrawCloud(CDC* pDC, int x1, int y1, int x2, int y2, BOOL bR
         return;
     }
     POINT tl, br;
-    StoredCorners({x1, y1}, {x2, y2}, tl, br);
+    Normalise({x1, y1}, {x2, y2}, tl, br);
     ::SetROP2(hdc, R2_NOT);
     DrawCloudAt(hdc, tl, br, Centre(tl, br), DefaultTip(tl, br));
     ::SetROP2(hdc, R2_COPYPEN);
@@ -164,14 +164,20 @@ void CKVMarkerCloud::DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT
         DrawCloudAt(hdc, tl, br, Centre(bl, tr), m);
 }
 
+void CKVMarkerCloud::GetNormalBox(POINT& tl, POINT& br, POINT& m) const
+{
+    POINT a, b;
+    GetDeviceBox(a, b, m);
+    Normalise(a, b, tl, br);
+}
+
 void CKVMarkerCloud::FillCloudCore(CDC* pDC)
 {
     HDC hdc = HdcOf(pDC);
     if (!hdc)
         return;
-    POINT a, b, m, tl, br;
-    GetDeviceBox(a, b, m);
-    StoredCorners(a, b, tl, br);
+    POINT tl, br, m;
+    GetNormalBox(tl, br, m);
     const CloudScale scale(tl, br);
     const RECT rc = {tl.x + scale.X(kCoreLeft), tl.y + scale.Y(kCoreTop), br.x - scale.X(kCoreRight),
                      br.y - scale.Y(kCoreBottom)};
@@ -185,9 +191,8 @@ void CKVMarkerCloud::FillShape(CDC* pDC)
     HDC hdc = HdcOf(pDC);
     if (!hdc)
         return;
-    POINT a, b, m, tl, br;
-    GetDeviceBox(a, b, m);
-    StoredCorners(a, b, tl, br);
+    POINT tl, br, m;
+    GetNormalBox(tl, br, m);
     const CloudScale scale(tl, br);
     HBRUSH hBrush = ::CreateSolidBrush(FillColour());
     // The circles are filled as regions: outlining them would leave their inner arcs inside the cloud.

@@ -43,6 +43,8 @@ protected:
     void LayoutTextBox(POINT lo, POINT hi) override;
 
 private:
+    // The stored box's top-left and bottom-right pixels and the tip.
+    void GetNormalBox(POINT& tl, POINT& br, POINT& m) const;
     // The eleven arcs and the three bubble outlines for the box TL-BR and the tip M.
     void DrawCloudAt(HDC hdc, POINT tl, POINT br, POINT c, POINT m);
 };
