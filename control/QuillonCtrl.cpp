@@ -318,6 +318,7 @@ BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case 1147: m_dwgCtrl.ZoomIn(); break;
     case 1148: m_dwgCtrl.PanByMouse(); break;
     case 1149: m_dwgCtrl.Print(); break;
+    case 1150: m_dwgCtrl.PrintPreview(); break;
     case 1151: m_dwgCtrl.PrintSetting(); break;
     case 1152: m_dwgCtrl.ShowLayerDialog(); break;
     case 1153: m_dwgCtrl.ChooseBackgroundColor(); break;

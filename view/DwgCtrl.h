@@ -13,7 +13,10 @@
 #include "dimension/KVDrawMarkDim.h"
 #include "ui/TitleTip.h"
 
+#include <memory>
+
 class CQuillonCtrl;
+class CViewPrintPreview;
 class CKVMarker;
 class CKVRedLine;
 class OdDbEntity;
@@ -31,6 +34,8 @@ enum ViewMenuCommand : UINT
     kViewMenuLast = kViewMenuZoomAll,
 };
 
+// Sent to the view window: opens the print settings over it.
+const UINT kPrintSettingsMessage = WM_USER + 136;
 // The markup menus (their first pop-ups): the red-line tool's, a dimension markup's and a markup's.
 const UINT kRedLineMenuId = 234;
 const UINT kDimMarkupMenuId = 235;
@@ -88,8 +93,10 @@ public:
 
     // Printing: the settings, the printer choice and one job through a second kit device on the printer's context.
     void Print();
+    // The settings dialog (skipped with PrintNoWindow), then the pick, the preview or a job: 1 when a job printed.
     int PrintWithSettings(int nUnused);
-    void PrintJob();
+    // Chooses the printer and prints one document; FALSE (the reason in m_strLastError) when nothing was printed.
+    BOOL PrintJob();
     void BeginPrinting(CDC* pDC, CPrintInfo* pInfo);
     void PrintPage(CDC* pDC, CPrintInfo* pInfo);
     void EndPrinting(CDC* pDC, CPrintInfo* pInfo);
@@ -101,6 +108,26 @@ public:
     // The print-window pick: a press takes a corner (the second one reopens the settings); a move drags the band.
     void PrintAreaClick(POINT pt);
     void PrintAreaMove(POINT pt);
+    // The print area and scale on the page rectangle (printer pixels) and the printer device's view.
+    void FitPageToClientAspect(CRect& rcPage) const;
+    void FitPageToWindowAspect(CRect& rcPage) const;
+    void ApplyPrintScale(CRect& rcPage, double dPixelsPerMM) const;
+    void ZoomPrintViewExtents();
+    void ZoomPrintViewToCorners();
+    void ZoomPrintViewToWindow();
+    void ZoomPrintViewToRect(CRect rc);
+    // The arithmetic of those steps. The page keeps its top-left corner and takes the shape of a client area of
+    // the given size, or of the print window; sizes of zero change nothing.
+    static void FitPageToAspect(CRect& rcPage, long nClientWidth, long nClientHeight);
+    static void FitPageToWindow(CRect& rcPage, const RECT& rcArea);
+    // The page that holds dx by dy drawing units (eye coordinates) at dPrintScale units per plotted millimetre;
+    // FALSE (the page unchanged) for a scale or resolution that is not a positive number.
+    static BOOL ScalePageToExtents(CRect& rcPage, double dx, double dy, double dPixelsPerMM, double dPrintScale);
+    // The printer to print on, by the rules of UseDefaultPrint, the remembered printer and the orientation; FALSE
+    // when the user cancelled the system print dialog.
+    BOOL ChoosePrinter();
+    // Takes a printer context as the remembered one; the view deletes the one it replaces when it owns it.
+    void SetPrinterDC(HDC hdc, BOOL bOwned);
     OdGsView* GetPrintView() const;
     COLORREF GetBackgroundColor() const;
     OdGsView* GetActiveView() const;
@@ -116,6 +143,8 @@ public:
     BOOL ZoomToPixelRect(const CRect& rcPixels);
     void PanByPixels(int dx, int dy);
     void PanViewByPixels(int dx, int dy, BOOL bPrinter);
+    // The view's viewport in device pixels: left, top, right, bottom.
+    CRect GetViewportRect(OdGsView* pView) const;
     void FinishToolDrag();
     // One step of a real-time or middle-button pan: the drawing moves by the mouse's travel since the anchor.
     void RealTimePanStep();
@@ -349,11 +378,18 @@ public:
     int m_nPrintAreaClicks = 0;
     BOOL m_bPrintAreaPick = FALSE;
     HDC m_hPrinterDC = nullptr;  // the remembered printer
+    BOOL m_bOwnPrinterDC = FALSE; // the view deletes m_hPrinterDC when it goes
     BOOL m_bPrinterChosen = FALSE;
     int m_nPrintFromPage = 0;
     int m_nPrintToPage = 0;
     OdGsDevicePtr m_pPrintDevice; // from the first page of a pass to EndPrinting
     BOOL m_bPrinting = FALSE;
+    // The print preview frame, made on the first preview and kept for the view's life.
+    std::unique_ptr<CViewPrintPreview> m_pPreview;
+    BOOL m_bPrintPageFailed = FALSE; // a page of the pass could not be drawn (the reason in m_strLastError)
+    // The drawing's lineweight display before the pass, put back at its end.
+    int m_nLwDisplayBeforePrint = 0;
+    const OdDbDatabase* m_pLwDisplayDb = nullptr;
     BOOL m_bFillTrueTypeFont;
 
     // The block-attribute and entity-selection picks.
@@ -425,6 +461,9 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     void ZoomBy(double dFactor, int nKind);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    // WM_USER + 136: the settings dialog over the view, whatever PrintNoWindow says.
+    afx_msg LRESULT OnPrintSettingsMessage(WPARAM wParam, LPARAM lParam);
+    int RunPrintSettings(BOOL bHonourNoWindow);
     DECLARE_MESSAGE_MAP()
 };
 
