@@ -8,6 +8,9 @@
 #include "markup/KVRedLine.h"
 
 // The dimension markups:
+#include "dimension/KVMDAngler.h"
+#include "dimension/KVMDLinear.h"
+#include "dimension/KVMDRadius.h"
 
 namespace {
 
@@ -26,7 +29,9 @@ const KVMarkupElement kElements[] = {
     {"CKVMarkerText", Make<CKVMarkerText>, kKindText},
 
     // The dimension markups:
-
+    {"KVMDLinear", Make<CKVMDLinear>, kKindNoTool},
+    {"KVMDAnguar", Make<CKVMDAngler>, kKindNoTool},
+    {"KVMDRadius", Make<CKVMDRadius>, kKindNoTool},
 };
 
 } // namespace

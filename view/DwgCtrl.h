@@ -495,6 +495,8 @@ protected:
     CKVRedLine* CurrentRedLine() const;
     // Arms the creation tool with a shape kind.
     void ArmMarkupTool(int nKind);
+    // Another window took the mouse: a dimension grip drag ends.
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
     // The control that holds this view (its parent window), or null.
     CQuillonCtrl* ParentControl() const;
     // Activates the control and gives it the focus.
