@@ -182,6 +182,11 @@ void CDwgCtrl::FinishMarkerShape(int x, int y)
     if (!m_pDb || !m_drawMarker.m_bArmed)
         return;
     m_drawMarker.m_ptCurrent = {x, y};
+    if (m_drawMarker.m_bDragging && GetSafeHwnd())
+    {
+        CClientDC dc(this);
+        m_drawMarker.EraseRubberBand(&dc);
+    }
     // A click without a drag gives no box that could be drawn, picked or laid out: the tool stays armed.
     if (m_drawMarker.m_ptAnchor.x == x || m_drawMarker.m_ptAnchor.y == y)
     {
