@@ -3,35 +3,12 @@
 #include <algorithm>
 
 #include "framework/DC.h"
+#include "markup/KVGdiCache.h"
 #include "view/DwgCtrl.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerRect, CKVMarker)
 
 namespace {
-
-// Selects a GDI object into a device context for a scope; deletes it afterwards when owned.
-class ScopedSelect
-{
-public:
-    ScopedSelect(HDC hdc, HGDIOBJ obj, bool bOwned) : m_hdc(hdc), m_obj(obj), m_bOwned(bOwned)
-    {
-        m_old = ::SelectObject(hdc, obj);
-    }
-    ~ScopedSelect()
-    {
-        ::SelectObject(m_hdc, m_old);
-        if (m_bOwned)
-            ::DeleteObject(m_obj);
-    }
-    ScopedSelect(const ScopedSelect&) = delete;
-    ScopedSelect& operator=(const ScopedSelect&) = delete;
-
-private:
-    HDC m_hdc;
-    HGDIOBJ m_obj;
-    bool m_bOwned;
-    HGDIOBJ m_old;
-};
 
 // The callout outline from the tip M through Q, round the four corners away from the leader's side, P and M.
 bool OutlineVertices(int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, POINT p, POINT q, POINT (&pts)[8])
@@ -208,7 +185,7 @@ void CKVMarkerRect::DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POI
     POINT pts[8];
     if (!hdc || !OutlineVertices(nSide, tl, tr, br, bl, m, p, q, pts))
         return;
-    ScopedSelect pen(hdc, ::CreatePen(PS_SOLID, 1, m_crLine), true);
+    const CKVSelectScope pen = CKVSelectScope::Pen(hdc, GdiCache(), PS_SOLID, 1, m_crLine);
     ::Polyline(hdc, pts, 8);
 }
 
@@ -227,8 +204,8 @@ void CKVMarkerRect::DrawPlainFrame(CDC* pDC, POINT tl, POINT br)
     HDC hdc = HdcOf(pDC);
     if (!hdc)
         return;
-    ScopedSelect pen(hdc, ::CreatePen(PS_SOLID, 1, m_crLine), true);
-    ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
+    const CKVSelectScope pen = CKVSelectScope::Pen(hdc, GdiCache(), PS_SOLID, 1, m_crLine);
+    const CKVSelectScope brush(hdc, ::GetStockObject(NULL_BRUSH));
     // The outline through TL and (BR.x - 1, BR.y - 1).
     ::Rectangle(hdc, tl.x, tl.y, br.x, br.y);
 }
@@ -254,8 +231,8 @@ void CKVMarkerRect::FillShape(CDC* pDC)
     KVLeader ld;
     ComputeLeader(ld);
     const COLORREF cr = m_bMarkEnable ? m_crFill : RGB(0xA0, 0xA0, 0xA0);
-    HBRUSH hBrush = ::CreateSolidBrush(cr);
-    ScopedSelect brush(hdc, hBrush, true);
+    const CKVSelectScope brush = CKVSelectScope::Brush(hdc, GdiCache(), cr);
+    HBRUSH hBrush = static_cast<HBRUSH>(brush.Object());
     if (ld.nSide == kLeaderNone)
     {
         const RECT rc = {ld.tl.x, ld.tl.y, ld.br.x, ld.br.y};
@@ -265,7 +242,7 @@ void CKVMarkerRect::FillShape(CDC* pDC)
     POINT p, q, pts[8];
     BasePoints(ld, p, q);
     OutlineVertices(ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, p, q, pts);
-    ScopedSelect pen(hdc, ::GetStockObject(NULL_PEN), false);
+    const CKVSelectScope pen(hdc, ::GetStockObject(NULL_PEN));
     const int oldMode = ::SetPolyFillMode(hdc, ALTERNATE);
     ::Polygon(hdc, pts, 7);
     ::SetPolyFillMode(hdc, oldMode);

@@ -12,6 +12,8 @@ namespace {
 const int kTextBoxWidth = 220;
 const int kTextBoxHeight = 60;
 const int kPickPixels = 5;
+// What a boxed markup or a red line may draw beyond its bounds: grips, pen widths.
+const int kDrawMargin = 8;
 
 CKVMarker* AsMarker(CKVEntity* p)
 {
@@ -232,6 +234,7 @@ void CDwgCtrl::EndMarkerRubberBand()
 
 BOOL CDwgCtrl::SelectMarkupsAtButtonDown(int x, int y)
 {
+    const TransformScope transforms(*this);
     if (m_nOperation != -1 || !GetSafeHwnd())
         return FALSE;
     const double dTolerance = DeviceLengthToWorld(kPickPixels);
@@ -282,6 +285,7 @@ BOOL CDwgCtrl::IsPointInMarkerBox(CKVMarker* pMarker, int x, int y) const
 
 BOOL CDwgCtrl::BeginGripDrag(int x, int y)
 {
+    const TransformScope transforms(*this);
     BOOL bHit = FALSE;
     for (CKVEntity* p : m_markups)
     {
@@ -317,6 +321,7 @@ void CDwgCtrl::SelectMarkupAt(int x, int y)
     m_pCurRedLine = nullptr;
     if (!GetSafeHwnd())
         return;
+    const TransformScope transforms(*this);
     CClientDC dc(this);
     for (CKVEntity* p : m_markups)
     {
@@ -334,6 +339,7 @@ void CDwgCtrl::SelectMarkupAt(int x, int y)
 
 int CDwgCtrl::HitTestMarkupGrips(int x, int y)
 {
+    const TransformScope transforms(*this);
     for (CKVEntity* p : m_markups)
     {
         if (p->IsDeleted() || !IsOnCurrentLayout(p))
@@ -361,6 +367,7 @@ int CDwgCtrl::HitTestMarkupGrips(int x, int y)
 
 BOOL CDwgCtrl::IsMarkupAt(int x, int y)
 {
+    const TransformScope transforms(*this);
     for (CKVEntity* p : m_markups)
     {
         if (AsMarker(p) && !p->IsDeleted() && IsOnCurrentLayout(p) && InsideDeviceBounds(p, x, y))
@@ -376,6 +383,7 @@ CKVEntity* CDwgCtrl::PickMarkupAt(int x, int y)
 {
     if (m_nOperation != -1)
         return nullptr;
+    const TransformScope transforms(*this);
     const double dTolerance = DeviceLengthToWorld(kPickPixels);
     CKVGePoint pt;
     TransPtPixToPaper(x, y, pt);
@@ -436,10 +444,22 @@ void CDwgCtrl::EditDimensionProperties(CKVEntity* pEntity)
 
 void CDwgCtrl::DrawMarkups(CDC* pDC, BOOL bMonochrome)
 {
+    const TransformScope transforms(*this);
+    RECT clip = {0, 0, 0, 0};
+    const bool bClip = pDC && pDC->GetSafeHdc() && ::GetClipBox(pDC->GetSafeHdc(), &clip) != ERROR;
     for (CKVEntity* p : m_markups)
     {
         if (p->IsDeleted() || !IsOnCurrentLayout(p))
             continue;
+        // Boxed markups and red lines draw within their bounds: those wholly outside the clip box are left out.
+        if (bClip && (AsMarker(p) || AsRedLine(p)))
+        {
+            POINT first = {0, 0}, second = {0, 0};
+            p->GetDeviceBounds(first, second);
+            if (second.x + kDrawMargin < clip.left || first.x - kDrawMargin > clip.right ||
+                first.y + kDrawMargin < clip.top || second.y - kDrawMargin > clip.bottom)
+                continue;
+        }
         if (!bMonochrome)
         {
             p->Draw(pDC, TRUE);
