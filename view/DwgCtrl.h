@@ -14,7 +14,10 @@
 #include "dimension/KVDrawMarkDim.h"
 #include "ui/TitleTip.h"
 
+#include <memory>
+
 class CQuillonCtrl;
+class CViewPrintPreview;
 class CKVMarker;
 class CKVRedLine;
 class OdDbEntity;
@@ -32,6 +35,8 @@ enum ViewMenuCommand : UINT
     kViewMenuLast = kViewMenuZoomAll,
 };
 
+// Sent to the view window: opens the print settings over it.
+const UINT kPrintSettingsMessage = WM_USER + 136;
 // The markup menus (their first pop-ups): the red-line tool's, a dimension markup's and a markup's.
 const UINT kRedLineMenuId = 234;
 const UINT kDimMarkupMenuId = 235;
@@ -70,6 +75,10 @@ public:
     // Opens the named drawing (local, relative to the control's folder, or http:): 1 when it is open, 0 when not
     // (the reason is in m_strLastError).
     int OpenDrawing(const CString& strName);
+    // Run by every open road before it reads: the last error, the measure and area tools, the hyperlink hover, the
+    // dimension settings, the markup creation tool and every markup of the previous drawing go, whatever the read
+    // then does.
+    void ResetForNewDrawing();
     int OpenDwf(const CString& strName);
     // Downloads an http: file behind the modal wait dialog: 1 when the file arrived.
     int DownloadFile(const CString& strUrl, const CString& strLocalFile);
@@ -78,19 +87,25 @@ public:
     void SetupDevice(const CString& strUnused);
     void ResizeDevice();
     void RedrawNow();
+    // Redraws the whole window, then tells the device the client size again (after a grip edit); 0.
+    int RedrawAll(int nUnused);
     void SwitchLayout(const CString& strName);
     void SetBackgroundColor(int nIndex);
     void ChooseBackgroundColor();
     void Rotate(float dAngle);
     void RotateByDialog();
     void ShowLayerDialog();
+    // TrueType text filled or outlined: the flag goes to the kit's host services, and an open drawing is redrawn.
+    void SetFillTrueTypeFont(BOOL bFill);
     void Export();
     void PrintSetting();
 
     // Printing: the settings, the printer choice and one job through a second kit device on the printer's context.
     void Print();
+    // The settings dialog (skipped with PrintNoWindow), then the pick, the preview or a job: 1 when a job printed.
     int PrintWithSettings(int nUnused);
-    void PrintJob();
+    // Chooses the printer and prints one document; FALSE (the reason in m_strLastError) when nothing was printed.
+    BOOL PrintJob();
     void BeginPrinting(CDC* pDC, CPrintInfo* pInfo);
     void PrintPage(CDC* pDC, CPrintInfo* pInfo);
     void EndPrinting(CDC* pDC, CPrintInfo* pInfo);
@@ -102,6 +117,26 @@ public:
     // The print-window pick: a press takes a corner (the second one reopens the settings); a move drags the band.
     void PrintAreaClick(POINT pt);
     void PrintAreaMove(POINT pt);
+    // The print area and scale on the page rectangle (printer pixels) and the printer device's view.
+    void FitPageToClientAspect(CRect& rcPage) const;
+    void FitPageToWindowAspect(CRect& rcPage) const;
+    void ApplyPrintScale(CRect& rcPage, double dPixelsPerMM) const;
+    void ZoomPrintViewExtents();
+    void ZoomPrintViewToCorners();
+    void ZoomPrintViewToWindow();
+    void ZoomPrintViewToRect(CRect rc);
+    // The arithmetic of those steps. The page keeps its top-left corner and takes the shape of a client area of
+    // the given size, or of the print window; sizes of zero change nothing.
+    static void FitPageToAspect(CRect& rcPage, long nClientWidth, long nClientHeight);
+    static void FitPageToWindow(CRect& rcPage, const RECT& rcArea);
+    // The page that holds dx by dy drawing units (eye coordinates) at dPrintScale units per plotted millimetre;
+    // FALSE (the page unchanged) for a scale or resolution that is not a positive number.
+    static BOOL ScalePageToExtents(CRect& rcPage, double dx, double dy, double dPixelsPerMM, double dPrintScale);
+    // The printer to print on, by the rules of UseDefaultPrint, the remembered printer and the orientation; FALSE
+    // when the user cancelled the system print dialog.
+    BOOL ChoosePrinter();
+    // Takes a printer context as the remembered one; the view deletes the one it replaces when it owns it.
+    void SetPrinterDC(HDC hdc, BOOL bOwned);
     OdGsView* GetPrintView() const;
     COLORREF GetBackgroundColor() const;
     OdGsView* GetActiveView() const;
@@ -114,8 +149,13 @@ public:
     void Pan(short nXoffset, short nYoffset);
     void ZoomWindowIn(short nXLeft, short nYTop, short nXRight, short nYBottom);
     void ZoomAtCursor(int x, int y, short nDelta);
+    // Pans and zooms the active view so that the rectangle of client pixels fills its viewport; FALSE for an empty
+    // rectangle, which changes nothing. No redraw.
     BOOL ZoomToPixelRect(const CRect& rcPixels);
+    // The view's viewport in device pixels (empty without a view).
+    CRect GetViewportRect(OdGsView* pView) const;
     void PanByPixels(int dx, int dy);
+    // The drawing moves by (dx, dy) pixels on the printer's view while printing (bPrinter), else on the screen's.
     void PanViewByPixels(int dx, int dy, BOOL bPrinter);
     void FinishToolDrag();
     // One step of a real-time or middle-button pan: the drawing moves by the mouse's travel since the anchor.
@@ -131,6 +171,12 @@ public:
     void MeasureClick(int x, int y);
     // The dotted green rubber line, by exclusive or: drawing the same line again removes it.
     void DrawMeasureLine(int x1, int y1, int x2, int y2);
+    // The right button during a measure: the tool is put down with its rubber line and snap outline.
+    void CancelMeasure();
+    // Erases the snap outline of the picker from the window.
+    void EraseSnapOutline();
+    // A repaint has wiped the snap outline and the rubber line: nothing of them is left to erase.
+    void ForgetXorFeedback();
     // The name of the drawing's insertion units.
     CString DrawingUnitsName() const;
     static CString UnitsName(int nInsUnits);
@@ -184,6 +230,17 @@ public:
     short AppendSelectedEnt(const CString& strHandle);
     // Zooms to the window between two drawing points, the first giving left and top.
     void ZoomWinDrawingUnit(double x1, double y1, double z1, double x2, double y2, double z2);
+
+    // The nested message loop of a waiting pick: every message taken is dispatched until the member flag is
+    // cleared. The quit message is posted again for the outer loop and the pick stays armed (kPickQuit); a close
+    // request ends the pick and is posted again to its window; the view's destruction ends the wait without
+    // touching the view. bEscClearsSelection: a key-down of Esc ends the pick and clears the selection.
+    enum PickWait
+    {
+        kPickEnded,
+        kPickQuit,
+    };
+    PickWait WaitForPick(BOOL CDwgCtrl::*pmArmed, BOOL bEscClearsSelection);
 
     // The picks' share of the mouse: presses, the selection's releases, moves with the rubber rectangle.
     void PickButtonDown(POINT pt);
@@ -371,11 +428,18 @@ public:
     int m_nPrintAreaClicks = 0;
     BOOL m_bPrintAreaPick = FALSE;
     HDC m_hPrinterDC = nullptr;  // the remembered printer
+    BOOL m_bOwnPrinterDC = FALSE; // the view deletes m_hPrinterDC when it goes
     BOOL m_bPrinterChosen = FALSE;
     int m_nPrintFromPage = 0;
     int m_nPrintToPage = 0;
     OdGsDevicePtr m_pPrintDevice; // from the first page of a pass to EndPrinting
     BOOL m_bPrinting = FALSE;
+    // The print preview frame, made on the first preview and kept for the view's life.
+    std::unique_ptr<CViewPrintPreview> m_pPreview;
+    BOOL m_bPrintPageFailed = FALSE; // a page of the pass could not be drawn (the reason in m_strLastError)
+    // The drawing's lineweight display before the pass, put back at its end.
+    int m_nLwDisplayBeforePrint = 0;
+    const OdDbDatabase* m_pLwDisplayDb = nullptr;
     BOOL m_bFillTrueTypeFont;
 
     // The block-attribute and entity-selection picks.
@@ -408,15 +472,30 @@ public:
     POINT m_ptToolAnchor;
     POINT m_ptToolLast;
 
+private:
+    // One per running pick loop, innermost first; the view's destruction marks them all.
+    struct PickLoopGuard
+    {
+        bool bAlive = true;
+        PickLoopGuard* pOuter = nullptr;
+    };
+    PickLoopGuard* m_pPickLoop = nullptr;
+
+protected:
+
 protected:
     mutable const TransformScope* m_pTransforms = nullptr; // the innermost live scope
     void ReleaseDrawing();
     // A new background colour on a new device, keeping the visible window in view.
     void ApplyBackground(COLORREF color);
-    // The steps after a drawing was read: display, name.
-    int AfterOpen();
+    // The steps after any road has read a drawing: the raster-image and attribute step over the database read from
+    // strLocalPath (empty for one from memory), then ShowOpenedDrawing.
+    int AfterRead(const CString& strLocalPath);
+    // Device, zoom to the extents when asked, size, redraw and the drawing's name: 1.
+    int ShowOpenedDrawing();
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
@@ -448,6 +527,9 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     void ZoomBy(double dFactor, int nKind);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    // WM_USER + 136: the settings dialog over the view, whatever PrintNoWindow says.
+    afx_msg LRESULT OnPrintSettingsMessage(WPARAM wParam, LPARAM lParam);
+    int RunPrintSettings(BOOL bHonourNoWindow);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -89,6 +89,7 @@ private:
   OdGiDisplayList& m_out;
   OdDbStub* m_layer0 = nullptr;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
+  std::vector<std::pair<size_t, size_t>> m_unboundedPoints;  // points of the current entity's infinite lines
   std::unordered_map<OdDbStub*, TextFont> m_styleFonts;
   std::map<std::wstring, TextFont> m_namedFonts;
   std::unordered_map<OdDbStub*, std::shared_ptr<const OdGiShxFont>> m_shapeFiles;  // of linetype shape styles

@@ -8,144 +8,11 @@
 #include <cmath>
 
 #include "PickFixture.h"
-#include "SnapDrawing.h"
-#include "kit/db/DbCurves.h"
+#include "PrintFixture.h"
 
 namespace {
 
-using snapdrawing::ModelSpace;
-
-// A top-down 24-bit bitmap of the screen's resolution (what a memory context reports as its page), white at first.
-class PageBitmap
-{
-public:
-    PageBitmap()
-    {
-        m_hdc = ::CreateCompatibleDC(nullptr);
-        m_width = ::GetDeviceCaps(m_hdc, HORZRES);
-        m_height = ::GetDeviceCaps(m_hdc, VERTRES);
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = m_width;
-        bi.bmiHeader.biHeight = -m_height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 24;
-        bi.bmiHeader.biCompression = BI_RGB;
-        m_hBitmap = ::CreateDIBSection(m_hdc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_hOld = ::SelectObject(m_hdc, m_hBitmap);
-        m_stride = (m_width * 3 + 3) & ~3;
-        std::fill(m_bits, m_bits + static_cast<size_t>(m_stride) * m_height, 0xFF);
-    }
-    ~PageBitmap()
-    {
-        ::SelectObject(m_hdc, m_hOld);
-        ::DeleteObject(m_hBitmap);
-        ::DeleteDC(m_hdc);
-    }
-    PageBitmap(const PageBitmap&) = delete;
-    PageBitmap& operator=(const PageBitmap&) = delete;
-
-    HDC Dc() const { return m_hdc; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    COLORREF At(int x, int y) const
-    {
-        const BYTE* p = m_bits + static_cast<size_t>(y) * m_stride + x * 3;
-        return RGB(p[2], p[1], p[0]);
-    }
-    // The bounding box of the pixels that pass the test; empty when none does.
-    template <class Pred>
-    RECT Box(Pred pred) const
-    {
-        RECT rc = {m_width, m_height, -1, -1};
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x)
-                if (pred(At(x, y)))
-                {
-                    rc.left = std::min<LONG>(rc.left, x);
-                    rc.top = std::min<LONG>(rc.top, y);
-                    rc.right = std::max<LONG>(rc.right, x);
-                    rc.bottom = std::max<LONG>(rc.bottom, y);
-                }
-        return rc;
-    }
-    template <class Pred>
-    int Count(Pred pred) const
-    {
-        int n = 0;
-        for (int y = 0; y < m_height; ++y)
-            for (int x = 0; x < m_width; ++x)
-                n += pred(At(x, y)) ? 1 : 0;
-        return n;
-    }
-
-private:
-    HDC m_hdc = nullptr;
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOld = nullptr;
-    BYTE* m_bits = nullptr;
-    int m_width = 0, m_height = 0, m_stride = 0;
-};
-
-bool IsRed(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; }
-bool IsBlack(COLORREF c) { return GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60; }
-bool IsInk(COLORREF c) { return c != RGB(255, 255, 255); }
-
-HDC g_hPageDc = nullptr;
-int g_nPrinterAsked = 0;
-HDC PageDc()
-{
-    ++g_nPrinterAsked;
-    return g_hPageDc;
-}
-
-// A red line from (0, 0) to (100, 0) and a line of the layer's colour from (50, -25) to (50, 25).
-OdDbDatabasePtr MakeDrawing()
-{
-    OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
-    OdDbBlockTableRecordPtr ms = ModelSpace(db);
-    auto red = odMake<OdDbLine>();
-    red->start = OdGePoint3d(0, 0, 0);
-    red->end = OdGePoint3d(100, 0, 0);
-    red->setColorIndex(1);
-    ms->appendOdDbEntity(red);
-    auto cross = odMake<OdDbLine>();
-    cross->start = OdGePoint3d(50, -25, 0);
-    cross->end = OdGePoint3d(50, 25, 0);
-    ms->appendOdDbEntity(cross);
-    return db;
-}
-
-class PrintTest : public snapdrawing::ViewWindow
-{
-protected:
-    void SetUp() override
-    {
-        snapdrawing::ViewWindow::SetUp();
-        ASSERT_EQ(m_view.OpenDatabase(MakeDrawing()), 1);
-        m_view.m_bPrintNoWindow = TRUE;
-        g_hPageDc = m_page.Dc();
-        g_nPrinterAsked = 0;
-        PrinterHook hook;
-        hook.pfnPrinterDC = &PageDc;
-        hook.bNoSpooler = true;
-        m_oldHook = SetPrinterHook(hook);
-    }
-    void TearDown() override
-    {
-        SetPrinterHook(m_oldHook);
-        g_hPageDc = nullptr;
-        snapdrawing::ViewWindow::TearDown();
-    }
-    // Pixels per millimetre of the page.
-    double PixelsPerMM() const
-    {
-        return static_cast<double>(m_page.Width()) / ::GetDeviceCaps(m_page.Dc(), HORZSIZE);
-    }
-
-    PageBitmap m_page;
-    PrinterHook m_oldHook;
-};
+using namespace printfixture;
 
 TEST_F(PrintTest, ExtentsFillThePageInColour)
 {
@@ -191,8 +58,9 @@ TEST_F(PrintTest, FixedScaleSetsThePlottedSize)
         m_view.Print();
         RECT red = page.Box(IsRed);
         ASSERT_GE(red.right, 0) << scale;
-        double expected = 100 * PixelsPerMM() / scale / 1.02;
-        EXPECT_NEAR(red.right - red.left, expected, expected * 0.05 + 2) << scale;
+        // The page holds the extents at the scale exactly, with no margin.
+        double expected = 100 * PixelsPerMM() / scale;
+        EXPECT_NEAR(red.right - red.left, expected, expected * 0.01 + 2) << scale;
     }
     g_hPageDc = m_page.Dc();
 }
@@ -307,6 +175,207 @@ TEST(PrintPenWidth, StandardWidthsWithinAHundredthOfAMillimetre)
     } cases[] = {{0, 0}, {0.05, 5}, {0.25, 25}, {0.525, 53}, {0.45, 0}, {1.58, 158}, {2.11, 211}, {3.0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(CDwgCtrl::PenWidthToLineWeight(c.mm), c.weight) << c.mm;
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintArithmetic, PageTakesTheClientAreasShape)
+{
+    struct Case
+    {
+        CRect page;
+        long cx, cy;
+        CRect expected;
+    } cases[] = {
+        {{0, 0, 1000, 1000}, 400, 300, {0, 0, 1000, 750}},   // wider than the page: the bottom moves up
+        {{0, 0, 2000, 1000}, 400, 300, {0, 0, 1334, 1000}},  // narrower: the right side moves in
+        {{0, 0, 1000, 750}, 400, 300, {0, 0, 1000, 750}},    // the same shape
+        {{0, 0, 1000, 1000}, 400, 0, {0, 0, 1000, 1000}},    // a zero-height control changes nothing
+        {{0, 0, 1000, 1000}, 0, 300, {0, 0, 1000, 1000}},
+        {{0, 0, 1000, 0}, 400, 300, {0, 0, 1000, 0}},        // nor does an empty page
+    };
+    for (const Case& c : cases)
+    {
+        CRect page = c.page;
+        CDwgCtrl::FitPageToAspect(page, c.cx, c.cy);
+        EXPECT_EQ(page, c.expected) << c.cx << "x" << c.cy << " on " << c.page.right << "x" << c.page.bottom;
+    }
+}
+
+TEST(PrintArithmetic, PageTakesThePrintWindowsShape)
+{
+    struct Case
+    {
+        RECT area;
+        CRect expected;
+    } cases[] = {
+        {{10, 10, 110, 60}, {0, 0, 1000, 500}},  // twice as wide as high
+        {{110, 60, 10, 10}, {0, 0, 1000, 500}},  // corners in any order
+        {{10, 10, 60, 110}, {0, 0, 500, 1000}},  // twice as high as wide
+        {{10, 10, 10, 60}, {0, 0, 1000, 1000}},  // no width: the page stays
+        {{10, 10, 60, 10}, {0, 0, 1000, 1000}},  // no height
+    };
+    for (const Case& c : cases)
+    {
+        CRect page(0, 0, 1000, 1000);
+        CDwgCtrl::FitPageToWindow(page, c.area);
+        EXPECT_EQ(page, c.expected) << c.area.left << "," << c.area.top << " " << c.area.right << "," << c.area.bottom;
+    }
+}
+
+TEST(PrintArithmetic, FixedScaleSizesThePageFromTheExtents)
+{
+    const double kNaN = std::nan("");
+    struct Case
+    {
+        double dx, dy, pixelsPerMM, scale;
+        BOOL ok;
+        CRect expected;
+    } cases[] = {
+        {100, 50, 10, 2, TRUE, {0, 0, 500, 250}},
+        {100, 50, 10, 0.5, TRUE, {0, 0, 2000, 1000}},
+        {100, 0, 10, 2, TRUE, {0, 0, 500, 1}},          // a flat drawing still has a page a pixel high
+        {1e12, 1e12, 10, 1, TRUE, {0, 0, 1 << 25, 1 << 25}},  // held at some metres of paper
+        {100, 50, 10, 0, FALSE, {0, 0, 7, 7}},          // a scale of 0 or below never divides
+        {100, 50, 10, -2, FALSE, {0, 0, 7, 7}},
+        {100, 50, 10, kNaN, FALSE, {0, 0, 7, 7}},
+        {100, 50, 0, 2, FALSE, {0, 0, 7, 7}},           // nor does a page without a size in millimetres
+        {kNaN, 50, 10, 2, FALSE, {0, 0, 7, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        CRect page(0, 0, 7, 7);
+        EXPECT_EQ(CDwgCtrl::ScalePageToExtents(page, c.dx, c.dy, c.pixelsPerMM, c.scale), c.ok) << c.dx << " " << c.scale;
+        EXPECT_EQ(page, c.expected) << c.dx << " " << c.scale;
+    }
+}
+
+// The view's own remembered printer and its pass, without a real job.
+TEST_F(PrintTest, ReplacedAndLastPrinterContextsAreDeleted)
+{
+    HDC first = ::CreateCompatibleDC(nullptr), second = ::CreateCompatibleDC(nullptr);
+    m_view.SetPrinterDC(first, TRUE);
+    m_view.SetPrinterDC(second, TRUE);
+    EXPECT_EQ(::GetObjectType(first), 0u) << "the replaced context was not deleted";
+    EXPECT_EQ(::GetObjectType(second), DWORD(OBJ_MEMDC));
+    {
+        CDwgCtrl other;
+        other.SetPrinterDC(::CreateCompatibleDC(nullptr), TRUE);
+        first = other.m_hPrinterDC;
+    }
+    EXPECT_EQ(::GetObjectType(first), 0u) << "the view's last context outlived it";
+    // A context the test hook lends stays its owner's.
+    m_view.Print();
+    EXPECT_EQ(m_view.m_hPrinterDC, m_page.Dc());
+    EXPECT_EQ(::GetObjectType(second), 0u);
+    m_view.Print();
+    EXPECT_EQ(::GetObjectType(m_page.Dc()), DWORD(OBJ_MEMDC));
+}
+
+TEST_F(PrintTest, LineweightDisplayComesBackAsItWas)
+{
+    for (int before : {0, 1})
+    {
+        m_view.m_pDb->header().lwDisplay = before;
+        m_view.Print();
+        EXPECT_EQ(m_view.m_pDb->header().lwDisplay, before);
+        // A pass that drew no page.
+        CDC dc;
+        CPrintInfo info;
+        m_view.BeginPrinting(&dc, &info);
+        EXPECT_EQ(m_view.m_pDb->header().lwDisplay, 1);
+        m_view.EndPrinting(&dc, &info);
+        EXPECT_EQ(m_view.m_pDb->header().lwDisplay, before);
+    }
+}
+
+TEST_F(PrintTest, DegenerateSizesPrintTheExtents)
+{
+    // A zero-height control printing its current view, a fixed scale of 0 and below, a print window without width.
+    struct Case
+    {
+        const char* what;
+        int printType;
+        BOOL scaleToFit;
+        double scale;
+        int controlHeight;
+        RECT area;
+    } cases[] = {
+        {"zero-height control", 0, TRUE, 1, 0, {0, 0, 0, 0}},
+        {"scale 0", 1, FALSE, 0, 480, {0, 0, 0, 0}},
+        {"scale -3", 1, FALSE, -3, 480, {0, 0, 0, 0}},
+        {"window without width", 2, TRUE, 1, 480, {100, 50, 100, 300}},
+    };
+    for (const Case& c : cases)
+    {
+        PageBitmap page;
+        g_hPageDc = page.Dc();
+        m_view.MoveWindow(0, 0, 640, c.controlHeight);
+        m_view.m_nPrintType = c.printType;
+        m_view.m_bPrintScaleToFit = c.scaleToFit;
+        m_view.m_dPrintScale = c.scale;
+        m_view.m_rcPrintArea = c.area;
+        if (c.printType == 2)
+        {
+            m_view.TransPtPixToPaper(c.area.left, c.area.top, m_view.m_ptPrintFrom);
+            m_view.TransPtPixToPaper(c.area.right, c.area.bottom, m_view.m_ptPrintTo);
+        }
+        m_view.Print();
+        EXPECT_TRUE(m_view.m_strLastError.IsEmpty()) << c.what;
+        RECT red = page.Box(IsRed);
+        ASSERT_GE(red.right, 0) << c.what;
+        EXPECT_GT(red.right - red.left, page.Width() / 2) << c.what;
+    }
+    g_hPageDc = m_page.Dc();
+}
+
+TEST_F(PrintTest, TransformsAndPansFollowThePrinterViewWhilePrinting)
+{
+    CDC dc;
+    dc.m_hDC = dc.m_hAttribDC = m_page.Dc();
+    CPrintInfo info;
+    info.m_rectDraw.SetRect(0, 0, m_page.Width(), m_page.Height());
+    m_view.BeginPrinting(&dc, &info);
+    m_view.PrintPage(&dc, &info);
+    ASSERT_NE(m_view.GetPrintView(), nullptr);
+    EXPECT_EQ(m_view.GetViewportRect(m_view.GetPrintView()), info.m_rectDraw);
+    // The red line's right end: where the page shows it while printing, where the screen shows it otherwise.
+    const RECT red = m_page.Box(IsRed);
+    POINT onScreen = Pixel(OdGePoint3d(100, 0, 0));
+    POINT onPage = {-1, -1};
+    m_view.m_bPrinting = TRUE;
+    m_view.TransXyzPaperToPix(100, 0, 0, onPage);
+    CKVGePoint back;
+    m_view.TransPtPixToPaper(onPage.x, onPage.y, back);
+    m_view.m_bPrinting = FALSE;
+    EXPECT_NEAR(onPage.x, red.right, 3);
+    EXPECT_NEAR(onPage.y, (red.top + red.bottom) / 2.0, 3);
+    EXPECT_NEAR(back.m_dPtx, 100, 0.5);
+    EXPECT_EQ(Pixel(OdGePoint3d(100, 0, 0)).x, onScreen.x);
+    EXPECT_NE(onPage.x, onScreen.x);
+    // A pan on the printer's view moves the page's picture only.
+    m_view.PanViewByPixels(40, 0, TRUE);
+    POINT moved = {-1, -1};
+    m_view.m_bPrinting = TRUE;
+    m_view.TransXyzPaperToPix(100, 0, 0, moved);
+    m_view.m_bPrinting = FALSE;
+    EXPECT_EQ(moved.x, onPage.x + 40);
+    EXPECT_EQ(Pixel(OdGePoint3d(100, 0, 0)).x, onScreen.x);
+    m_view.EndPrinting(&dc, &info);
+    dc.m_hDC = dc.m_hAttribDC = nullptr;
+    EXPECT_EQ(m_view.GetPrintView(), nullptr);
+}
+
+TEST_F(PrintTest, BlackAndWhitePrintsTrueColoursBlackToo)
+{
+    AddTrueColourLine(ModelSpace(m_view.m_pDb), OdGePoint3d(0, 20, 0), OdGePoint3d(100, 20, 0), 0x20C040);
+    m_view.m_pGiCtx->invalidate();
+    m_view.m_bPrintBlackAndWhite = TRUE;
+    m_view.Print();
+    EXPECT_EQ(m_page.Count([](COLORREF c) { return IsInk(c) && !IsBlack(c); }), 0);
+    EXPECT_GT(m_page.Count(IsBlack), 0);
 }
 
 } // namespace
