@@ -335,3 +335,25 @@ TEST_F(MarkupControl, OnlyTheCurrentLayoutsMarkupsAreShownAndTouched)
     Rect(1)->m_strLayout.MakeUpper();
     EXPECT_EQ(Shown(350, 100), kShapeLine);
 }
+
+TEST(MarkupWithoutADrawing, EscDeselectsAndNothingFails)
+{
+    CDwgCtrl view;
+    view.m_strCurLayout = "Model";
+    auto rect = std::make_unique<CKVMarkerRect>();
+    rect->m_pView = &view;
+    rect->m_strLayout = "Model";
+    rect->SetSelected(TRUE);
+    CKVEntity* p = view.m_markups.AddTail(std::move(rect));
+    g_nToolKind = 0;
+    view.CancelCommand();
+    EXPECT_FALSE(p->IsSelected());
+    EXPECT_EQ(g_nToolKind, -1);
+    // The tools do nothing without a drawing.
+    view.BeginMarkupRect();
+    EXPECT_FALSE(view.m_drawMarker.m_bArmed);
+    view.AddTextMarkupAt(10, 10);
+    view.FinishMarkerShape(50, 50);
+    EXPECT_EQ(view.m_markups.GetCount(), 1);
+    g_nToolKind = 6;
+}
