@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/DC.h"
+#include "markup/GdiScope.h"
 #include "markup/KVInPlaceEdit.h"
 #include "markup/KVMarker.h"
 #include "markup/KVRedLine.h"
@@ -39,11 +40,6 @@ private:
     HGDIOBJ m_oldPen, m_oldBrush;
     int m_nOldBk;
 };
-
-HDC HdcOf(CDC* pDC)
-{
-    return pDC ? pDC->GetSafeHdc() : nullptr;
-}
 
 void Line(HDC hdc, POINT a, POINT b)
 {

@@ -11,21 +11,19 @@ bool SameFont(const LOGFONTA& a, const LOGFONTA& b)
            std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
 }
 
-// The cached object of the key, or a new one: kept while there is room, else the caller's to delete.
-template <class Entries, class Same, class Make>
-auto Lookup(Entries& entries, const typename Entries::value_type::first_type& key, Same same, Make make, bool& bOwned)
+// The cached object of the key, or a new one: kept while there is room, else its user's to delete.
+template <class Entries, class Key, class Same, class Make>
+KVGdiObject Lookup(Entries* pEntries, const Key& key, Same same, Make make)
 {
-    for (const auto& e : entries)
-        if (same(e.first, key))
-        {
-            bOwned = false;
-            return e.second;
-        }
-    auto h = make();
-    bOwned = entries.size() >= CKVGdiCache::kMaxEach || !h;
-    if (!bOwned)
-        entries.emplace_back(key, h);
-    return h;
+    if (pEntries)
+        for (const auto& e : *pEntries)
+            if (same(e.first, key))
+                return {e.second, false};
+    const HGDIOBJ h = make();
+    const bool bKeep = pEntries && h && pEntries->size() < CKVGdiCache::kMaxEach;
+    if (bKeep)
+        pEntries->emplace_back(key, h);
+    return {h, !bKeep};
 }
 
 } // namespace
@@ -40,55 +38,22 @@ CKVGdiCache::~CKVGdiCache()
         ::DeleteObject(e.second);
 }
 
-HPEN CKVGdiCache::Pen(int nStyle, int nWidth, COLORREF cr, bool& bOwned)
+KVGdiObject CKVGdiCache::PenOf(CKVGdiCache* pCache, int nStyle, int nWidth, COLORREF cr)
 {
     return Lookup(
-        m_pens, PenKey{nStyle, nWidth, cr},
+        pCache ? &pCache->m_pens : nullptr, PenKey{nStyle, nWidth, cr},
         [](const PenKey& a, const PenKey& b) { return a.nStyle == b.nStyle && a.nWidth == b.nWidth && a.cr == b.cr; },
-        [&] { return ::CreatePen(nStyle, nWidth, cr); }, bOwned);
+        [&] { return ::CreatePen(nStyle, nWidth, cr); });
 }
 
-HBRUSH CKVGdiCache::Brush(COLORREF cr, bool& bOwned)
+KVGdiObject CKVGdiCache::BrushOf(CKVGdiCache* pCache, COLORREF cr)
 {
     return Lookup(
-        m_brushes, cr, [](COLORREF a, COLORREF b) { return a == b; }, [&] { return ::CreateSolidBrush(cr); }, bOwned);
+        pCache ? &pCache->m_brushes : nullptr, cr, [](COLORREF a, COLORREF b) { return a == b; },
+        [&] { return ::CreateSolidBrush(cr); });
 }
 
-HFONT CKVGdiCache::Font(const LOGFONTA& lf, bool& bOwned)
+KVGdiObject CKVGdiCache::FontOf(CKVGdiCache* pCache, const LOGFONTA& lf)
 {
-    return Lookup(m_fonts, lf, SameFont, [&] { return ::CreateFontIndirectA(&lf); }, bOwned);
-}
-
-CKVSelectScope::CKVSelectScope(HDC hdc, HGDIOBJ hObject, bool bOwned)
-    : m_hdc(hdc), m_hObject(hObject), m_bOwned(bOwned), m_hOld(hdc && hObject ? ::SelectObject(hdc, hObject) : nullptr)
-{
-}
-
-CKVSelectScope::~CKVSelectScope()
-{
-    if (m_hOld)
-        ::SelectObject(m_hdc, m_hOld);
-    if (m_bOwned && m_hObject)
-        ::DeleteObject(m_hObject);
-}
-
-CKVSelectScope CKVSelectScope::Pen(HDC hdc, CKVGdiCache* pCache, int nStyle, int nWidth, COLORREF cr)
-{
-    bool bOwned = true;
-    HPEN h = pCache ? pCache->Pen(nStyle, nWidth, cr, bOwned) : ::CreatePen(nStyle, nWidth, cr);
-    return CKVSelectScope(hdc, h, bOwned);
-}
-
-CKVSelectScope CKVSelectScope::Brush(HDC hdc, CKVGdiCache* pCache, COLORREF cr)
-{
-    bool bOwned = true;
-    HBRUSH h = pCache ? pCache->Brush(cr, bOwned) : ::CreateSolidBrush(cr);
-    return CKVSelectScope(hdc, h, bOwned);
-}
-
-CKVSelectScope CKVSelectScope::Font(HDC hdc, CKVGdiCache* pCache, const LOGFONTA& lf)
-{
-    bool bOwned = true;
-    HFONT h = pCache ? pCache->Font(lf, bOwned) : ::CreateFontIndirectA(&lf);
-    return CKVSelectScope(hdc, h, bOwned);
+    return Lookup(pCache ? &pCache->m_fonts : nullptr, lf, SameFont, [&] { return ::CreateFontIndirectA(&lf); });
 }

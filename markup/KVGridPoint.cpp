@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "framework/DC.h"
-#include "markup/KVGdiCache.h"
+#include "markup/GdiScope.h"
 
 IMPLEMENT_DYNCREATE(CKVGridPoint, CKVEntity)
 
@@ -66,8 +66,8 @@ int CKVGridPoint::Draw(CDC* pDC, BOOL bActive)
         style = PS_DOT;
         cr = RGB(0, 0, 0);
     }
-    const CKVSelectScope pen = CKVSelectScope::Pen(hdc, GdiCache(), style, 1, cr);
-    const CKVSelectScope brush(hdc, ::GetStockObject(NULL_BRUSH));
+    const ScopedSelect pen(hdc, CKVGdiCache::PenOf(GdiCache(), style, 1, cr));
+    const ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
     const POINT p = GetDevicePoint();
     ::Rectangle(hdc, p.x - m_nHalfSize, p.y - m_nHalfSize, p.x + m_nHalfSize, p.y + m_nHalfSize);
     return 1;

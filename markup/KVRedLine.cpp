@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "framework/DC.h"
-#include "markup/KVGdiCache.h"
+#include "markup/GdiScope.h"
 #include "markup/KVFieldExchange.h"
 #include "markup/XmlNode.h"
 #include "view/DwgCtrl.h"
@@ -47,7 +47,7 @@ int CKVRedLine::Draw(CDC* pDC, BOOL)
     for (size_t i = 0; i < m_arrVertices.size(); ++i)
         WorldToDevice(m_arrVertices[i], pix[i]);
     const COLORREF cr = m_bBlack ? RGB(0, 0, 0) : m_bHighlight ? RGB(0xFF, 0, 0xFF) : RGB(0xFF, 0, 0);
-    const CKVSelectScope pen = CKVSelectScope::Pen(hdc, GdiCache(), m_bHighlight ? PS_DOT : PS_SOLID, 1, cr);
+    const ScopedSelect pen(hdc, CKVGdiCache::PenOf(GdiCache(), m_bHighlight ? PS_DOT : PS_SOLID, 1, cr));
     if (m_bHighlight)
         ::Polyline(hdc, pix.data(), static_cast<int>(pix.size()));
     else

@@ -339,6 +339,9 @@ void CDwgCtrl::SelectMarkupAt(int x, int y)
 
 int CDwgCtrl::HitTestMarkupGrips(int x, int y)
 {
+    // A dimension grip drag keeps its markup while Shift or Ctrl joins the button.
+    if (m_drawMarkDim.IsDragging())
+        return m_nDimMode;
     const TransformScope transforms(*this);
     for (CKVEntity* p : m_markups)
     {
