@@ -32,18 +32,26 @@ const T* stubAs(OdDbStub* s) {
 bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15; }
 }  // namespace
 
-void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out) {
+bool odgiBulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoint2d& center, double& radius, double& start,
+                  double& sweep) {
   double d = a.distanceTo(b);
-  if (std::fabs(bulge) < 1e-9 || d < 1e-12 || !std::isfinite(bulge)) { out.push_back(b); return; }
+  if (std::fabs(bulge) < 1e-9 || d < 1e-12 || !std::isfinite(bulge)) return false;
   bulge = std::max(-1e3, std::min(1e3, bulge));
-  double theta = 4 * std::atan(bulge);  // signed included angle
-  double r = d / (2 * std::sin(std::fabs(theta) / 2));
+  sweep = 4 * std::atan(bulge);  // signed included angle
+  radius = d / (2 * std::sin(std::fabs(sweep) / 2));
   OdGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
   OdGeVector2d ab = (b - a).normal();
   OdGeVector2d left(-ab.y, ab.x);
-  double h = r * std::cos(theta / 2);  // centre offset from the chord midpoint, towards the left for ccw
-  OdGePoint2d c = mid + left * (bulge > 0 ? h : -h);
-  double a0 = std::atan2(a.y - c.y, a.x - c.x);
+  double h = radius * std::cos(sweep / 2);  // centre offset from the chord midpoint, towards the left for ccw
+  center = mid + left * (bulge > 0 ? h : -h);
+  start = std::atan2(a.y - center.y, a.x - center.x);
+  return true;
+}
+
+void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out) {
+  OdGePoint2d c;
+  double r, a0, theta;
+  if (!odgiBulgeArc(a, b, bulge, c, r, a0, theta)) { out.push_back(b); return; }
   int n = std::max(2, int(std::ceil(std::fabs(theta) / (2 * kPi) * kCircleSegments)));
   for (int i = 1; i <= n; ++i) {
     double t = a0 + theta * i / n;
@@ -117,7 +125,7 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   rec.id = ent.objectId().stub();
   if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
   rec.firstPrimitive = uint32_t(m_out.primitives.size());
-  size_t firstPoint = m_out.points.size();
+  size_t firstPoint = m_out.points.size(), firstArc = m_out.arcs.size();
   Traits t;
   t.outerLayer = ent.layerId().stub();
   try {
@@ -128,6 +136,7 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   rec.numPrimitives = uint32_t(m_out.primitives.size()) - rec.firstPrimitive;
   if (rec.numPrimitives == 0) return;
   for (size_t i = firstPoint; i < m_out.points.size(); ++i) rec.extents.addPoint(m_out.points[i]);
+  for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arcs[i], rec.extents);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
     p.entity = uint32_t(m_out.entities.size());
@@ -227,25 +236,20 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     point(*e, s, t);
   } else if (auto* e = dynamic_cast<const OdDbCircle*>(&ent)) {
     OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
-    odgiArcPoints(m * e->center, m * x, m * y, 0, 2 * kPi, pts);
-    pts.pop_back();
-    polyline(s, pts, true);
+    curve(s, m * e->center, m * x, m * y, 0, 2 * kPi, true);
   } else if (auto* e = dynamic_cast<const OdDbArc*>(&ent)) {
     OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
     double a0 = e->startAngle, a1 = e->endAngle;
     while (a1 <= a0) a1 += 2 * kPi;
     if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
-    odgiArcPoints(m * e->center, m * x, m * y, a0, a1, pts);
-    polyline(s, pts, false);
+    curve(s, m * e->center, m * x, m * y, a0, a1 - a0, false);
   } else if (auto* e = dynamic_cast<const OdDbEllipse*>(&ent)) {
     OdGeVector3d x = e->majorAxis, y = e->normal.normal().crossProduct(e->majorAxis) * e->radiusRatio;
     double a0 = e->startParam, a1 = e->endParam;
     while (a1 <= a0) a1 += 2 * kPi;
     if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
     bool full = std::fabs(a1 - a0 - 2 * kPi) < 1e-9;
-    odgiArcPoints(m * e->center, m * x, m * y, a0, a1, pts);
-    if (full) pts.pop_back();
-    polyline(s, pts, full);
+    curve(s, m * e->center, m * x, m * y, a0, a1 - a0, full);
   } else if (auto* e = dynamic_cast<const OdDbPolyline*>(&ent)) {
     lwpolyline(*e, s, t);
   } else if (auto* e = dynamic_cast<const OdDbPolylineBase*>(&ent)) {
@@ -375,6 +379,50 @@ void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n
   prim.numPoints = uint32_t(n);
   m_out.points.insert(m_out.points.end(), p, p + n);
   m_out.primitives.push_back(prim);
+}
+
+void OdGiVectorizer::pushPath(const Style& s, const std::vector<OdGePoint3d>& pts, const std::vector<OdGiArc>& arcs, bool closed) {
+  if (arcs.empty()) { pushPolyline(s, pts.data(), pts.size(), closed); return; }
+  if (pts.empty()) return;
+  for (const auto& p : pts) if (!finite(p)) return;
+  for (const auto& a : arcs)
+    if (!finite(a.center) || !finite(a.center + a.xAxis) || !finite(a.center + a.yAxis) || !std::isfinite(a.start) ||
+        !std::isfinite(a.sweep) || a.segment >= pts.size())
+      return;
+  OdGiPrimitive prim;
+  prim.kind = OdGiPrimitive::kPolyline;
+  prim.closed = closed;
+  prim.color = s.color;
+  prim.lineWeight = s.lineWeight;
+  prim.layer = s.layer;
+  prim.firstPoint = uint32_t(m_out.points.size());
+  prim.numPoints = uint32_t(pts.size());
+  prim.firstArc = uint32_t(m_out.arcs.size());
+  prim.numArcs = uint32_t(arcs.size());
+  m_out.points.insert(m_out.points.end(), pts.begin(), pts.end());
+  m_out.arcs.insert(m_out.arcs.end(), arcs.begin(), arcs.end());
+  m_out.primitives.push_back(prim);
+}
+
+void OdGiVectorizer::curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start,
+                           double sweep, bool full) {
+  if (s.linetype) {
+    std::vector<OdGePoint3d> pts;
+    odgiArcPoints(c, x, y, start, start + sweep, pts);
+    if (full && !pts.empty()) pts.pop_back();
+    polyline(s, pts, full);
+    return;
+  }
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return;
+  OdGiArc arc;
+  arc.center = c;
+  arc.xAxis = x;
+  arc.yAxis = y;
+  arc.start = start;
+  arc.sweep = sweep;
+  std::vector<OdGePoint3d> pts = {c + x * std::cos(start) + y * std::sin(start)};
+  if (!full) pts.push_back(c + x * std::cos(start + sweep) + y * std::sin(start + sweep));
+  pushPath(s, pts, {arc}, full);
 }
 
 void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& ptsIn, bool closed, bool applyLinetype) {
@@ -543,6 +591,29 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
       for (const auto& p : q) l.push_back(w(p));
       polygon(s, {l});
     }
+    return;
+  }
+  if (!s.linetype && v.size() > 1) {
+    // Bulges stay arcs: the vertices, and one curve for each bulged segment.
+    std::vector<OdGePoint3d> pts;
+    std::vector<OdGiArc> arcs;
+    const size_t nseg = e.closed ? v.size() : v.size() - 1;
+    for (size_t i = 0; i < v.size(); ++i) {
+      pts.push_back(w(v[i].p));
+      OdGePoint2d c;
+      double r, a0, theta;
+      if (i < nseg && odgiBulgeArc(v[i].p, v[(i + 1) % v.size()].p, v[i].bulge, c, r, a0, theta)) {
+        OdGiArc arc;
+        arc.center = w(c);
+        arc.xAxis = w(c + OdGeVector2d(r, 0)) - arc.center;
+        arc.yAxis = w(c + OdGeVector2d(0, r)) - arc.center;
+        arc.start = a0;
+        arc.sweep = theta;
+        arc.segment = uint32_t(i);
+        arcs.push_back(arc);
+      }
+    }
+    pushPath(s, pts, arcs, e.closed && (pts.size() > 2 || !arcs.empty()));
     return;
   }
   std::vector<OdGePoint3d> pts;

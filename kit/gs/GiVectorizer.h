@@ -48,6 +48,11 @@ private:
   void polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops);
   void text(const Style& s, OdGiTextRun run);
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
+  // A polyline whose segments may be arcs (sorted by segment); drawn without a linetype.
+  void pushPath(const Style& s, const std::vector<OdGePoint3d>& pts, const std::vector<OdGiArc>& arcs, bool closed);
+  // An elliptic arc from start through sweep (a whole curve when full), kept as a curve unless a
+  // linetype has to walk along it.
+  void curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start, double sweep, bool full);
 
   // entity kinds
   void point(const OdDbPoint& e, const Style& s, const Traits& t);
@@ -94,6 +99,10 @@ private:
   std::unordered_map<OdDbStub*, std::shared_ptr<const OdGiShxFont>> m_shapeFiles;  // of linetype shape styles
 };
 
+// The circle of a bulged polyline segment from a to b: its centre, radius, the angle of a and the signed
+// included angle; false for a straight segment.
+bool odgiBulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoint2d& center, double& radius, double& start,
+                  double& sweep);
 // Points along a bulged polyline segment from a to b (b included, a not), in the segment's plane.
 void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out);
 // Points of an elliptic arc from start to end parameter (both included); xAxis and yAxis carry the radii.

@@ -179,5 +179,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render: cannot write %s\n", out.c_str());
     return 1;
   }
-  return 0;
+  // The drawing, its display lists and the device go with the process, not one object at a time.
+  std::fflush(stdout);
+  std::_Exit(0);
 }
