@@ -39,3 +39,19 @@ const uint32_t kIndexColors[256] = {
 }  // namespace
 
 const uint32_t* odcmIndexColors() { return kIndexColors; }
+
+int odcmNearestIndex(uint32_t rgb) {
+  const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+  int best = 7;
+  long bestDistance = -1;
+  for (int i = 1; i < 256; ++i) {
+    const uint32_t c = kIndexColors[i];
+    const long dr = long(c & 0xFF) - r, dg = long(c >> 8 & 0xFF) - g, db = long(c >> 16 & 0xFF) - b;
+    const long d = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}

@@ -341,11 +341,14 @@ Color BitReader::ENC() {
     }
     uint16_t v = static_cast<uint16_t>(BS());
     c.index = static_cast<int16_t>(v & 0x1FF);
-    if (v & 0x8000) {
+    // A colour of a colour book stores no RGB of its own (0x8000 is set beside 0x4000): the
+    // DBCOLOR object that the handle stream names holds it.
+    if (v & 0x4000) {
+        c.hasBookHandle = true;
+    } else if (v & 0x8000) {
         c.rgb = static_cast<uint32_t>(BL());
         c.hasRgb = true;
     }
-    if (v & 0x4000) c.hasBookHandle = true;
     if (v & 0x2000) {
         c.transparency = static_cast<uint32_t>(BL());
         c.hasTransparency = true;

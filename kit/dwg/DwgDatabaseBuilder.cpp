@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <unordered_set>
 
+#include "kit/CmPalette.h"
 #include "kit/dwg/EntityDecoders.h"
 #include "kit/dwg/HatchDecoder.h"
 #include "kit/dwg/MLeaderDecoder.h"
@@ -35,7 +36,8 @@ OdCmColor colorOf(const Color& c) {
     if (c.hasRgb && (c.rgb >> 24) == 0xC2) {
         int idx = col.isByACI() ? col.colorIndex() : 0;
         col.setRGB(c.rgb & 0xFFFFFF);
-        if (idx > 0 && idx < 256) col.setColorIndex(idx);
+        // Table colours store no index beside a true colour (their index field is 0).
+        col.setColorIndex(idx > 0 && idx < 256 ? idx : odcmNearestIndex(c.rgb & 0xFFFFFF));
     }
     return col;
 }
@@ -531,6 +533,13 @@ OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::s
         }
         return x;
     }
+    if (name == "DBCOLOR") {
+        // A colour of a colour book, which entities name instead of storing its RGB.
+        ObjectRecord::Streams s;
+        o.openStreams(m_version, m_file.codePage(), s);
+        m_bookColors[self] = s.data.CMC();
+        return odMake<OdDbUnknownObject>(name);
+    }
     if (name == "IMAGEDEF") {
         // Class version, image size, file name, loaded flag, resolution units, pixel size.
         ObjectRecord::Streams s;
@@ -569,6 +578,7 @@ void DwgDatabaseBuilder::commonEntity(OdDbEntity& e, const ObjectRecord& o) {
         e.setLinetype(ref(o.ltype, self));
     }   // by block (1) and continuous (2) are set once the default linetypes exist
     e.setColor(colorOf(o.color));
+    if (o.color.hasBookHandle) m_bookColorUsers.emplace_back(self, o.colorBook.absolute(self));
     e.setLinetypeScale(o.ltypeScale);
     e.setVisibility(o.invisible & 1 ? OdDb::kInvisible : OdDb::kVisible);
     if (m_version >= Version::R2000) e.setLineWeight(lineWeightOf(o.lineWeight));
@@ -1142,6 +1152,7 @@ void DwgDatabaseBuilder::resolve() {
     }
     resolveLayouts();
     resolveExtendedData();
+    resolveBookColors();
     m_db->ensureDefaults();
     // Entities that name no layer go to layer 0; linetypes by block and continuous by name.
     OdDbObjectId zero = m_db->getLayerZeroId();
@@ -1182,6 +1193,19 @@ OdString DwgDatabaseBuilder::nameInDictionaries(OdDbObjectId id) const {
             for (const auto& e : dict->entries())
                 if (e.id == id) return e.name;
     return OdString();
+}
+
+void DwgDatabaseBuilder::resolveBookColors() {
+    for (const auto& [entity, book] : m_bookColorUsers) {
+        auto it = m_bookColors.find(book);
+        auto e = m_db->getObjectId(OdDbHandle(entity)).openAs<OdDbEntity>();
+        if (it == m_bookColors.end() || !e) continue;   // the index stored with the entity stays
+        OdCmColor c = e->color();
+        int idx = c.isByACI() ? c.colorIndex() : 0;
+        c.setRGB(it->second.rgb & 0xFFFFFF);
+        c.setColorIndex(idx > 0 ? idx : odcmNearestIndex(it->second.rgb & 0xFFFFFF));
+        e->setColor(c);
+    }
 }
 
 void DwgDatabaseBuilder::resolveOwnership() {

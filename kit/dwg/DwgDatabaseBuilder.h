@@ -39,6 +39,8 @@ private:
     void resolveOwnership();
     void resolveLayouts();
     void resolveExtendedData();
+    // Entities coloured from a colour book take the RGB of the DBCOLOR object they name.
+    void resolveBookColors();
     // The key under which an object (a multiline style, ...) is filed in a dictionary of the root.
     OdString nameInDictionaries(OdDbObjectId id) const;
 
@@ -58,6 +60,8 @@ private:
     std::unordered_map<uint64_t, uint64_t> m_firstEntity;               // R13-R2000: block -> first entity
     std::unordered_map<uint64_t, uint64_t> m_nextEntity;                // R13-R2000: entity -> next entity
     std::map<std::string, std::vector<uint64_t>> m_controlEntries;     // table name -> entries in order
+    std::unordered_map<uint64_t, dwg::Color> m_bookColors;             // DBCOLOR handle -> its colour
+    std::vector<std::pair<uint64_t, uint64_t>> m_bookColorUsers;        // entity handle -> DBCOLOR handle
 };
 
 // Windows code page of a DWG code page index; 1252 for unknown or Unicode indices.

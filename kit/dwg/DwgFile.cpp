@@ -170,9 +170,12 @@ void DwgFile::readClasses() {
         c.wasZombie = r.B();
         c.itemClassId = static_cast<uint16_t>(r.BS());
         if (version() >= Version::R2004) {
+            // Instance count, the release and maintenance version that defined the class, two
+            // unknowns. The maintenance version is a bitlong: AutoCAD writes values above 255
+            // (e.g. 329) with the 32-bit code, which a bitshort cannot hold.
             r.BL();
-            r.BS();
-            r.BS();
+            r.BL();
+            r.BL();
             r.BL();
             r.BL();
         }

@@ -224,6 +224,15 @@ TEST(Colors, EntityColorFlags) {
     auto old = bitsToBytes("01 00000111");
     BitReader r2(old.data(), old.size(), Version::R2000);
     EXPECT_EQ(r2.ENC().index, 7);
+    // A colour-book colour (0xC000) names its DBCOLOR in the handle stream and stores no RGB: the next
+    // field (a BD of 1.0 here) follows the flags at once.
+    auto book = bitsToBytes("00 00101010 11000000  01");
+    BitReader r3(book.data(), book.size(), Version::R2004);
+    dwg::Color b = r3.ENC();
+    EXPECT_EQ(b.index, 42);
+    EXPECT_TRUE(b.hasBookHandle);
+    EXPECT_FALSE(b.hasRgb);
+    EXPECT_EQ(r3.BD(), 1.0);
 }
 
 TEST(Bounds, SeekAndLimitStayInside) {
