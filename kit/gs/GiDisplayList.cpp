@@ -8,6 +8,8 @@ int odgiArcSegments(double sweep, double radiusPx) {
   double perTurn = radiusPx > 0.02 ? kPi / std::acos(std::max(-1.0, 1 - 0.02 / radiusPx)) : 8;
   if (!std::isfinite(perTurn)) perTurn = 1024;
   perTurn = std::min(1024.0, std::max(8.0, std::ceil(perTurn)));
+  // Curves large on the screen keep at least the 128 steps a turn they were always drawn with.
+  if (radiusPx >= 16) perTurn = std::max(perTurn, 128.0);
   double n = std::ceil(std::fabs(sweep) / (2 * kPi) * perTurn);
   return int(std::min(4096.0, std::max(1.0, std::isfinite(n) ? n : 1.0)));
 }
@@ -64,4 +66,14 @@ size_t OdGiDisplayList::memoryBytes() const {
   for (const auto& t : texts) n += (t.text.getLength() + t.typeface.getLength()) * sizeof(wchar_t);
   for (const auto& i : images) n += i.clip.capacity() * sizeof(OdGePoint3d) + i.sourcePath.getLength() * sizeof(wchar_t);
   return n;
+}
+
+void OdGiDisplayList::shrinkToFit() {
+  points.shrink_to_fit();
+  loopSizes.shrink_to_fit();
+  arcs.shrink_to_fit();
+  texts.shrink_to_fit();
+  images.shrink_to_fit();
+  primitives.shrink_to_fit();
+  entities.shrink_to_fit();
 }

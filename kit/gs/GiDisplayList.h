@@ -67,7 +67,7 @@ struct OdGiArc {
 };
 
 // Segments that draw an arc of `sweep` radians whose radius is radiusPx device pixels, within a fiftieth
-// of a pixel of the true curve (at least 8 and at most 1024 a full turn).
+// of a pixel of the true curve (at least 8 and at most 1024 a full turn; at least 128 from 16 pixels on).
 int odgiArcSegments(double sweep, double radiusPx);
 // Adds the arc's exact extents: its end points and the extremes of each coordinate it passes.
 void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext);
@@ -111,12 +111,15 @@ public:
 
   void clear() { *this = OdGiDisplayList(); }
   size_t size() const { return primitives.size(); }
+  // Gives back what the vectors reserved beyond their contents, one vector at a time.
+  void shrinkToFit();
   // Bytes held by the list and the texts, images and clips it owns.
   size_t memoryBytes() const;
   // The world points of a polyline or polygon primitive, curved segments tessellated as for a
-  // radius of radiusPx pixels (the default: fine at any zoom a viewer reaches). A closed polyline
-  // does not repeat its first point.
-  void pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx = 1000) const;
+  // radius of radiusPx pixels (the default gives 128 steps a turn, the resolution curves were always
+  // picked and clipped with, with a point at every quarter turn). A closed polyline does not repeat
+  // its first point.
+  void pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx = 50) const;
   // Primitives of one top-level entity.
   std::vector<const OdGiPrimitive*> primitivesOf(OdDbObjectId id) const;
 };

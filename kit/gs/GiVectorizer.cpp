@@ -109,6 +109,18 @@ bool odgiSplinePoints(int degree, const std::vector<double>& knots, const std::v
 
 OdGiVectorizer::OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out) : m_db(db), m_out(out) {
   m_layer0 = db.getLayerZeroId().stub();
+  // Looked up by name in their table: once, not for every entity.
+  m_byLayerLinetype = db.getLinetypeByLayerId().stub();
+  m_byBlockLinetype = db.getLinetypeByBlockId().stub();
+}
+
+const OdDbLayerTableRecord* OdGiVectorizer::layerRecord(OdDbStub* layer) const {
+  // Entities come in runs on one layer.
+  if (layer != m_lastLayer) {
+    m_lastLayer = layer;
+    m_lastLayerRecord = stubAs<OdDbLayerTableRecord>(layer);
+  }
+  return m_lastLayerRecord;
 }
 
 void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
@@ -156,7 +168,7 @@ OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Trait
   OdDbStub* layer = ent.layerId().stub();
   if (!layer || layer == m_layer0) layer = t.blockLayer ? t.blockLayer : (layer ? layer : m_layer0);
   s.layer = layer;
-  const auto* lr = stubAs<OdDbLayerTableRecord>(layer);
+  const auto* lr = layerRecord(layer);
   const OdCmColor& c = ent.color();
   auto fromColor = [&](const OdCmColor& col) -> OdGiColor {
     if (col.isByColor()) return OdGiColor::rgb(col.rgb());
@@ -169,8 +181,8 @@ OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Trait
   else s.color = fromColor(c);
   s.lineWeight = lineWeightOf(ent.lineWeight(), lr ? int16_t(lr->lineWeight()) : int16_t(25), t.blockLineWeight);
   OdDbStub* lt = ent.linetypeId().stub();
-  OdDbStub* byLayer = m_db.getLinetypeByLayerId().stub();
-  OdDbStub* byBlock = m_db.getLinetypeByBlockId().stub();
+  OdDbStub* byLayer = m_byLayerLinetype;
+  OdDbStub* byBlock = m_byBlockLinetype;
   if (!lt || lt == byLayer) lt = lr ? lr->linetype.stub() : nullptr;
   if (lt == byBlock) lt = t.blockLinetype;
   const auto* ltr = stubAs<OdDbLinetypeTableRecord>(lt);
@@ -188,11 +200,11 @@ OdGiVectorizer::Traits OdGiVectorizer::childTraits(const OdDbEntity& ref, const 
   c.blockColor = s.color;
   c.blockLayer = s.layer;
   OdDbStub* lt = ref.linetypeId().stub();
-  if (!lt || lt == m_db.getLinetypeByLayerId().stub()) {
-    const auto* lr = stubAs<OdDbLayerTableRecord>(s.layer);
+  if (!lt || lt == m_byLayerLinetype) {
+    const auto* lr = layerRecord(s.layer);
     lt = lr ? lr->linetype.stub() : nullptr;
   }
-  if (lt == m_db.getLinetypeByBlockId().stub()) lt = t.blockLinetype;
+  if (lt == m_byBlockLinetype) lt = t.blockLinetype;
   c.blockLinetype = lt;
   c.blockLineWeight = s.lineWeight;
   c.outerLayer = t.outerLayer;

@@ -90,9 +90,15 @@ private:
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;
 
+  const OdDbLayerTableRecord* layerRecord(OdDbStub* layer) const;
+
   const OdDbDatabase& m_db;
   OdGiDisplayList& m_out;
   OdDbStub* m_layer0 = nullptr;
+  OdDbStub* m_byLayerLinetype = nullptr;
+  OdDbStub* m_byBlockLinetype = nullptr;
+  mutable OdDbStub* m_lastLayer = nullptr;
+  mutable const OdDbLayerTableRecord* m_lastLayerRecord = nullptr;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
   std::unordered_map<OdDbStub*, TextFont> m_styleFonts;
   std::map<std::wstring, TextFont> m_namedFonts;

@@ -17,9 +17,14 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
+#define PSAPI_VERSION 2
+#include <psapi.h>
 #include "kit/gdi/GsGdiDevice.h"
 
 namespace {
@@ -74,6 +79,19 @@ private:
 #endif
 
 namespace {
+// Peak memory of the process so far in megabytes: the working set on Windows, the resident set elsewhere.
+double peakMegabytes() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS pmc = {};
+  pmc.cb = sizeof pmc;
+  return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? pmc.PeakWorkingSetSize / 1048576.0 : -1;
+#else
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss / 1024.0;
+#endif
+}
+
 int usage() {
   std::fprintf(stderr, "usage: render FILE OUT.png|OUT.ppm [--layout NAME] [--size WxH] [--background INDEX] [--bw] [--bench N]\n");
   return 2;
@@ -100,6 +118,7 @@ int main(int argc, char** argv) {
     else if (a == "--bench" && i + 1 < argc) bench = std::max(0, std::atoi(argv[++i]));
     else return usage();
   }
+  const auto tOpen = std::chrono::steady_clock::now();
   OdDbHostAppServices services;
   OdGiShxFontCache::setHostServices(&services);
   OdDbDatabasePtr db;
@@ -170,6 +189,8 @@ int main(int argc, char** argv) {
     std::printf("entities %zu primitives %zu first frame %.1f ms, next frames %.2f ms each (slowest %.1f ms), %u blocks vectorised during them\n",
                 list.entities.size(), list.primitives.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 std::chrono::duration<double, std::milli>(t2 - t1).count() / bench, slowest, ctx->vectorizeCount() - vectorized);
+    std::printf("open to first picture %.3f s, peak memory %.1f MB\n", std::chrono::duration<double>(t1 - tOpen).count(),
+                peakMegabytes());
   }
 #ifdef _WIN32
   if (!odgsWritePng(out, w, h, bitmap.rgb())) {
