@@ -318,6 +318,7 @@ BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case 1147: m_dwgCtrl.ZoomIn(); break;
     case 1148: m_dwgCtrl.PanByMouse(); break;
     case 1149: m_dwgCtrl.Print(); break;
+    case 1150: m_dwgCtrl.PrintPreview(); break;
     case 1151: m_dwgCtrl.PrintSetting(); break;
     case 1152: m_dwgCtrl.ShowLayerDialog(); break;
     case 1153: m_dwgCtrl.ChooseBackgroundColor(); break;
@@ -325,6 +326,12 @@ BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case 1155: m_dwgCtrl.Export(); break;
     case 1156: m_dwgCtrl.StartMeasure(); break;
     case 1157: m_dwgCtrl.StartArea(); break;
+    case 1158: m_dwgCtrl.StartRedLine(); break;
+    case 1159: m_dwgCtrl.BeginMarkupText(); break;
+    case 1160: m_dwgCtrl.BeginMarkupRect(); break;
+    case 1161: m_dwgCtrl.BeginMarkupCirRect(); break;
+    case 1162: m_dwgCtrl.BeginMarkupEllipse(); break;
+    case 1163: m_dwgCtrl.BeginMarkupCloud(); break;
     default: break;
     }
     return COleControl::OnCommand(wParam, lParam);
@@ -348,6 +355,9 @@ BOOL CQuillonCtrl::PreTranslateMessage(MSG* pMsg)
     case 95:
     case 189:
         m_dwgCtrl.ZoomIn();
+        return TRUE;
+    case VK_DELETE:
+        m_dwgCtrl.DeleteSelectedMarkups();
         return TRUE;
     case 65:
     case 97:

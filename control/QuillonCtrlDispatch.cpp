@@ -255,21 +255,22 @@ void CQuillonCtrl::ZoomWinDrawingUnit(double dLTx, double dLTy, double dLTz, dou
 {
     m_dwgCtrl.ZoomWinDrawingUnit(dLTx, dLTy, dLTz, dRBx, dRBy, dRBz);
 }
-void CQuillonCtrl::LoadMarkupFile(LPCTSTR /*szMarkupFile*/) {}
-void CQuillonCtrl::SaveMarkupFile(LPCTSTR /*szMarkupFile*/) {}
+void CQuillonCtrl::LoadMarkupFile(LPCTSTR szMarkupFile) { m_dwgCtrl.OpenMarkupFile(szMarkupFile); }
+void CQuillonCtrl::SaveMarkupFile(LPCTSTR szMarkupFile) { m_dwgCtrl.WriteMarkupFile(szMarkupFile); }
 void CQuillonCtrl::Measure() { m_dwgCtrl.StartMeasure(); }
 void CQuillonCtrl::Area() { m_dwgCtrl.StartArea(); }
-void CQuillonCtrl::MarkerRedLine() {}
-void CQuillonCtrl::MarkerText() {}
-void CQuillonCtrl::MarkerRect() {}
-void CQuillonCtrl::MarkerCircleRect() {}
-void CQuillonCtrl::MarkerEllipse() {}
-void CQuillonCtrl::MarkerCound() {}
+void CQuillonCtrl::MarkerRedLine() { m_dwgCtrl.StartRedLine(); }
+void CQuillonCtrl::MarkerText() { m_dwgCtrl.BeginMarkupText(); }
+void CQuillonCtrl::MarkerRect() { m_dwgCtrl.BeginMarkupRect(); }
+void CQuillonCtrl::MarkerCircleRect() { m_dwgCtrl.BeginMarkupCirRect(); }
+void CQuillonCtrl::MarkerEllipse() { m_dwgCtrl.BeginMarkupEllipse(); }
+void CQuillonCtrl::MarkerCound() { m_dwgCtrl.BeginMarkupCloud(); }
 
 void CQuillonCtrl::DelAllMarkup()
 {
-    if (m_dwgCtrl.GetSafeHwnd())
-        m_dwgCtrl.Invalidate();
+    // The screen device stays: the drawing goes on showing, without markups.
+    m_dwgCtrl.DeleteAllMarkups(FALSE);
+    m_dwgCtrl.RedrawNow();
 }
 
 void CQuillonCtrl::AddFontPath(LPCTSTR strFontPath)

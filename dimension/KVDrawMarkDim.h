@@ -2,6 +2,8 @@
 // the dimension settings that markup files carry in their "KVDIMSetting" element.
 #pragma once
 
+#include <windows.h>
+
 #include "framework/String.h"
 
 class CDwgCtrl;
@@ -18,6 +20,19 @@ public:
 
     // Ends any grip edit; the edited markup stays in the view's list.
     void Reset();
+
+    // The grip edit (KVDrawMarkDimEdit.cpp).
+    // The grip-edit state for a markup: 4 linear, 5 angular, 6 radius, 0 for a markup that is no dimension.
+    static int EditStateOf(const CKVEntity* pEntity);
+    // The grip of m_pEntity under the client point, by m_nState: the view's new m_nDimMode (5 on a grip, else -1).
+    int PickGrip(int x, int y);
+    // The view's mouse messages; non-zero when the tool took them.
+    int OnLButtonDown(UINT nFlags, int x, int y);
+    int OnMouseMove(UINT nFlags, int x, int y);
+    int OnLButtonUp(UINT nFlags, POINT pt);
+    int OnRButtonDown();
+    // The dimension properties dialog for a dimension markup; the markup is drawn again.
+    void EditDimensionProperties(CKVEntity* pEntity);
     // The three lengths back to their defaults (on every open); the font name is kept.
     void ResetDimSettings();
     // Appends the "KVDIMSetting" element.

@@ -23,3 +23,5 @@
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
 #include "framework/Menu.h"
+#include "framework/PrintInfo.h"
+#include "framework/PrintPreview.h"

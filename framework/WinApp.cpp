@@ -1,6 +1,9 @@
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
 
+#include <commdlg.h>
+#include <cstring>
+
 namespace {
 CWinApp* g_pApp = nullptr;
 HINSTANCE g_hInstance = nullptr;
@@ -124,7 +127,53 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
 
 CWinApp::~CWinApp()
 {
+    SelectPrinter(nullptr, nullptr);
     if (g_pApp == this) g_pApp = nullptr;
+}
+
+INT_PTR CWinApp::DoPrintDialog(PRINTDLGA* pPD)
+{
+    if (!pPD) return IDCANCEL;
+    // The dialog works on copies of its own: what it started from stays the current printer until OK.
+    pPD->hDevMode = nullptr;
+    pPD->hDevNames = nullptr;
+    auto copy = [](HGLOBAL h) -> HGLOBAL {
+        if (!h) return nullptr;
+        const SIZE_T n = ::GlobalSize(h);
+        HGLOBAL c = n ? ::GlobalAlloc(GMEM_MOVEABLE, n) : nullptr;
+        void* to = c ? ::GlobalLock(c) : nullptr;
+        void* from = to ? ::GlobalLock(h) : nullptr;
+        if (from) {
+            std::memcpy(to, from, n);
+            ::GlobalUnlock(h);
+        }
+        if (to) ::GlobalUnlock(c);
+        if (c && !from) {
+            ::GlobalFree(c);
+            c = nullptr;
+        }
+        return c;
+    };
+    pPD->hDevMode = copy(m_hDevMode);
+    pPD->hDevNames = copy(m_hDevNames);
+    if (!::PrintDlgA(pPD)) {
+        if (pPD->hDevMode) ::GlobalFree(pPD->hDevMode);
+        if (pPD->hDevNames) ::GlobalFree(pPD->hDevNames);
+        pPD->hDevMode = pPD->hDevNames = nullptr;
+        return IDCANCEL;
+    }
+    SelectPrinter(pPD->hDevNames, pPD->hDevMode);
+    // The application owns the chosen settings now.
+    pPD->hDevMode = pPD->hDevNames = nullptr;
+    return IDOK;
+}
+
+void CWinApp::SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode)
+{
+    if (m_hDevNames && m_hDevNames != hDevNames) ::GlobalFree(m_hDevNames);
+    if (m_hDevMode && m_hDevMode != hDevMode) ::GlobalFree(m_hDevMode);
+    m_hDevNames = hDevNames;
+    m_hDevMode = hDevMode;
 }
 
 BOOL CWinApp::InitInstance()

@@ -5,6 +5,7 @@
 #include "framework/String.h"
 
 class CWnd;
+struct tagPDA;
 
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
@@ -40,6 +41,15 @@ public:
     // Opened (created) keys the caller closes with RegCloseKey; null when unavailable.
     HKEY GetAppRegistryKey();
     HKEY GetSectionKey(LPCTSTR lpszSection);
+
+    // The system print dialog started from the application's current printer; on OK its choice becomes the
+    // current printer. The dialog's result (IDOK or IDCANCEL).
+    INT_PTR DoPrintDialog(tagPDA* pPD);
+    // Makes the settings the current printer (the application owns them from here); the old ones are freed.
+    void SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode);
+    // Device names and mode of the current printer, or null before any was chosen.
+    HGLOBAL m_hDevMode = nullptr;
+    HGLOBAL m_hDevNames = nullptr;
 
     HINSTANCE m_hInstance = nullptr;  // filled from AfxGetInstanceHandle() when null
     LPCTSTR m_pszAppName = nullptr;   // points into m_strAppName

@@ -23,9 +23,14 @@ int CKVEntity::Draw(CDC*, BOOL)
 
 void CKVEntity::GetDeviceBounds(POINT& first, POINT& second)
 {
+    DeviceBoundsOf(m_ptMin, m_ptMax, first, second);
+}
+
+void CKVEntity::DeviceBoundsOf(const CKVGePoint& ptA, const CKVGePoint& ptB, POINT& first, POINT& second) const
+{
     POINT a = first, b = second;
-    WorldToDevice(m_ptMin, a);
-    WorldToDevice(m_ptMax, b);
+    WorldToDevice(ptA, a);
+    WorldToDevice(ptB, b);
     first = {std::min(a.x, b.x), std::max(a.y, b.y)};
     second = {std::max(a.x, b.x), std::min(a.y, b.y)};
 }
@@ -58,12 +63,7 @@ void CKVEntity::DeviceToWorldD(double x, double y, CKVGePoint& pt) const
 
 double CKVEntity::DeviceLengthToWorld(int nPixels) const
 {
-    if (!m_pView)
-        return 0.0;
-    CKVGePoint a, b;
-    DeviceToWorld(0, 0, a);
-    DeviceToWorld(nPixels, 0, b);
-    return a.DistanceTo(b);
+    return m_pView ? m_pView->DeviceLengthToWorld(nPixels) : 0.0;
 }
 
 int CKVEntity::WorldLengthToDevice(double dLength) const
@@ -91,6 +91,11 @@ void CKVEntity::ExtendBounds(CKVGePoint& ptMin, CKVGePoint& ptMax, const CKVGePo
     ptMin.m_dPty = std::min(ptMin.m_dPty, pt.m_dPty);
     ptMax.m_dPtx = std::max(ptMax.m_dPtx, pt.m_dPtx);
     ptMax.m_dPty = std::max(ptMax.m_dPty, pt.m_dPty);
+}
+
+OdGePoint2d CKVEntity::AddVectorToPoint2d(const OdGePoint2d& pt, const CKVVector& v) noexcept
+{
+    return OdGePoint2d(pt.x + v.x, pt.y + v.y);
 }
 
 POINT CKVEntity::AddVectorToCPoint(POINT pt, const CKVVector& v) noexcept
@@ -123,4 +128,23 @@ void CKVEntity::MovePointByDeviceVector(CKVGePoint& pt, const CKVVector& v) cons
     POINT pix = {0, 0};
     WorldToDevice(pt, pix);
     DeviceToWorldD(pix.x + v.x, pix.y + v.y, pt);
+}
+
+OdGeVector3d CKVEntity::GetViewDirection() const
+{
+    OdGsView* pView = m_pView ? m_pView->GetActiveView() : nullptr;
+    if (!pView)
+        return OdGeVector3d::kZAxis;
+    const OdGeVector3d dir = pView->position() - pView->target();
+    return dir.isZeroLength() ? OdGeVector3d::kZAxis : dir.normal();
+}
+
+CKVVector CKVEntity::BisectVectors(const CKVVector& a, const CKVVector& b) const
+{
+    double dHalf = a.AngleTo(b) / 2.0;
+    if (GetViewDirection().z < 0.0)
+        dHalf = -dHalf;
+    CKVVector bis = a;
+    bis.RotateBy(dHalf);
+    return bis.Normalize();
 }

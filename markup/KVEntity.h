@@ -5,6 +5,7 @@
 
 #include "framework/Object.h"
 #include "framework/String.h"
+#include "kit/GePoint3d.h"
 #include "view/KVGePoint.h"
 #include "view/KVVector.h"
 
@@ -46,6 +47,8 @@ public:
     // Geometry in client pixels and drawing coordinates.
     // Grows the corner pair so that it contains pt in x and y.
     static void ExtendBounds(CKVGePoint& ptMin, CKVGePoint& ptMax, const CKVGePoint& pt) noexcept;
+    // A fractional pixel point moved by a vector.
+    static OdGePoint2d AddVectorToPoint2d(const OdGePoint2d& pt, const CKVVector& v) noexcept;
     static POINT AddVectorToCPoint(POINT pt, const CKVVector& v) noexcept;
     static POINT SubVectorFromCPoint(POINT pt, const CKVVector& v) noexcept;
     static CKVVector VectorBetweenDevicePoints(POINT from, POINT to) noexcept;
@@ -53,6 +56,14 @@ public:
     static double ProjectVector(const CKVVector& v, const CKVVector& dir) noexcept;
     // The world point moved by a vector of pixels.
     void MovePointByDeviceVector(CKVGePoint& pt, const CKVVector& v) const;
+    // The direction from which the current layout's view looks at the drawing; +z without a view.
+    OdGeVector3d GetViewDirection() const;
+    // The unit vector halfway along the counter-clockwise turn from a to b, turned about the view direction (a view
+    // from below turns the other way).
+    CKVVector BisectVectors(const CKVVector& a, const CKVVector& b) const;
+
+    // The corners in client pixels, normalised: first = (smallest x, largest y), second = (largest x, smallest y).
+    void DeviceBoundsOf(const CKVGePoint& a, const CKVGePoint& b, POINT& first, POINT& second) const;
 
     BOOL IsSelected() const noexcept { return m_bSelected; }
     BOOL IsDeleted() const noexcept { return m_bDeleted; }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "framework/DC.h"
+#include "markup/KVFieldExchange.h"
+#include "markup/XmlNode.h"
 
 IMPLEMENT_DYNCREATE(CKVMarker, CKVEntity)
 
@@ -65,6 +67,139 @@ void CKVMarker::UpdateLayout()
 {
 }
 
+void CKVMarker::SetBoxFromDevice(int, int, int, int)
+{
+}
+
+void CKVMarker::DrawOutlineAt(CDC*, POINT, POINT, POINT, POINT, POINT)
+{
+}
+
+void CKVMarker::DrawRubberBand(CDC*, int, int, int, int)
+{
+}
+
+BOOL CKVMarker::IsUprightOnScreen() const
+{
+    POINT a = {0, 0}, b = {0, 0};
+    WorldToDevice(m_ptBoxMin, a);
+    WorldToDevice(m_ptBoxMax, b);
+    return a.x <= b.x && a.y >= b.y;
+}
+
+void CKVMarker::ExchangeBlock(CKVFieldExchange& fx)
+{
+    const char* const kTab2 = "\t\t";
+    const char* const kTab6 = "\t\t\t\t\t\t";
+    fx.Point("MaxPoint", m_ptBoxMax);
+    fx.Raw(kTab2);
+    fx.Point("MinPoint", m_ptBoxMin);
+    fx.Raw(kTab2);
+    fx.Point("MarkPoint", m_ptMark);
+    fx.Raw(kTab2);
+    fx.Point("TextMaxPoint", m_ptTextMax);
+    fx.Raw(kTab2);
+    fx.Point("TextMinPoint", m_ptTextMin);
+    fx.Raw(kTab2);
+    fx.Content("MarkContent", m_strContent);
+    fx.Raw(kTab2);
+    fx.Text("MarkAuthor", m_strAuthor);
+    fx.Raw(kTab2);
+    fx.Text("MarkTime", m_strTime);
+    fx.Raw(kTab2);
+    fx.Text("MarkFontName", m_strFontName);
+    fx.Raw(kTab2);
+    fx.Real("MarkTextHei", m_dTextHeight, 3);
+    fx.Raw(kTab2);
+    fx.Colour("TextColor", m_crText);
+    fx.Raw(kTab2);
+    fx.Colour("LineColor", m_crLine);
+    fx.Raw(kTab2);
+    fx.Int("IsTextMark", m_bTextMark);
+    fx.Raw(kTab2);
+    fx.Colour("FillColor", m_crFill);
+    // The second group follows without a separator.
+    fx.Int("MarkType", m_nMarkType);
+    fx.Raw(kTab6);
+    fx.Real("MarkDia", m_dMarkDia, 3);
+    fx.Raw(kTab6);
+    fx.Real("MarkLen", m_dMarkLen, 3);
+    fx.Raw(kTab6);
+    unsigned bmpID = static_cast<unsigned>(m_nBmpID);
+    fx.UInt("MarkBmpID", bmpID);
+    m_nBmpID = static_cast<int>(bmpID);
+    fx.Raw(kTab6);
+    fx.Int("MarkEnable", m_bMarkEnable);
+    fx.Raw(kTab6);
+    fx.Int("MarkHideType", m_nHideType);
+    fx.Raw(kTab6);
+    fx.Int("MarkTransparence", m_bTransparent);
+    fx.Raw(kTab6);
+    // The extent's first corner is filed as "OutMaxPt", its second as "OutMinPt".
+    fx.Point("OutMaxPt", m_ptMin);
+    fx.Raw(kTab6);
+    fx.Point("OutMinPt", m_ptMax);
+    fx.Raw(kTab6);
+    fx.Text("MarkTitle", m_strTitle);
+    fx.Raw(kTab6);
+    fx.Text("MarkLayoutName", m_strLayout);
+    // The mark type is written as held and never taken from a file.
+    if (fx.IsReading())
+        m_nMarkType = 0;
+}
+
+void CKVMarker::ReadXml(const CXmlNode& node)
+{
+    CKVFieldExchange fx(node);
+    ExchangeBlock(fx);
+}
+
+void CKVMarker::WriteXml(CString& strText) const
+{
+    CKVFieldExchange fx(strText);
+    strText += "<KVMarkerIN>";
+    // Writing only reads the fields.
+    const_cast<CKVMarker*>(this)->ExchangeBlock(fx);
+    strText += "</KVMarkerIN>";
+}
+
+void CKVMarker::WriteShapeXml(CString& strText, const char* pszElement, double dLineWidth,
+                              const double* pdBordSpace) const
+{
+    CString block;
+    CKVMarker::WriteXml(block);
+    CKVFieldExchange fx(strText);
+    strText += "<";
+    strText += pszElement;
+    strText += ">";
+    strText += block;
+    strText += "\t\t";
+    fx.Real("LineWidth", dLineWidth, 2);
+    if (pdBordSpace)
+    {
+        double dBordSpace = *pdBordSpace;
+        strText += "\t\t";
+        fx.Real("BordSpace", dBordSpace, 2);
+    }
+    strText += "</";
+    strText += pszElement;
+    strText += ">";
+}
+
+void CKVMarker::ReadShapeXml(const CXmlNode& node, double& dLineWidth, double* pdBordSpace)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        const CXmlNode* pChild = node.GetChildAt(i);
+        if (pChild->GetName().CompareNoCase("KVMarkerIN") == 0)
+            CKVMarker::ReadXml(*pChild);
+    }
+    CKVFieldExchange fx(node);
+    fx.Real("LineWidth", dLineWidth, 2);
+    if (pdBordSpace)
+        fx.Real("BordSpace", *pdBordSpace, 2);
+}
+
 void CKVMarker::BuildLogFont()
 {
     m_logFont = LOGFONTA{};
@@ -113,17 +248,22 @@ BOOL CKVMarker::IsPointInBox(int x, int y) const
 
 int CKVMarker::ComputeLeader(KVLeader& ld) const
 {
-    POINT a = {0, 0}, b = {0, 0};
+    POINT a = {0, 0}, b = {0, 0}, m = {0, 0};
     WorldToDevice(m_ptBoxMin, a);
     WorldToDevice(m_ptBoxMax, b);
+    WorldToDevice(m_ptMark, m);
+    return ComputeLeaderAt(a, b, m, ld);
+}
+
+int CKVMarker::ComputeLeaderAt(POINT a, POINT b, POINT m, KVLeader& ld)
+{
     const LONG left = std::min(a.x, b.x), right = std::max(a.x, b.x);
     const LONG top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
     ld.tl = {left, top};
     ld.tr = {right, top};
     ld.br = {right, bottom};
     ld.bl = {left, bottom};
-    ld.mark = {0, 0};
-    WorldToDevice(m_ptMark, ld.mark);
+    ld.mark = m;
     const POINT TL = ld.tl, TR = ld.tr, BR = ld.br, BL = ld.bl, M = ld.mark;
     const int w = TR.x - BL.x, h = BL.y - TL.y;
     ld.nCornerWidth = w / 6;

@@ -96,11 +96,23 @@ void CKVMarkerRect::SetBoxFromDevice(int x1, int y1, int x2, int y2)
 
 void CKVMarkerRect::UpdateLayout()
 {
+    if (IsUprightOnScreen())
+        return;
     POINT a = {0, 0}, b = {0, 0}, t = {0, 0};
     WorldToDevice(m_ptBoxMin, a);
     WorldToDevice(m_ptBoxMax, b);
     WorldToDevice(m_ptMark, t);
     LayoutFromDevice(a, b, t);
+}
+
+void CKVMarkerRect::ReadXml(const CXmlNode& node)
+{
+    ReadShapeXml(node, m_dLineWidth, &m_dBordSpace);
+}
+
+void CKVMarkerRect::WriteXml(CString& strText) const
+{
+    WriteShapeXml(strText, "KVMarkerRect", m_dLineWidth, &m_dBordSpace);
 }
 
 void CKVMarkerRect::MoveGrip(const CKVGePoint& pt, int nIndex)
@@ -198,6 +210,16 @@ void CKVMarkerRect::DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POI
         return;
     ScopedSelect pen(hdc, ::CreatePen(PS_SOLID, 1, m_crLine), true);
     ::Polyline(hdc, pts, 8);
+}
+
+void CKVMarkerRect::DrawOutlineAt(CDC* pDC, POINT tl, POINT /*tr*/, POINT br, POINT /*bl*/, POINT m)
+{
+    KVLeader ld;
+    if (ComputeLeaderAt(tl, br, m, ld) == kLeaderNone)
+        return;
+    POINT p, q;
+    BasePoints(ld, p, q);
+    DrawLeaderFrame(pDC, ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, p, q);
 }
 
 void CKVMarkerRect::DrawPlainFrame(CDC* pDC, POINT tl, POINT br)

@@ -21,9 +21,14 @@ public:
     void RebuildGrips() override;
     // Squares the box to the screen and recomputes the text box.
     void UpdateLayout() override;
+    // The "KVMarkerRect" element: the marker block, "LineWidth" and "BordSpace".
+    void ReadXml(const CXmlNode& node) override;
+    void WriteXml(CString& strText) const override;
 
     // Sets box, tip and text box from two opposite client corners of a dragged rectangle.
-    void SetBoxFromDevice(int x1, int y1, int x2, int y2);
+    void SetBoxFromDevice(int x1, int y1, int x2, int y2) override;
+    // The callout outline with its wedge for the corners and tip given; nothing while the tip is inside the box.
+    void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
     void DrawFrame(CDC* pDC);
     // One polyline from the tip round the box (open between P and Q) back to the tip.
     void DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, POINT p, POINT q);

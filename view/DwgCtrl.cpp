@@ -3,6 +3,7 @@
 #include "control/QuillonApp.h"
 #include "kit/OdError.h"
 #include "ui/ColorCursor.h"
+#include "ui/ViewPrintPreview.h"
 
 const char kViewSettingsKey[] = "SOFTWARE\\Halvern\\QUILLON";
 const char kBackgroundValue[] = "Background";
@@ -89,6 +90,9 @@ BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_WM_MOUSEACTIVATE()
     ON_WM_MOUSEWHEEL()
     ON_COMMAND_RANGE(kViewMenuFirst, kViewMenuLast, OnViewMenuCommand)
+    ON_MESSAGE(kPrintSettingsMessage, OnPrintSettingsMessage)
+    ON_COMMAND_RANGE(kMarkupMenuFirst, kMarkupMenuLast, OnMarkupMenuCommand)
+    ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CDwgCtrl* GetCurDwgCtrl()
@@ -125,10 +129,13 @@ CDwgCtrl::CDwgCtrl()
         AfxRegisterClass(&wc);
     }
     m_nBackground = ReadBackground();
+    m_defTextStyle.crLine = m_nBackground;
 }
 
 CDwgCtrl::~CDwgCtrl()
 {
+    // The preview prints through this view: it goes while the view is whole.
+    m_pPreview.reset();
     WriteBackground(m_nBackground);
     DeleteAllMarkups();
     ReleaseDrawing();
@@ -139,6 +146,7 @@ CDwgCtrl::~CDwgCtrl()
     DestroyOwnedCursor(m_hCurSnapEnd);
     DestroyOwnedCursor(m_hCurSnapMid);
     DestroyOwnedCursor(m_hCurSnapCenter);
+    SetPrinterDC(nullptr, FALSE);
 }
 
 BOOL CDwgCtrl::CreateView(CWnd* pParent, const RECT& rect, UINT nID)
@@ -212,6 +220,7 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     g_pCurDwgCtrl = this;
     m_editObject.m_pView = this;
     m_drawMarkDim.m_pView = this;
+    m_drawMarker.m_pView = this;
     return 0;
 }
 

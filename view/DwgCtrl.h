@@ -8,11 +8,17 @@
 #include "view/EditObject.h"
 #include "view/TiffDraw.h"
 #include "view/KVGePoint.h"
+#include "markup/KVDrawMarker.h"
 #include "markup/KVMarkupList.h"
 #include "dimension/KVDrawMarkDim.h"
 #include "ui/TitleTip.h"
 
+#include <memory>
+
 class CQuillonCtrl;
+class CViewPrintPreview;
+class CKVMarker;
+class CKVRedLine;
 class OdDbEntity;
 
 // The view's context menu (its first pop-up) and the commands on it.
@@ -26,6 +32,34 @@ enum ViewMenuCommand : UINT
     kViewMenuZoomAll,
     kViewMenuFirst = kViewMenuPan,
     kViewMenuLast = kViewMenuZoomAll,
+};
+
+// Sent to the view window: opens the print settings over it.
+const UINT kPrintSettingsMessage = WM_USER + 136;
+// The markup menus (their first pop-ups): the red-line tool's, a dimension markup's and a markup's.
+const UINT kRedLineMenuId = 234;
+const UINT kDimMarkupMenuId = 235;
+const UINT kMarkupMenuId = 236;
+enum MarkupMenuCommand : UINT
+{
+    kMenuEndRedline = 32773,
+    kMenuDimProperty = 32774,
+    kMenuDimDelete = 32775,
+    kMenuMarkupDelete = 32776,
+    kMenuMarkupProperty = 32777,
+    kMarkupMenuFirst = kMenuEndRedline,
+    kMarkupMenuLast = kMenuMarkupProperty,
+};
+
+// The style given to new markups: text height in pixels, font, text, line and fill colours, transparency.
+struct KVMarkupStyle
+{
+    int nTextHeight;
+    CString strFontName;
+    COLORREF crText;
+    COLORREF crLine;
+    COLORREF crFill;
+    BOOL bTransparent;
 };
 
 class CDwgCtrl : public CWnd
@@ -59,8 +93,10 @@ public:
 
     // Printing: the settings, the printer choice and one job through a second kit device on the printer's context.
     void Print();
+    // The settings dialog (skipped with PrintNoWindow), then the pick, the preview or a job: 1 when a job printed.
     int PrintWithSettings(int nUnused);
-    void PrintJob();
+    // Chooses the printer and prints one document; FALSE (the reason in m_strLastError) when nothing was printed.
+    BOOL PrintJob();
     void BeginPrinting(CDC* pDC, CPrintInfo* pInfo);
     void PrintPage(CDC* pDC, CPrintInfo* pInfo);
     void EndPrinting(CDC* pDC, CPrintInfo* pInfo);
@@ -72,6 +108,26 @@ public:
     // The print-window pick: a press takes a corner (the second one reopens the settings); a move drags the band.
     void PrintAreaClick(POINT pt);
     void PrintAreaMove(POINT pt);
+    // The print area and scale on the page rectangle (printer pixels) and the printer device's view.
+    void FitPageToClientAspect(CRect& rcPage) const;
+    void FitPageToWindowAspect(CRect& rcPage) const;
+    void ApplyPrintScale(CRect& rcPage, double dPixelsPerMM) const;
+    void ZoomPrintViewExtents();
+    void ZoomPrintViewToCorners();
+    void ZoomPrintViewToWindow();
+    void ZoomPrintViewToRect(CRect rc);
+    // The arithmetic of those steps. The page keeps its top-left corner and takes the shape of a client area of
+    // the given size, or of the print window; sizes of zero change nothing.
+    static void FitPageToAspect(CRect& rcPage, long nClientWidth, long nClientHeight);
+    static void FitPageToWindow(CRect& rcPage, const RECT& rcArea);
+    // The page that holds dx by dy drawing units (eye coordinates) at dPrintScale units per plotted millimetre;
+    // FALSE (the page unchanged) for a scale or resolution that is not a positive number.
+    static BOOL ScalePageToExtents(CRect& rcPage, double dx, double dy, double dPixelsPerMM, double dPrintScale);
+    // The printer to print on, by the rules of UseDefaultPrint, the remembered printer and the orientation; FALSE
+    // when the user cancelled the system print dialog.
+    BOOL ChoosePrinter();
+    // Takes a printer context as the remembered one; the view deletes the one it replaces when it owns it.
+    void SetPrinterDC(HDC hdc, BOOL bOwned);
     OdGsView* GetPrintView() const;
     COLORREF GetBackgroundColor() const;
     OdGsView* GetActiveView() const;
@@ -87,6 +143,8 @@ public:
     BOOL ZoomToPixelRect(const CRect& rcPixels);
     void PanByPixels(int dx, int dy);
     void PanViewByPixels(int dx, int dy, BOOL bPrinter);
+    // The view's viewport in device pixels: left, top, right, bottom.
+    CRect GetViewportRect(OdGsView* pView) const;
     void FinishToolDrag();
     // One step of a real-time or middle-button pan: the drawing moves by the mouse's travel since the anchor.
     void RealTimePanStep();
@@ -192,12 +250,72 @@ public:
 
     // Frees every markup, then releases the screen device (before a new drawing is read, and at the end).
     // bReleaseDevice: the screen device goes too (not when an open may still keep the drawing shown).
+    // Every pointer to a markup (tools, menus, the highlighted red line) is forgotten first.
     void DeleteAllMarkups(BOOL bReleaseDevice = TRUE);
+
+    // Markup creation: the five shape tools stay armed until a shape is made; the red line until End Redline.
+    void BeginMarkupText();
+    void BeginMarkupRect();
+    void BeginMarkupCirRect();
+    void BeginMarkupEllipse();
+    void BeginMarkupCloud();
+    void StartRedLine();
+    void EndRedLine();
+    // A text box of 220 by 60 pixels at the click, with its editor open.
+    void AddTextMarkupAt(int x, int y);
+    // The shape of the dragged band, when the tool is armed; a band without width or height makes none.
+    void FinishMarkerShape(int x, int y);
+    // Ends a grip drag: the markup takes the drag and the view is repainted.
+    void EndMarkerRubberBand();
+
+    // Selection and grips of the current layout's markups.
+    BOOL SelectMarkupsAtButtonDown(int x, int y);
+    BOOL BeginGripDrag(int x, int y);
+    void SelectMarkupAt(int x, int y);
+    // The grip under the cursor (0 to 5; 4 inside a box) or -1.
+    int HitTestMarkupGrips(int x, int y);
+    // Context-menu tests: a boxed markup under the point becomes the current markup; a dimension markup near it.
+    BOOL IsMarkupAt(int x, int y);
+    CKVEntity* PickMarkupAt(int x, int y);
+    // Marks the selected markups of the current layout deleted.
+    void DeleteSelectedMarkups();
+    // The property sheet of the current markup (the sheet's own file).
+    void EditMarkupProperties();
+    // Double click: the in-place editor on a marker's text.
+    BOOL EditTextAt(int x, int y);
+    void EditDimensionProperties(CKVEntity* pEntity);
+    // Draws the current layout's markups that are not deleted, in list order; monochrome draws them black.
+    void DrawMarkups(CDC* pDC, BOOL bMonochrome);
+    // Closes an open in-place editor, which writes its text into its markup.
+    void EndTextEdit();
+    // Inside the marker's box, 2 pixels in from each edge.
+    BOOL IsPointInMarkerBox(CKVMarker* pMarker, int x, int y) const;
+    // The size cursors for m_nDimMode; FALSE when it has none.
+    BOOL SetDimToolCursor();
+    // Whether the markup belongs to the layout shown (compared without case).
+    BOOL IsOnCurrentLayout(const CKVEntity* pEntity) const;
+    // The world length of a run of pixels along the client x axis; 0 without a view.
+    double DeviceLengthToWorld(int nPixels) const;
+
+    // Markup files: the text of the markup layer, and files by name (local, or http: for reading). Failures and
+    // refused names are reported through m_strLastError.
+    void BuildMarkupText(CString& strText) const;
+    // Appends the markups of the text; FALSE (and nothing added) when the text cannot be read.
+    BOOL LoadMarkupText(const CString& strText);
+    void OpenMarkupFile(const CString& strName);
+    void WriteMarkupFile(const CString& strName);
+
     // The markups of the open drawing, owned, in creation and load order.
     CKVMarkupList m_markups;
     // The dimension tool: grip edits of dimension markups and the dimension settings of markup files.
     CKVDrawMarkDim m_drawMarkDim;
-    int m_nDimMode = -1; // -1 no dimension grip under the cursor, 5 one is
+    // The markup creation tool.
+    CKVDrawMarker m_drawMarker;
+    int m_nDimMode = -1; // grip or move state under the cursor: 0 to 3 corners, 4 move, 5 tip or dimension grip
+    CKVRedLine* m_pCurRedLine = nullptr;    // the red line highlighted last; not owned
+    CKVEntity* m_pCurDimMarkup = nullptr;   // the dimension markup of the last context menu; not owned
+    KVMarkupStyle m_defShapeStyle = {15, "Arial", RGB(0, 0, 0), RGB(0x66, 0x66, 0x66), RGB(0xFF, 0xFF, 0xFF), FALSE};
+    KVMarkupStyle m_defTextStyle = {18, "Arial", RGB(0xFF, 0, 0), 0, RGB(0xFF, 0xFF, 0xFF), TRUE};
 
     // Drawing and display.
     CString m_strFileName;
@@ -260,11 +378,18 @@ public:
     int m_nPrintAreaClicks = 0;
     BOOL m_bPrintAreaPick = FALSE;
     HDC m_hPrinterDC = nullptr;  // the remembered printer
+    BOOL m_bOwnPrinterDC = FALSE; // the view deletes m_hPrinterDC when it goes
     BOOL m_bPrinterChosen = FALSE;
     int m_nPrintFromPage = 0;
     int m_nPrintToPage = 0;
     OdGsDevicePtr m_pPrintDevice; // from the first page of a pass to EndPrinting
     BOOL m_bPrinting = FALSE;
+    // The print preview frame, made on the first preview and kept for the view's life.
+    std::unique_ptr<CViewPrintPreview> m_pPreview;
+    BOOL m_bPrintPageFailed = FALSE; // a page of the pass could not be drawn (the reason in m_strLastError)
+    // The drawing's lineweight display before the pass, put back at its end.
+    int m_nLwDisplayBeforePrint = 0;
+    const OdDbDatabase* m_pLwDisplayDb = nullptr;
     BOOL m_bFillTrueTypeFont;
 
     // The block-attribute and entity-selection picks.
@@ -315,6 +440,18 @@ protected:
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnViewMenuCommand(UINT nID);
+    afx_msg void OnMarkupMenuCommand(UINT nID);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    // Shows the first pop-up of a menu resource at the client point; without the command when one is given.
+    void TrackMenu(UINT nMenuId, int x, int y, UINT nRemoveCommand = 0);
+    // A new markup of the kind, in the style, joins the list with the next id.
+    CKVMarker* AppendNewMarker(std::unique_ptr<CKVMarker> pMarker, const KVMarkupStyle& style);
+    // Opens the in-place editor on the marker and keeps it in the creation tool.
+    void OpenTextEditor(CKVMarker* pMarker);
+    // The highlighted red line when it is shown on the current layout, else null.
+    CKVRedLine* CurrentRedLine() const;
+    // Arms the creation tool with a shape kind.
+    void ArmMarkupTool(int nKind);
     // The control that holds this view (its parent window), or null.
     CQuillonCtrl* ParentControl() const;
     // Activates the control and gives it the focus.
@@ -324,6 +461,9 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     void ZoomBy(double dFactor, int nKind);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    // WM_USER + 136: the settings dialog over the view, whatever PrintNoWindow says.
+    afx_msg LRESULT OnPrintSettingsMessage(WPARAM wParam, LPARAM lParam);
+    int RunPrintSettings(BOOL bHonourNoWindow);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "markup/KVMarker.h"
 #include "ui/RotateDlg.h"
 
 void CDwgCtrl::Rotate(float dAngle)
@@ -27,6 +28,11 @@ void CDwgCtrl::RotateByDialog()
     if (!pView)
         return;
     pView->roll(dlg.m_dAngle * M_PI / 180.0);
+    // The boxed markups shown keep their places on the drawing and are squared to the rolled screen.
+    for (CKVEntity* p : m_markups)
+        if (CKVMarker* pMarker = DYNAMIC_DOWNCAST(CKVMarker, p))
+            if (IsOnCurrentLayout(pMarker))
+                pMarker->UpdateLayout();
     RedrawNow();
 }
 

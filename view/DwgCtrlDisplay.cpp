@@ -88,7 +88,10 @@ void CDwgCtrl::OnPaint()
         dc.FillRect(&rc, CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
         return;
     }
-    // The markups of the current layout are drawn here once markups exist.
+    {
+        CClientDC overlay(this);
+        DrawMarkups(&overlay, FALSE);
+    }
     DrawAreaPolygon();
 }
 

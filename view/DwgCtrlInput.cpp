@@ -6,6 +6,7 @@
 
 #include "control/QuillonApp.h"
 #include "control/QuillonCtrl.h"
+#include "markup/KVRedLine.h"
 
 CQuillonCtrl* CDwgCtrl::ParentControl() const
 {
@@ -22,7 +23,7 @@ void CDwgCtrl::ActivateControl() const
 
 void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // An open in-place text edit of a markup closes here once markups exist.
+    EndTextEdit();
     if (!m_pDb)
         return;
     // The block-attribute and entity-selection picks.
@@ -32,8 +33,11 @@ void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         Default();
         return;
     }
-    // The dimension grips take the press here once they exist.
-
+    if (m_drawMarkDim.OnLButtonDown(nFlags, point.x, point.y))
+    {
+        Default();
+        return;
+    }
     // The print-window pick.
     if (m_bPrintAreaPick)
     {
@@ -67,12 +71,33 @@ void CDwgCtrl::OnLButtonDown(UINT nFlags, CPoint point)
             MeasureClick(pt.x, pt.y);
         return;
     }
-    // The markup creation tool takes the press here once it exists.
-
+    // The markup creation tool.
+    else if (m_drawMarker.m_nKind == kKindRedLine)
+    {
+        m_drawMarker.StartRedLine(point.x, point.y);
+        Default();
+        return;
+    }
+    else if (m_drawMarker.m_nKind == kKindText)
+    {
+        Default();
+        return;
+    }
+    else
+    {
+        m_drawMarker.m_ptAnchor = point;
+        if (m_drawMarker.m_bArmed)
+        {
+            m_drawMarker.m_bDragging = TRUE;
+            m_drawMarker.m_bFirstDraw = TRUE;
+        }
+        if (m_drawMarker.m_nKind == kKindNone)
+            SelectMarkupsAtButtonDown(point.x, point.y);
+    }
     // Real-time pan.
     if (m_bRealTimePan)
         m_ptToolAnchor = m_ptToolLast = point;
-    // A markup grip drag starts here once markups exist.
+    BeginGripDrag(point.x, point.y);
     if (m_bExposeMouseEvent)
         if (CQuillonCtrl* pCtrl = ParentControl())
             pCtrl->FireLeftMouseDown(nFlags, point.x, point.y);
@@ -84,7 +109,33 @@ void CDwgCtrl::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (!m_pDb)
         return;
-    // The dimension grips and the red-line and text-box tools take the release here once they exist.
+    if (m_drawMarkDim.OnLButtonUp(nFlags, point))
+    {
+        Default();
+        return;
+    }
+    // The red-line and text-box tools give way to an armed zoom or pan tool, as their presses did.
+    if (m_drawMarker.m_nKind == kKindRedLine && !g_bToolActive)
+    {
+        // A release without its press (the press went elsewhere) has no stroke to make a line of.
+        if (!m_drawMarker.m_arrRedLinePts.empty())
+        {
+            std::unique_ptr<CKVRedLine> line = m_drawMarker.CreateRedLine(this);
+            m_drawMarker.m_arrRedLinePts.clear();
+            line->m_strLayout = m_strCurLayout;
+            m_markups.AddTail(std::move(line));
+        }
+        Default();
+        return;
+    }
+    if (m_drawMarker.m_nKind == kKindText && !g_bToolActive)
+    {
+        m_drawMarker.m_nKind = kKindNone;
+        m_drawMarker.m_bDragging = FALSE;
+        Default();
+        AddTextMarkupAt(point.x, point.y);
+        return;
+    }
     m_ptToolLast = point;
     if (g_bToolActive)
     {
@@ -104,11 +155,13 @@ void CDwgCtrl::OnLButtonUp(UINT nFlags, CPoint point)
     }
     if (m_bSelectPick)
         SelectPickButtonUp(nFlags, point);
-    // The markup shapes and grip drags finish here once they exist.
+    FinishMarkerShape(point.x, point.y);
+    m_drawMarker.m_bDragging = FALSE;
+    EndMarkerRubberBand();
     if (m_bExposeMouseEvent)
         if (CQuillonCtrl* pCtrl = ParentControl())
             pCtrl->FireLeftMouseUp(nFlags, point.x, point.y);
-    // Markups under the release are selected here once markups exist.
+    SelectMarkupAt(point.x, point.y);
     Default();
 }
 
@@ -125,8 +178,11 @@ void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
         Default();
         return;
     }
-    // The dimension grips take the move here once they exist.
-
+    if (!g_bToolActive && m_drawMarkDim.OnMouseMove(nFlags, point.x, point.y))
+    {
+        Default();
+        return;
+    }
     // The measure or area tool: snap under the cursor and move the rubber line's free end.
     if (m_bToolBusy && !g_bToolActive)
     {
@@ -162,13 +218,24 @@ void CDwgCtrl::OnMouseMove(UINT nFlags, CPoint point)
         Default();
         return;
     }
-    // The red-line tool takes left drags here once it exists.
-    if (g_bToolActive && nFlags == MK_LBUTTON)
+    // The red-line tool.
+    if (nFlags == MK_LBUTTON && m_drawMarker.m_nKind == kKindRedLine && !g_bToolActive)
+    {
+        m_drawMarker.AddRedLinePoint(point.x, point.y);
+        Default();
+        return;
+    }
     {
         CClientDC dc(this);
-        theApp.m_openDwg.DrawRubberBand(&dc, m_ptToolAnchor.x, m_ptToolAnchor.y, point.x, point.y);
+        if (g_bToolActive && nFlags == MK_LBUTTON)
+            theApp.m_openDwg.DrawRubberBand(&dc, m_ptToolAnchor.x, m_ptToolAnchor.y, point.x, point.y);
+        // The grip or move state under the cursor chooses the cursor.
+        if (nFlags != MK_LBUTTON)
+            m_nDimMode = HitTestMarkupGrips(point.x, point.y);
+        m_drawMarker.m_ptCurrent = point;
+        if ((m_drawMarker.m_bArmed || m_drawMarker.m_nKind == kKindGripDrag) && m_drawMarker.m_bDragging)
+            m_drawMarker.DrawRubberBand(&dc);
     }
-    // Markup grips and the markup tool's rubber band follow the mouse here once markups exist.
     ActivateControl();
     HoverHyperlink(point.x, point.y);
     Default();
@@ -187,7 +254,11 @@ void CDwgCtrl::OnRButtonDown(UINT /*nFlags*/, CPoint point)
         Default();
         return;
     }
-    // The dimension tool takes the right button here once it exists.
+    if (m_drawMarkDim.OnRButtonDown())
+    {
+        Default();
+        return;
+    }
     Default();
     if (m_bAreaActive)
         EndArea();
@@ -235,7 +306,13 @@ BOOL CDwgCtrl::OnSetCursor(CWnd* /*pWnd*/, UINT /*nHitTest*/, UINT /*message*/)
         SetSnapCursor();
         return TRUE;
     }
-    // The pen and the markup grip cursors come here once markups exist.
+    if (m_drawMarker.m_nKind == kKindRedLine)
+    {
+        ::SetCursor(m_hCurPen);
+        return TRUE;
+    }
+    if (SetDimToolCursor())
+        return TRUE;
     if (g_bToolActive)
     {
         switch (g_nToolKind)
@@ -275,17 +352,32 @@ void CDwgCtrl::ShowContextMenu(int x, int y)
 {
     if (!m_pDb || !m_hWnd)
         return;
+    const BOOL bMarker = IsMarkupAt(x, y);
     theApp.m_openDwg.SetRubberKind(-1);
-    // The red-line tool, dimension markups and other markups under the point bring their own menus here.
-    CMenu menu;
-    if (menu.LoadMenu(kViewMenuId))
+    // The red-line tool's menu, then a dimension markup's; the zoom kind stays put aside after these two.
+    if (m_drawMarker.m_nKind == kKindRedLine)
     {
-        if (CMenu* pPopup = menu.GetSubMenu(0))
-        {
-            POINT pt = {x, y};
-            ::ClientToScreen(m_hWnd, &pt);
-            pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, this);
-        }
+        const int nKind = m_drawMarker.m_nKind;
+        m_drawMarker.m_nKind = kKindNone;
+        TrackMenu(kRedLineMenuId, x, y);
+        m_drawMarker.m_nKind = nKind;
+        return;
+    }
+    if (CKVEntity* pDim = PickMarkupAt(x, y))
+    {
+        m_pCurDimMarkup = pDim;
+        m_nDimMode = -1;
+        TrackMenu(kDimMarkupMenuId, x, y);
+        return;
+    }
+    CKVRedLine* pLine = CurrentRedLine();
+    if (!bMarker && !pLine)
+        TrackMenu(kViewMenuId, x, y);
+    else
+    {
+        m_nDimMode = -1;
+        // A red line has no properties.
+        TrackMenu(kMarkupMenuId, x, y, pLine ? kMenuMarkupProperty : 0);
     }
     theApp.m_openDwg.RestoreRubberKind();
 }
@@ -301,6 +393,25 @@ void CDwgCtrl::OnViewMenuCommand(UINT nID)
     case kViewMenuZoomAll: ZoomAll(); break;
     default: break;
     }
+}
+
+BOOL CDwgCtrl::SetDimToolCursor()
+{
+    HCURSOR hCursor = nullptr;
+    switch (m_nDimMode)
+    {
+    case 0:
+    case 2: hCursor = m_hCurSizeNESW; break;
+    case 1:
+    case 3: hCursor = m_hCurSizeNWSE; break;
+    case 4: hCursor = m_hCurSizeAll; break;
+    case 5: hCursor = m_hCurArrow; break;
+    default: return FALSE;
+    }
+    ::SetCursor(hCursor);
+    // A zoom or pan tool armed before does not act on the release over a grip.
+    g_nToolKind = -1;
+    return TRUE;
 }
 
 void CDwgCtrl::DrawXorPickRect(POINT ptFrom, POINT ptTo)

@@ -6,6 +6,7 @@
 #include "control/QuillonApp.h"
 #include "kit/OdError.h"
 #include "kit/db/DbDictionary.h"
+#include "markup/KVRedLine.h"
 #include "ui/MeasureDlg.h"
 
 namespace {
@@ -183,7 +184,8 @@ void CDwgCtrl::StartMeasure()
     m_bToolBusy = TRUE;
     // The zoom or pan tool gives up the button; its kind stays.
     g_bToolActive = 0;
-    // The markup creation tool is put down here once markups exist.
+    // The markup creation tool is put down.
+    m_drawMarker.m_nKind = kKindNone;
     m_bRubberLine = FALSE;
     m_nOperation = 2;
     m_nMeasureMode = 2;
@@ -379,13 +381,28 @@ void CDwgCtrl::DrawAreaPolygon()
 
 void CDwgCtrl::CancelCommand()
 {
-    if (!m_pDb)
-        return;
-    EndBlockAttPick();
-    EndSelectPick();
     g_bToolActive = 0;
     g_nToolKind = -1;
-    // The markups of the current layout are deselected and drawn again here once markups exist.
+    // The markups of the current layout are deselected; the repaint below draws them again.
+    for (CKVEntity* p : m_markups)
+    {
+        if (p->IsDeleted() || !IsOnCurrentLayout(p))
+            continue;
+        p->m_bSelected = FALSE;
+        if (CKVRedLine* pLine = DYNAMIC_DOWNCAST(CKVRedLine, p))
+        {
+            pLine->m_bHighlight = FALSE;
+            if (pLine == m_pCurRedLine)
+                m_pCurRedLine = nullptr;
+        }
+    }
+    if (!m_pDb)
+    {
+        RedrawNow();
+        return;
+    }
+    EndBlockAttPick();
+    EndSelectPick();
     m_editObject.ForgetSelectionOutside(m_pDb.get());
     m_editObject.ClearSelection();
     RedrawNow();

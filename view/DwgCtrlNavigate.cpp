@@ -18,7 +18,10 @@ LONG RoundPixel(double v)
 
 OdGsView* CDwgCtrl::TransformView() const
 {
-    return GetActiveView();
+    if (!m_pDevice)
+        return nullptr;
+    // While a page prints, markups and corners land where the printer's view puts the drawing.
+    return m_bPrinting ? GetPrintView() : GetActiveView();
 }
 
 void CDwgCtrl::TransPtPixToPaper(int x, int y, CKVGePoint& pt) const
@@ -52,9 +55,9 @@ void CDwgCtrl::TransXyzPaperToPix(double x, double y, double z, POINT& pix) cons
     pix.y = RoundPixel(d.y);
 }
 
-void CDwgCtrl::PanViewByPixels(int dx, int dy, BOOL /*bPrinter*/)
+void CDwgCtrl::PanViewByPixels(int dx, int dy, BOOL bPrinter)
 {
-    OdGsView* pView = GetActiveView();
+    OdGsView* pView = bPrinter ? GetPrintView() : GetActiveView();
     if (!pView)
         return;
     // The drawing point under pixel p moves to p + (dx, dy): the camera moves the other way, in eye coordinates.
@@ -63,6 +66,15 @@ void CDwgCtrl::PanViewByPixels(int dx, int dy, BOOL /*bPrinter*/)
     OdGePoint3d e0 = toEye * (toWorld * OdGePoint3d(0, 0, 0));
     OdGePoint3d e1 = toEye * (toWorld * OdGePoint3d(dx, dy, 0));
     pView->dolly(OdGeVector3d(e0.x - e1.x, e0.y - e1.y, 0));
+}
+
+CRect CDwgCtrl::GetViewportRect(OdGsView* pView) const
+{
+    if (!pView)
+        return CRect(0, 0, 0, 0);
+    OdGsDCRect vp;
+    pView->getViewport(vp);
+    return CRect(vp.m_min.x, vp.m_max.y, vp.m_max.x, vp.m_min.y);
 }
 
 void CDwgCtrl::PanByPixels(int dx, int dy)

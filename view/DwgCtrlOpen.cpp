@@ -1,5 +1,6 @@
 // The view's open road: local, relative and http: names, DWG and DXF through the kit with recovery, and DWF.
 #include "view/DwgCtrl.h"
+#include "ui/ViewPrintPreview.h"
 
 #include "control/DownloadWaitDlg.h"
 #include "control/QuillonApp.h"
@@ -58,7 +59,10 @@ int CDwgCtrl::DownloadFile(const CString& strUrl, const CString& strLocalFile)
 
 void CDwgCtrl::ReleaseDrawing()
 {
-    // The device draws the database: it goes first, so no repaint in a modal loop finds one without the other.
+    // The devices draw the database: they go first, so no repaint in a modal loop finds one without the other.
+    if (m_pPreview)
+        m_pPreview->ClosePreview();
+    m_pPrintDevice = OdGsDevicePtr();
     m_pDevice = OdGsDevicePtr();
     m_pGiCtx = OdGiContextForDbDatabasePtr();
     m_pDb = OdDbDatabasePtr();

@@ -18,6 +18,9 @@
 #include "kit/gs/GsModule.h"
 #include "kit/gs/GsPalette.h"
 #include "kit/gs/GsView.h"
+#include "ui/DlgSetting.h"
+#include "ui/PrintSettingDlg.h"
+#include "ui/ViewPrintPreview.h"
 #include "view/KVOpenDwg.h"
 
 namespace {
@@ -25,53 +28,21 @@ namespace {
 PrinterHook g_printerHook;
 
 const char kPrintPortInvalid[] = "The print port is invalid.";
+const char kPrintCancelled[] = "Printing was cancelled.";
+const char kPageFailed[] = "The page could not be printed: %s";
+const char kPageNotFinished[] = "The printer did not take the page.";
 
-// What the settings dialog shows and hands back.
-struct PrintSettingsFields
-{
-    double dDrawingUnits = 1;   // drawing units per plotted length
-    double dPlottedLength = 1;  // in millimetres, or inches without bInMM
-    BOOL bScaleToFit = TRUE;
-    BOOL bBlackAndWhite = FALSE;
-    BOOL bMarkup = FALSE;
-    int nPrintType = 1;
-    BOOL bInMM = TRUE;
-    HDC hPrinterDC = nullptr;
-    BOOL bPrinterChosen = FALSE;
-    int nFromPage = 0;
-    int nToPage = 0;
-    CKVGePoint ptFrom, ptTo;
-    // Set by the dialog on its way out.
-    BOOL bPickWindow = FALSE;
-    BOOL bPreview = FALSE;
-    BOOL bSetupChosePrinter = FALSE;
-
-    // Drawing units per plotted millimetre.
-    double PrintScale() const
-    {
-        double mm = bInMM ? dPlottedLength : dPlottedLength * 25.4;
-        return mm > 0 ? dDrawingUnits / mm : dDrawingUnits;
-    }
-};
-
-// The settings dialog's place: until the dialog exists the settings stand as they are, as after OK.
-INT_PTR RunPrintSettingsDialog(PrintSettingsFields& /*fields*/, CWnd* /*pParent*/)
-{
-    return IDOK;
-}
-
-// The preview frame's place: nothing is shown until the preview exists.
-void RunPrintPreviewFrame(CDwgCtrl& /*view*/)
-{
-}
+// The largest page side in printer pixels that a fixed scale may ask for (some 14 m at 600 dpi).
+const double kMaxPagePixels = 1 << 25;
 
 // The system print dialog's settings; frees its device mode and names on the way out.
 struct PrintDialogData
 {
     PRINTDLGA pd = {};
-    PrintDialogData()
+    explicit PrintDialogData(HWND hOwner)
     {
         pd.lStructSize = sizeof(pd);
+        pd.hwndOwner = hOwner;
         pd.Flags = PD_RETURNDC | PD_ALLPAGES | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE |
                    PD_USEDEVMODECOPIESANDCOLLATE;
     }
@@ -92,7 +63,11 @@ struct PrintDialogData
         def.lStructSize = sizeof(def);
         def.Flags = PD_RETURNDEFAULT;
         if (!::PrintDlgA(&def) || !def.hDevMode)
+        {
+            if (def.hDevNames)
+                ::GlobalFree(def.hDevNames);
             return FALSE;
+        }
         pd.hDevMode = def.hDevMode;
         pd.hDevNames = def.hDevNames;
         if (auto* pMode = static_cast<DEVMODEA*>(::GlobalLock(pd.hDevMode)))
@@ -119,15 +94,26 @@ struct PrintDialogData
         ::GlobalUnlock(pd.hDevNames);
         return hdc;
     }
+    // The settings become the application's current printer, which later dialogs start from.
+    void MakeCurrentPrinter()
+    {
+        if (CWinApp* pApp = AfxGetApp())
+        {
+            pApp->SelectPrinter(pd.hDevNames, pd.hDevMode);
+            pd.hDevNames = pd.hDevMode = nullptr;
+        }
+    }
 };
 
-// The system print dialog with the orientation preset when one is asked for: its context, or null on Cancel.
-HDC ChoosePrinterByDialog(int nLandscape)
+// The system print dialog from the application's current printer, with the orientation preset when one is asked
+// for: its context, or null on Cancel.
+HDC ChoosePrinterByDialog(HWND hOwner, int nLandscape)
 {
-    PrintDialogData data;
-    if (nLandscape != 0)
-        data.LoadDefaultsWithOrientation(nLandscape);
-    if (!::PrintDlgA(&data.pd))
+    PrintDialogData data(hOwner);
+    if (nLandscape != 0 && data.LoadDefaultsWithOrientation(nLandscape))
+        data.MakeCurrentPrinter();
+    CWinApp* pApp = AfxGetApp();
+    if (pApp ? pApp->DoPrintDialog(&data.pd) != IDOK : !::PrintDlgA(&data.pd))
         return nullptr;
     return data.pd.hDC;
 }
@@ -136,27 +122,18 @@ HDC ChoosePrinterByDialog(int nLandscape)
 long PageWidth(const CRect& rc) { return rc.right - rc.left; }
 long PageHeight(const CRect& rc) { return rc.bottom - rc.top; }
 
-// Moves the view so that the drawing point under pixel p comes to p + (dx, dy).
-void PanPrintView(OdGsView* pView, double dx, double dy)
-{
-    OdGeMatrix3d toWorld = pView->deviceToWorldMatrix();
-    OdGeMatrix3d toEye = pView->viewingMatrix();
-    OdGePoint3d e0 = toEye * (toWorld * OdGePoint3d(0, 0, 0));
-    OdGePoint3d e1 = toEye * (toWorld * OdGePoint3d(dx, dy, 0));
-    pView->dolly(OdGeVector3d(e0.x - e1.x, e0.y - e1.y, 0));
-}
-
-// Sets the flag for the life of the guard.
+// Sets the flag for the life of the guard and puts its former value back, also when an exception passes.
 class FlagScope
 {
 public:
-    explicit FlagScope(BOOL& flag) : m_flag(flag) { m_flag = TRUE; }
-    ~FlagScope() { m_flag = FALSE; }
+    explicit FlagScope(BOOL& flag) : m_flag(flag), m_old(flag) { m_flag = TRUE; }
+    ~FlagScope() { m_flag = m_old; }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
 private:
     BOOL& m_flag;
+    BOOL m_old;
 };
 
 // Page-loop steps of one document, through the spooler or (for a hooked context) taken as done.
@@ -195,6 +172,14 @@ const ODCOLORREF* BlackAndWhitePalette()
     return palette;
 }
 
+// A page side in pixels from a length that may be anything: at least one pixel, at most kMaxPagePixels.
+LONG PageSide(double v)
+{
+    if (!(v >= 1))
+        return 1;
+    return static_cast<LONG>(v < kMaxPagePixels ? v : kMaxPagePixels);
+}
+
 } // namespace
 
 PrinterHook SetPrinterHook(const PrinterHook& hook)
@@ -213,58 +198,83 @@ void CDwgCtrl::Print()
 
 int CDwgCtrl::PrintWithSettings(int /*nUnused*/)
 {
+    return RunPrintSettings(TRUE);
+}
+
+LRESULT CDwgCtrl::OnPrintSettingsMessage(WPARAM, LPARAM)
+{
+    if (m_pDb)
+        RunPrintSettings(FALSE);
+    return 0;
+}
+
+int CDwgCtrl::RunPrintSettings(BOOL bHonourNoWindow)
+{
     g_bToolActive = 0;
-    PrintSettingsFields fields;
-    fields.dDrawingUnits = m_bPrintInMM ? m_dPrintScale : m_dPrintScale * 25.4;
-    fields.bScaleToFit = m_bPrintScaleToFit;
-    fields.bBlackAndWhite = m_bPrintBlackAndWhite;
-    fields.bMarkup = m_bPrintMarkup;
-    fields.nPrintType = m_nPrintType;
-    fields.bInMM = m_bPrintInMM;
-    fields.hPrinterDC = m_hPrinterDC;
-    fields.bPrinterChosen = m_bPrinterChosen;
-    fields.nFromPage = m_nPrintFromPage;
-    fields.nToPage = m_nPrintToPage;
+    // Modal to the control's window, wherever the call came from.
+    CPrintSettingDlg dlg(GetSafeHwnd() ? this : nullptr);
+    CPringScalePage& page = dlg.m_scalePage;
+    page.m_dDrawingUnits = m_bPrintInMM ? m_dPrintScale : m_dPrintScale * 25.4;
+    page.m_bScaleToFit = m_bPrintScaleToFit;
+    page.m_bBlackAndWhite = m_bPrintBlackAndWhite;
+    page.m_bPrintMarkup = m_bPrintMarkup;
+    page.m_nPrintType = m_nPrintType;
+    page.m_bInMM = m_bPrintInMM;
+    dlg.m_hPrinterDC = m_hPrinterDC;
+    dlg.m_bPrinterChosen = m_bPrinterChosen;
+    dlg.m_nFromPage = m_nPrintFromPage;
+    dlg.m_nToPage = m_nPrintToPage;
+    dlg.m_dPrintScale = m_dPrintScale;
+    dlg.m_penWidthPage.m_pPenTable = &theApp.m_openDwg;
     if (m_nPrintType == 2)
     {
-        TransPtPixToPaper(m_rcPrintArea.left, m_rcPrintArea.top, fields.ptFrom);
-        TransPtPixToPaper(m_rcPrintArea.right, m_rcPrintArea.bottom, fields.ptTo);
+        CKVGePoint from, to;
+        TransPtPixToPaper(m_rcPrintArea.left, m_rcPrintArea.top, from);
+        TransPtPixToPaper(m_rcPrintArea.right, m_rcPrintArea.bottom, to);
+        page.m_dFromX = from.m_dPtx;
+        page.m_dFromY = from.m_dPty;
+        page.m_dToX = to.m_dPtx;
+        page.m_dToY = to.m_dPty;
     }
-    if (m_bPrintNoWindow)
+    if (bHonourNoWindow && m_bPrintNoWindow)
     {
         ApplyPenWidths();
         PrintJob();
         return 0;
     }
-    if (RunPrintSettingsDialog(fields, nullptr) != IDOK)
+    INT_PTR nResult;
+    {
+        CDlgSetting dialogUp(this);
+        nResult = dlg.DoModal();
+    }
+    if (nResult != IDOK)
         return 0;
     ApplyPenWidths();
-    m_bPrintScaleToFit = fields.bScaleToFit;
-    m_dPrintScale = fields.PrintScale();
-    m_bPrintBlackAndWhite = fields.bBlackAndWhite;
-    m_bPrintMarkup = fields.bMarkup;
-    m_nPrintType = fields.nPrintType;
-    m_bPrintInMM = fields.bInMM;
-    if (fields.bPickWindow)
+    m_bPrintScaleToFit = page.m_bScaleToFit;
+    m_dPrintScale = dlg.m_dPrintScale;
+    m_bPrintBlackAndWhite = page.m_bBlackAndWhite;
+    m_bPrintMarkup = page.m_bPrintMarkup;
+    m_nPrintType = page.m_nPrintType;
+    m_bPrintInMM = page.m_bInMM;
+    if (dlg.m_bSelectPrintArea)
     {
         m_bPrintAreaPick = TRUE;
         m_nPrintAreaClicks = 0;
         return 0;
     }
-    if (fields.bSetupChosePrinter)
+    if (dlg.SetupChosePrinter())
     {
-        m_hPrinterDC = fields.hPrinterDC;
-        m_bPrinterChosen = fields.bPrinterChosen;
-        m_nPrintFromPage = fields.nFromPage;
-        m_nPrintToPage = fields.nToPage;
+        SetPrinterDC(dlg.TakePrinterDC(), TRUE);
+        m_bPrinterChosen = TRUE;
+        m_nPrintFromPage = dlg.m_nFromPage;
+        m_nPrintToPage = dlg.m_nToPage;
     }
-    if (fields.bPreview)
+    if (dlg.m_bPrintPreview)
     {
         PrintPreview();
         return 0;
     }
-    PrintJob();
-    return 1;
+    return PrintJob() ? 1 : 0;
 }
 
 void CDwgCtrl::PrintAreaClick(POINT pt)
@@ -298,56 +308,76 @@ void CDwgCtrl::PrintAreaMove(POINT pt)
     m_ptLastRubber = pt;
 }
 
-void CDwgCtrl::PrintJob()
+void CDwgCtrl::SetPrinterDC(HDC hdc, BOOL bOwned)
 {
-    // The printer.
+    if (m_hPrinterDC && m_hPrinterDC != hdc && m_bOwnPrinterDC)
+        ::DeleteDC(m_hPrinterDC);
+    m_hPrinterDC = hdc;
+    m_bOwnPrinterDC = hdc && bOwned;
+}
+
+BOOL CDwgCtrl::ChoosePrinter()
+{
+    HWND hOwner = GetSafeHwnd();
     if (g_printerHook.pfnPrinterDC)
     {
-        m_hPrinterDC = g_printerHook.pfnPrinterDC();
+        SetPrinterDC(g_printerHook.pfnPrinterDC(), FALSE);
         m_bPrinterChosen = TRUE;
         m_nPrintFromPage = m_nPrintToPage = -1;
+        return TRUE;
     }
-    else if (m_bUseDefaultPrint)
+    if (m_bUseDefaultPrint)
     {
         HDC hdc = nullptr;
         if (m_nPrintLandscape == 0)
             hdc = CreateDefaultPrinterDC();
         else
         {
-            PrintDialogData data;
+            PrintDialogData data(hOwner);
             if (data.LoadDefaultsWithOrientation(m_nPrintLandscape))
                 hdc = data.CreateDCFromSettings();
         }
-        m_hPrinterDC = hdc;
-        m_nPrintFromPage = m_nPrintToPage = -1;
-        if (!hdc)
+        if (hdc)
         {
-            hdc = ChoosePrinterByDialog(m_nPrintLandscape);
-            if (!hdc)
-                return;
-            m_hPrinterDC = hdc;
-            m_bPrinterChosen = TRUE;
+            SetPrinterDC(hdc, TRUE);
+            m_nPrintFromPage = m_nPrintToPage = -1;
+            return TRUE;
         }
     }
-    else if (!m_bPrinterChosen)
+    else if (m_bPrinterChosen)
     {
-        HDC hdc = ChoosePrinterByDialog(m_nPrintLandscape);
-        if (!hdc)
-            return;
-        m_hPrinterDC = hdc;
-        m_bPrinterChosen = TRUE;
-        m_nPrintFromPage = m_nPrintToPage = -1;
+        if (m_nPrintLandscape != 0)
+        {
+            PrintDialogData data(hOwner);
+            if (data.LoadDefaultsWithOrientation(m_nPrintLandscape))
+            {
+                if (HDC hdc = data.CreateDCFromSettings())
+                    SetPrinterDC(hdc, TRUE);
+                data.MakeCurrentPrinter();
+            }
+            m_nPrintFromPage = m_nPrintToPage = -1;
+        }
+        return TRUE;
     }
-    else if (m_nPrintLandscape != 0)
+    // No default printer, or none remembered: the user picks one.
+    HDC hdc = ChoosePrinterByDialog(hOwner, m_nPrintLandscape);
+    if (!hdc)
+        return FALSE;
+    SetPrinterDC(hdc, TRUE);
+    m_bPrinterChosen = TRUE;
+    m_nPrintFromPage = m_nPrintToPage = -1;
+    return TRUE;
+}
+
+BOOL CDwgCtrl::PrintJob()
+{
+    m_strLastError.Empty();
+    if (!ChoosePrinter())
     {
-        PrintDialogData data;
-        if (data.LoadDefaultsWithOrientation(m_nPrintLandscape))
-            m_hPrinterDC = data.CreateDCFromSettings();
-        m_bPrinterChosen = TRUE;
-        m_nPrintFromPage = m_nPrintToPage = -1;
+        m_strLastError = kPrintCancelled;
+        return FALSE;
     }
 
-    // The job.
     CPrintInfo info;
     info.SetMinPage(static_cast<UINT>(m_nPrintFromPage));
     info.SetMaxPage(static_cast<UINT>(m_nPrintToPage));
@@ -365,21 +395,29 @@ void CDwgCtrl::PrintJob()
     {
         m_strLastError = kPrintPortInvalid;
         m_bPrinterChosen = FALSE;
-        return;
+        return FALSE;
     }
     info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+    m_bPrintPageFailed = FALSE;
     BeginPrinting(&dc, &info);
     bool bPageOk = true;
     for (UINT page = info.GetMinPage(); page <= info.GetMaxPage() && bPageOk && info.m_bContinuePrinting; ++page)
     {
-        doc.StartPage();
+        if (doc.StartPage() <= 0)
+        {
+            bPageOk = false;
+            break;
+        }
         info.m_nCurPage = page;
         try
         {
             PrintPage(&dc, &info);
         }
-        catch (...)
+        catch (const std::exception& e)
         {
+            m_strLastError.Format(kPageFailed, e.what());
+            m_bPrintPageFailed = TRUE;
+            doc.EndPage();
             break;
         }
         bPageOk = doc.EndPage() > 0;
@@ -388,25 +426,37 @@ void CDwgCtrl::PrintJob()
     if (bPageOk)
         doc.EndDoc();
     else
+    {
         doc.AbortDoc();
+        if (m_strLastError.IsEmpty())
+            m_strLastError = kPageNotFinished;
+    }
+    return bPageOk && !m_bPrintPageFailed;
 }
 
 void CDwgCtrl::BeginPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/)
 {
     if (!m_pDb)
         return;
+    // The pen widths show in print; the drawing's own setting comes back at the end of the pass.
+    if (m_pLwDisplayDb != m_pDb.get())
+    {
+        m_nLwDisplayBeforePrint = m_pDb->header().lwDisplay;
+        m_pLwDisplayDb = m_pDb.get();
+    }
     m_pDb->header().lwDisplay = 1;
 }
 
 void CDwgCtrl::EndPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/)
 {
+    if (m_pDb && m_pLwDisplayDb == m_pDb.get())
+        m_pDb->header().lwDisplay = m_nLwDisplayBeforePrint;
+    m_pLwDisplayDb = nullptr;
     if (!m_pPrintDevice)
         return;
     m_pPrintDevice = OdGsDevicePtr();
     if (m_pGiCtx)
         m_pGiCtx->setPaletteBackground(m_bBlackAndWhite ? 0xFFFFFF : m_nBackground);
-    if (m_pDb)
-        m_pDb->header().lwDisplay = 0;
 }
 
 OdGsView* CDwgCtrl::GetPrintView() const
@@ -414,85 +464,117 @@ OdGsView* CDwgCtrl::GetPrintView() const
     return m_pPrintDevice ? m_pPrintDevice->viewAt(0) : nullptr;
 }
 
-namespace {
-
-// The page keeps its top-left corner and takes the shape of the view window's client area.
-void FitPageToAspect(CRect& page, double aspect)
+void CDwgCtrl::FitPageToAspect(CRect& rcPage, long nClientWidth, long nClientHeight)
 {
-    if (aspect <= 0 || PageHeight(page) <= 0)
+    if (nClientWidth <= 0 || nClientHeight <= 0 || PageWidth(rcPage) <= 0 || PageHeight(rcPage) <= 0)
         return;
-    double p = static_cast<double>(PageWidth(page)) / PageHeight(page);
-    if (p < aspect)
-        page.bottom = static_cast<LONG>(std::floor(PageWidth(page) / aspect + 0.5));
+    const double c = static_cast<double>(nClientWidth) / nClientHeight;
+    const double p = static_cast<double>(PageWidth(rcPage)) / PageHeight(rcPage);
+    if (p < c)
+        rcPage.bottom = static_cast<LONG>(std::floor(PageWidth(rcPage) / c + 0.5));
     else
     {
-        long w = static_cast<long>(std::floor(PageHeight(page) * aspect));
-        page.right -= 2 * static_cast<long>(std::floor((PageWidth(page) - w) / 2.0));
+        long w = static_cast<long>(std::floor(PageHeight(rcPage) * c));
+        rcPage.right -= 2 * static_cast<long>(std::floor((PageWidth(rcPage) - w) / 2.0));
     }
 }
 
-// The page takes the shape of the print window.
-void FitPageToWindow(CRect& page, const RECT& area)
+void CDwgCtrl::FitPageToWindow(CRect& rcPage, const RECT& rcArea)
 {
-    double h = std::fabs(static_cast<double>(area.top - area.bottom));
-    if (h < 0.001 || PageHeight(page) <= 0)
+    const double h = std::fabs(static_cast<double>(rcArea.top) - rcArea.bottom);
+    const double w = std::fabs(static_cast<double>(rcArea.right) - rcArea.left);
+    if (h < 0.001 || w < 0.001 || PageWidth(rcPage) <= 0 || PageHeight(rcPage) <= 0)
         return;
-    double a = std::fabs(static_cast<double>(area.right - area.left)) / h;
-    if (static_cast<double>(PageWidth(page)) / PageHeight(page) < a)
-        page.bottom = static_cast<LONG>(std::floor(PageWidth(page) / a));
+    const double a = w / h;
+    if (static_cast<double>(PageWidth(rcPage)) / PageHeight(rcPage) < a)
+        rcPage.bottom = PageSide(std::floor(PageWidth(rcPage) / a));
     else
-        page.right = static_cast<LONG>(std::floor(PageHeight(page) * a));
+        rcPage.right = PageSide(std::floor(PageHeight(rcPage) * a));
 }
 
-// At a fixed scale the page covers the drawing's extents at k pixels per millimetre.
-void ApplyPrintScale(CRect& page, OdDbDatabase* pDb, OdGsView* pView, double k, double dScale)
+BOOL CDwgCtrl::ScalePageToExtents(CRect& rcPage, double dx, double dy, double dPixelsPerMM, double dPrintScale)
 {
-    if (!pDb || !pView || dScale <= 0)
+    if (!(dPrintScale > 0) || !(dPixelsPerMM > 0) || !std::isfinite(dPrintScale) || !std::isfinite(dPixelsPerMM) ||
+        !(dx >= 0) || !(dy >= 0) || !std::isfinite(dx) || !std::isfinite(dy))
+        return FALSE;
+    const double k = dPixelsPerMM / dPrintScale;
+    rcPage.SetRect(0, 0, PageSide(dx * k), PageSide(dy * k));
+    return TRUE;
+}
+
+void CDwgCtrl::FitPageToClientAspect(CRect& rcPage) const
+{
+    if (!GetSafeHwnd())
         return;
-    OdGePoint3d mn = pDb->getEXTMIN(), mx = pDb->getEXTMAX();
-    if (mn.x > mx.x || mn.y > mx.y)
+    CRect client;
+    GetClientRect(&client);
+    FitPageToAspect(rcPage, client.Width(), client.Height());
+}
+
+void CDwgCtrl::FitPageToWindowAspect(CRect& rcPage) const
+{
+    FitPageToWindow(rcPage, m_rcPrintArea);
+}
+
+void CDwgCtrl::ApplyPrintScale(CRect& rcPage, double dPixelsPerMM) const
+{
+    // The extents of the layout being printed (its paper space, or model space), as the printer's view sees them.
+    OdGsView* pView = GetPrintView();
+    OdGeExtents3d eye;
+    if (!pView || !OdAbstractViewPE().viewExtents(pView, eye))
         return;
-    OdGeMatrix3d toEye = pView->viewingMatrix();
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (int i = 0; i < 8; ++i)
+    ScalePageToExtents(rcPage, eye.maxPoint().x - eye.minPoint().x, eye.maxPoint().y - eye.minPoint().y,
+                       dPixelsPerMM, m_dPrintScale);
+}
+
+void CDwgCtrl::ZoomPrintViewExtents()
+{
+    OdGsView* pView = GetPrintView();
+    if (!pView)
+        return;
+    // At a fixed scale the page holds the extents exactly; fitted prints keep a margin.
+    const double margin = m_bPrintScaleToFit || !(m_dPrintScale > 0) ? 1.02 : 1.0;
+    if (OdAbstractViewPEPtr(pView)->zoomExtents(pView, nullptr, margin))
+        RedrawNow();
+}
+
+void CDwgCtrl::ZoomPrintViewToCorners()
+{
+    POINT a = {0, 0}, b = {0, 0};
     {
-        OdGePoint3d c((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
-        OdGePoint3d e = toEye * c;
-        x0 = std::fmin(x0, e.x);
-        y0 = std::fmin(y0, e.y);
-        x1 = std::fmax(x1, e.x);
-        y1 = std::fmax(y1, e.y);
+        FlagScope printing(m_bPrinting);
+        TransPtPaperToPix(m_ptPrintFrom, a);
+        TransPtPaperToPix(m_ptPrintTo, b);
     }
-    double dx = x1 - x0, dy = y1 - y0;
-    page.left = 0;
-    page.top = 0;
-    page.right = static_cast<LONG>(dx * k / dScale);
-    page.bottom = static_cast<LONG>(dy * k / dScale);
+    ZoomPrintViewToRect(CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)));
 }
 
-// Pans and zooms the view so that the pixel rectangle fills its viewport; thin rectangles change nothing.
-void ZoomViewToRect(OdGsView* pView, CRect rc)
+void CDwgCtrl::ZoomPrintViewToWindow()
 {
+    ZoomPrintViewToCorners();
+}
+
+void CDwgCtrl::ZoomPrintViewToRect(CRect rc)
+{
+    OdGsView* pView = GetPrintView();
     rc.NormalizeRect();
     if (!pView || rc.Width() <= 3 || rc.Height() <= 3)
         return;
-    OdGsDCRect vp;
-    pView->getViewport(vp);
-    double vw = vp.width(), vh = vp.height();
-    double vcx = (vp.m_min.x + vp.m_max.x) / 2.0, vcy = (vp.m_min.y + vp.m_max.y) / 2.0;
-    double rcx = (rc.left + rc.right) / 2.0, rcy = (rc.top + rc.bottom) / 2.0;
-    PanPrintView(pView, vcx - rcx, vcy - rcy);
-    double fx = vw / rc.Width(), fy = vh / rc.Height();
+    CRect vp = GetViewportRect(pView);
+    vp.NormalizeRect();
+    if (vp.Width() <= 0 || vp.Height() <= 0)
+        return;
+    CPoint vc = vp.CenterPoint(), rcCentre = rc.CenterPoint();
+    PanViewByPixels(vc.x - rcCentre.x, vc.y - rcCentre.y, TRUE);
+    double fx = static_cast<double>(vp.Width()) / rc.Width(), fy = static_cast<double>(vp.Height()) / rc.Height();
     pView->zoom(fx < fy ? fx : fy);
 }
-
-} // namespace
 
 void CDwgCtrl::PrintPage(CDC* pDC, CPrintInfo* pInfo)
 {
     if (!m_pDb || !pDC || !pInfo)
         return;
-    int nWidthMM = pDC->GetDeviceCaps(HORZSIZE);
+    const int nWidthMM = pDC->GetDeviceCaps(HORZSIZE);
     CRect page = pInfo->m_rectDraw;
     HDC hdc = pDC->GetSafeHdc();
     if (!m_pPrintDevice)
@@ -503,6 +585,8 @@ void CDwgCtrl::PrintPage(CDC* pDC, CPrintInfo* pInfo)
         OdGsDevicePtr pDevice = pModule ? pModule->createDevice() : OdGsDevicePtr();
         if (!pDevice)
             return;
+        // The printer device knows the page's context only, never a window.
+        pDevice->properties().putAt(L"WindowHWND", OdGsVariant(0LL));
         pDevice->properties().putAt(L"WindowHDC", OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(hdc))));
         m_pPrintDevice = OdDbGsManager::setupActiveLayoutViews(pDevice.get(), m_pGiCtx.get());
         if (!m_pPrintDevice)
@@ -517,72 +601,95 @@ void CDwgCtrl::PrintPage(CDC* pDC, CPrintInfo* pInfo)
             m_pPrintDevice->setBackgroundColor(0xFFFFFF);
             m_pGiCtx->setPaletteBackground(0xFFFFFF);
         }
-        if (m_nPrintType == 0 && GetSafeHwnd())
+        // Pen widths and the scale in the printer's own pixels, whatever shape the page takes below.
+        const double pixelsPerMM = nWidthMM > 0 ? static_cast<double>(PageWidth(pInfo->m_rectDraw)) / nWidthMM : 0;
+        m_pPrintDevice->setPixelsPerMillimetre(pixelsPerMM);
+        if (m_nPrintType == 0)
+            FitPageToClientAspect(page);
+        else if (m_nPrintType == 2)
+            FitPageToWindowAspect(page);
+        if (!m_bPrintScaleToFit)
+            ApplyPrintScale(page, pixelsPerMM);
+        m_pPrintDevice->onSize(OdGsDCRect(page.left, page.right, page.bottom, page.top));
+        ZoomPrintViewExtents();
+        if (m_nPrintType == 0)
         {
-            CRect client;
-            GetClientRect(&client);
-            if (client.Height() > 0)
-                FitPageToAspect(page, static_cast<double>(client.Width()) / client.Height());
+            if (GetSafeHwnd())
+            {
+                CRect client;
+                GetClientRect(&client);
+                TransPtPixToPaper(client.left, client.top, m_ptPrintFrom);
+                TransPtPixToPaper(client.right, client.bottom, m_ptPrintTo);
+            }
+            ZoomPrintViewToCorners();
         }
         else if (m_nPrintType == 2)
-            FitPageToWindow(page, m_rcPrintArea);
-        if (!m_bPrintScaleToFit && nWidthMM > 0)
-            ApplyPrintScale(page, m_pDb.get(), GetPrintView(), static_cast<double>(PageWidth(page)) / nWidthMM,
-                            m_dPrintScale);
-        m_pPrintDevice->onSize(OdGsDCRect(page.left, page.right, page.bottom, page.top));
-        if (OdGsView* pView = GetPrintView())
-            if (OdAbstractViewPEPtr(pView)->zoomExtents(pView, nullptr, 1.02))
-                RedrawNow();
-        if (m_nPrintType == 0 && GetSafeHwnd())
-        {
-            CRect client;
-            GetClientRect(&client);
-            TransPtPixToPaper(client.left, client.top, m_ptPrintFrom);
-            TransPtPixToPaper(client.right, client.bottom, m_ptPrintTo);
-        }
-        if (m_nPrintType == 0 || m_nPrintType == 2)
-        {
-            // The corners in printer pixels, through the printer's view.
-            FlagScope printing(m_bPrinting);
-            if (OdGsView* pView = GetPrintView())
-            {
-                OdGeMatrix3d toDevice = pView->worldToDeviceMatrix();
-                OdGePoint3d a = toDevice * OdGePoint3d(m_ptPrintFrom.m_dPtx, m_ptPrintFrom.m_dPty, m_ptPrintFrom.m_dPtz);
-                OdGePoint3d b = toDevice * OdGePoint3d(m_ptPrintTo.m_dPtx, m_ptPrintTo.m_dPty, m_ptPrintTo.m_dPtz);
-                CRect rc(static_cast<LONG>(std::fmin(a.x, b.x) + 0.5), static_cast<LONG>(std::fmin(a.y, b.y) + 0.5),
-                         static_cast<LONG>(std::fmax(a.x, b.x) + 0.5), static_cast<LONG>(std::fmax(a.y, b.y) + 0.5));
-                ZoomViewToRect(pView, rc);
-            }
-        }
+            ZoomPrintViewToWindow();
     }
     m_pPrintDevice->properties().putAt(L"WindowHDC",
                                        OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(hdc))));
+    // Vectors straight onto the page: a page-sized picture would be blurred on the printer and fill the spooler.
     if (m_pPrintDevice->properties().has(L"DoubleBufferEnabled"))
-        m_pPrintDevice->properties().putAt(L"DoubleBufferEnabled", OdGsVariant(true));
+        m_pPrintDevice->properties().putAt(L"DoubleBufferEnabled", OdGsVariant(false));
     try
     {
         m_pPrintDevice->update();
     }
-    catch (const OdError&)
+    catch (const std::exception& e)
     {
+        m_strLastError.Format(kPageFailed, e.what());
+        m_bPrintPageFailed = TRUE;
         return;
     }
     if (m_bPrintMarkup)
     {
         FlagScope printing(m_bPrinting);
-        // The markups of the current layout are drawn on top here once their printing exists.
+        DrawMarkups(pDC, m_bPrintBlackAndWhite);
     }
 }
 
 void CDwgCtrl::PrintPreview()
 {
-    RunPrintPreviewFrame(*this);
+    if (!m_pDb)
+        return;
+    if (!m_pPreview)
+        m_pPreview = std::make_unique<CViewPrintPreview>();
+    if (m_pPreview->IsShown())
+        return;
+    if (!m_bPrinterChosen || !m_hPrinterDC)
+    {
+        HDC hdc = ChoosePrinterByDialog(GetSafeHwnd(), m_nPrintLandscape);
+        if (!hdc)
+            return;
+        SetPrinterDC(hdc, TRUE);
+        m_bPrinterChosen = TRUE;
+        m_nPrintFromPage = m_nPrintToPage = -1;
+    }
+    m_pPreview->m_pDwgCtrl = this;
+    m_pPreview->m_pHiddenWnd = nullptr;
+    if (CWinApp* pApp = AfxGetApp())
+        if (CWnd* pMain = pApp->m_pMainWnd)
+            if (pMain->GetSafeHwnd() && pMain->IsWindowVisible())
+            {
+                pMain->ShowWindow(SW_HIDE);
+                m_pPreview->m_pHiddenWnd = pMain;
+            }
+    if (!m_pPreview->StartPreview(m_hPrinterDC, m_nPrintFromPage, m_nPrintToPage))
+    {
+        if (m_pPreview->m_pHiddenWnd)
+            m_pPreview->m_pHiddenWnd->ShowWindow(SW_SHOWNORMAL);
+        m_pPreview->m_pHiddenWnd = nullptr;
+    }
 }
 
 HDC CDwgCtrl::CreateDefaultPrinterDC()
 {
     char name[512] = {};
-    if (!(::GetVersion() & 0x80000000u))
+    // The documented lookup first; the registry and win.ini entries of older systems after it.
+    DWORD nName = sizeof(name);
+    if (!::GetDefaultPrinterA(name, &nName))
+        name[0] = 0;
+    if (!name[0] && !(::GetVersion() & 0x80000000u))
     {
         HKEY key = nullptr;
         if (::RegOpenKeyExA(HKEY_CURRENT_CONFIG, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", 0,
@@ -593,10 +700,11 @@ HDC CDwgCtrl::CreateDefaultPrinterDC()
                     ERROR_SUCCESS ||
                 size <= 1 || type != REG_SZ)
                 name[0] = 0;
+            name[sizeof(name) - 1] = 0;
             ::RegCloseKey(key);
         }
     }
-    else
+    if (!name[0])
     {
         ::GetProfileStringA("windows", "device", "", name, sizeof(name) - 1);
         if (char* comma = std::strchr(name, ','))
@@ -604,31 +712,21 @@ HDC CDwgCtrl::CreateDefaultPrinterDC()
     }
     if (!name[0])
         return nullptr;
-    // The printer's default device mode, from the spooler's driver interface.
-    HMODULE spool = ::LoadLibraryA("winspool.drv");
-    if (!spool)
-        return nullptr;
-    using OpenFn = BOOL(WINAPI*)(LPSTR, LPHANDLE, LPPRINTER_DEFAULTSA);
-    using CloseFn = BOOL(WINAPI*)(HANDLE);
-    using PropsFn = LONG(WINAPI*)(HWND, HANDLE, LPSTR, PDEVMODEA, PDEVMODEA, DWORD);
-    auto pOpen = reinterpret_cast<OpenFn>(reinterpret_cast<void*>(::GetProcAddress(spool, "OpenPrinterA")));
-    auto pClose = reinterpret_cast<CloseFn>(reinterpret_cast<void*>(::GetProcAddress(spool, "ClosePrinter")));
-    auto pProps = reinterpret_cast<PropsFn>(reinterpret_cast<void*>(::GetProcAddress(spool, "DocumentPropertiesA")));
+    // The printer's default device mode, from its driver.
     HDC hdc = nullptr;
     HANDLE hPrinter = nullptr;
-    if (pOpen && pClose && pProps && pOpen(name, &hPrinter, nullptr) && hPrinter)
+    if (::OpenPrinterA(name, &hPrinter, nullptr) && hPrinter)
     {
-        LONG size = pProps(nullptr, hPrinter, name, nullptr, nullptr, 0);
+        LONG size = ::DocumentPropertiesA(nullptr, hPrinter, name, nullptr, nullptr, 0);
         if (size > 0)
         {
             std::vector<BYTE> buffer(static_cast<size_t>(size));
             auto* pMode = reinterpret_cast<DEVMODEA*>(buffer.data());
-            if (pProps(nullptr, hPrinter, name, pMode, nullptr, DM_OUT_BUFFER) == IDOK)
+            if (::DocumentPropertiesA(nullptr, hPrinter, name, pMode, nullptr, DM_OUT_BUFFER) == IDOK)
                 hdc = ::CreateDCA(nullptr, name, nullptr, pMode);
         }
-        pClose(hPrinter);
+        ::ClosePrinter(hPrinter);
     }
-    ::FreeLibrary(spool);
     return hdc;
 }
 
@@ -696,4 +794,7 @@ void CDwgCtrl::ApplyPenWidths()
                         SetEntityLineWeight(pAtt.get());
         }
     }
+    // The display lists carry the line weights: they are vectorised again.
+    if (m_pGiCtx)
+        m_pGiCtx->invalidate();
 }

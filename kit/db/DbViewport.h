@@ -20,6 +20,10 @@ public:
   OdDbObjectIdArray frozenLayers;
   OdDbObjectId clipBoundary;  // a non-rectangular clip entity
   double customScale() const { return viewHeight != 0 ? height / viewHeight : 1; }
+  // R13/R14 files (and R12 DXF) keep the model view of a viewport in its extended data ("ACAD", "MVIEW"):
+  // takes target, direction, twist, height, centre, lens, clip planes, view mode and frozen layers from
+  // there. False (and nothing changed) when the viewport has no such data.
+  bool readExtendedViewData();
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
 };

@@ -870,6 +870,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->viewCenter = pt2(d.viewCenter);
             e->statusFlags = d.statusFlags;
             e->locked = (d.statusFlags & 0x4000) != 0;
+            e->on = (d.statusFlags & 0x20000) == 0;
             for (const HandleRef& l : d.frozenLayers) {
                 OdDbObjectId id = ref(l, self);
                 if (!id.isNull()) e->frozenLayers.push_back(id);
@@ -1164,6 +1165,7 @@ void DwgDatabaseBuilder::resolve() {
         if (p.ltype == 1) e->setLinetype(m_db->getLinetypeByBlockId());
         else if (p.ltype == 2) e->setLinetype(m_db->getLinetypeContinuousId());
     }
+    resolveViewports();
     if (const HeaderVariables& h = m_file.header(); h.decoded) {
         if (auto layer = m_db->getObjectId(OdDbHandle(h.currentLayer.value)).openAs<OdDbLayerTableRecord>())
             m_db->header().clayer = layer->name;
@@ -1193,6 +1195,21 @@ OdString DwgDatabaseBuilder::nameInDictionaries(OdDbObjectId id) const {
             for (const auto& e : dict->entries())
                 if (e.id == id) return e.name;
     return OdString();
+}
+
+void DwgDatabaseBuilder::resolveViewports() {
+    // DWG stores no viewport numbers: the first viewport of a layout is its paper-space view, the
+    // others look onto model space, numbered in drawing order as DXF writers number them.
+    for (const auto& l : m_db->layoutsInTabOrder()) {
+        if (l->isModelLayout()) continue;
+        int number = 0;
+        for (const auto& id : l->getViewports()) {
+            auto vp = id.openAs<OdDbViewport>();
+            if (!vp) continue;
+            if (m_version <= Version::R14) vp->readExtendedViewData();
+            vp->number = ++number;
+        }
+    }
 }
 
 void DwgDatabaseBuilder::resolveBookColors() {

@@ -41,6 +41,7 @@ private:
     void resolveExtendedData();
     // Entities coloured from a colour book take the RGB of the DBCOLOR object they name.
     void resolveBookColors();
+    void resolveViewports();
     // The key under which an object (a multiline style, ...) is filed in a dictionary of the root.
     OdString nameInDictionaries(OdDbObjectId id) const;
 

@@ -338,6 +338,10 @@ void DxfBuilder::resolve() {
   OdDbObjectId zero = m_db->getLayerZeroId();
   for (const auto& id : m_withoutLayer)
     if (auto e = id.openAs<OdDbEntity>()) e->setLayer(zero);
+  // R12 to R14 files keep a viewport's model view in its extended data.
+  for (const auto& l : m_db->layoutsInTabOrder())
+    for (const auto& id : l->getViewports())
+      if (auto vp = id.openAs<OdDbViewport>(); vp && !(vp->viewHeight > 0)) vp->readExtendedViewData();
   // The active layout follows TILEMODE and the paper-space block.
   OdDbObjectId cur = m_db->currentLayoutId();
   if (!cur.isNull()) {

@@ -14,7 +14,9 @@
 // drawn into a 32-bit bitmap of the target's own, where thin lines and fills under a rectangular clip
 // are written straight into its pixels; everything else goes through GDI, polylines gathered per pen
 // and drawn together (one call per pen) until a fill, text, image or clip change needs them on the
-// page. Pens, brushes, fonts, the back buffer and decoded images live as long as the target.
+// page. A printer's or a metafile's context gets vectors only: no back buffer, no pixels written or
+// read back, images stretched onto the page. Pens, brushes, fonts, the back buffer and decoded images
+// live as long as the target.
 class OdGsGdiTarget : public OdGsRenderTarget {
 public:
   HDC target = nullptr;
@@ -28,7 +30,8 @@ public:
   void beginFrame(long width, long height, ODCOLORREF background) override {
     m_w = width; m_h = height;
     m_dc = target;
-    if (doubleBuffer && width > 0 && height > 0) {
+    m_paper = isPaper(target);
+    if (doubleBuffer && !m_paper && width > 0 && height > 0) {
       // the back buffer: a top-down 32-bit bitmap kept while the size stays, that thin lines are drawn
       // into directly
       if (!m_mem || m_bufW != width || m_bufH != height) {
@@ -59,7 +62,7 @@ public:
     m_saved = SaveDC(m_dc);
     if (m_direct) {
       std::fill(m_bits, m_bits + size_t(m_bufW) * size_t(m_bufH), (ODGETRED(background) << 16) | (ODGETGREEN(background) << 8) | ODGETBLUE(background));
-    } else {
+    } else if (!(m_paper && (background & 0xFFFFFF) == 0xFFFFFF)) {  // white paper needs no fill
       RECT rc = {0, 0, LONG(width), LONG(height)};
       HBRUSH bg = CreateSolidBrush(COLORREF(background));
       FillRect(m_dc, &rc, bg);
@@ -135,6 +138,10 @@ public:
     if (!odgsImageBounds(img, std::max<double>(0, clip.left), std::max<double>(0, clip.top), std::min<double>(double(m_w), clip.right),
                          std::min<double>(double(m_h), clip.bottom), x0, y0, x1, y1))
       return true;
+    if (m_paper) {
+      paperImage(*src, img, x0, y0, x1, y1);
+      return true;
+    }
     // the covered pixels go through a 32-bit bitmap: read, composed with the image, written back (clipped)
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -242,6 +249,66 @@ public:
   }
 
 private:
+  // A printer or a metafile: its pixels can be neither held in a bitmap of the page's size nor read back.
+  static bool isPaper(HDC dc) {
+    const DWORD type = GetObjectType(dc);
+    if (type == OBJ_ENHMETADC || type == OBJ_METADC) return true;
+    return GetDeviceCaps(dc, TECHNOLOGY) != DT_RASDISPLAY;
+  }
+
+  // An image on paper: composed on white at no more than its own resolution (and a bounded size), then
+  // stretched over the device rectangle x0..x1, y0..y1 within the image's outline and clip polygon.
+  void paperImage(const OdGsDecodedImage& src, const OdGsDeviceImage& img, long x0, long y0, long x1, long y1) {
+    const double w = double(x1 - x0), h = double(y1 - y0);
+    const double limit = std::min(4.0e6, std::max(1.0, 4.0 * double(src.width) * double(src.height)));
+    const double step = std::max(1.0, std::sqrt(w * h / limit));  // device pixels per buffer pixel
+    const long bw = std::max(1L, long(std::ceil(w / step))), bh = std::max(1L, long(std::ceil(h / step)));
+    // the image in buffer pixels
+    OdGsDeviceImage local = img;
+    const OdGePoint2d at{double(x0), double(y0)};
+    local.origin = OdGePoint2d((img.origin.x - at.x) / step, (img.origin.y - at.y) / step);
+    local.u = img.u * (1 / step);
+    local.v = img.v * (1 / step);
+    std::vector<OdGePoint2d> clipPts;
+    for (size_t i = 0; img.clip && i < img.numClip; ++i)
+      clipPts.emplace_back((img.clip[i].x - at.x) / step, (img.clip[i].y - at.y) / step);
+    local.clip = clipPts.empty() ? nullptr : clipPts.data();
+    local.numClip = clipPts.size();
+    std::vector<uint32_t> pixels(size_t(bw) * size_t(bh), 0xFFFFFFu);
+    OdGsPixelBuffer buf;
+    buf.bits = pixels.data();
+    buf.width = bw;
+    buf.height = bh;
+    odgsCompositeImage(src, local, buf);
+    // drawn only within the image's parallelogram and its clip
+    const OdGeVector2d U = img.u * img.width, V = img.v * img.height;
+    const OdGePoint2d corners[4] = {img.origin, img.origin + U, img.origin + U + V, img.origin + V};
+    toPoints(corners, 4);
+    HRGN outline = CreatePolygonRgn(m_pts.data(), 4, ALTERNATE);
+    if (!outline) return;
+    if (img.clip && img.numClip >= 3) {
+      toPoints(img.clip, img.numClip);
+      if (HRGN cut = CreatePolygonRgn(m_pts.data(), int(img.numClip), ALTERNATE)) {
+        CombineRgn(outline, outline, cut, img.clipInverted ? RGN_DIFF : RGN_AND);
+        DeleteObject(cut);
+      }
+    }
+    const int saved = SaveDC(m_dc);
+    ExtSelectClipRgn(m_dc, outline, RGN_AND);
+    DeleteObject(outline);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = LONG(bw);
+    bi.bmiHeader.biHeight = -LONG(bh);
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    SetStretchBltMode(m_dc, COLORONCOLOR);
+    StretchDIBits(m_dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0), 0, 0, int(bw), int(bh), pixels.data(), &bi,
+                  DIB_RGB_COLORS, SRCCOPY);
+    RestoreDC(m_dc, saved);
+  }
+
   struct Batch {
     std::vector<POINT> points;
     std::vector<DWORD> counts;
@@ -454,6 +521,7 @@ private:
   uint32_t* m_bits = nullptr;  // of the back buffer
   long m_bufW = 0, m_bufH = 0;
   bool m_direct = false;       // drawing into the back buffer, whose bits are at hand
+  bool m_paper = false;        // the target is a printer or a metafile
   bool m_rectOnly = true;      // the clip is the rectangle m_cl, m_ct, m_cr, m_cb alone
   bool m_gdiPending = false;   // GDI drew since the bits were last written
   long m_cl = 0, m_ct = 0, m_cr = 0, m_cb = 0;

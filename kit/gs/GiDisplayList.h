@@ -92,8 +92,13 @@ struct OdGiEntityRecord {
   // The entity itself (objects keep their place for the database's life, and the database outlives
   // its display lists), read for its highlight while drawing.
   const OdDbEntity* entity = nullptr;
-  uint32_t firstPrimitive = 0, numPrimitives = 0;
+  uint32_t firstPrimitive = 0;
+  uint32_t numPrimitives : 31;
+  // Draws construction lines or rays: their lines cross any view and stay out of the extents, which
+  // hold the rest of the entity (invalid when nothing else).
+  uint32_t unbounded : 1;
   OdGeExtents3d extents;
+  OdGiEntityRecord() : numPrimitives(0), unbounded(0) {}
 };
 
 class OdGiDisplayList {
@@ -105,7 +110,7 @@ public:
   std::vector<OdGiImageRun> images;
   std::vector<OdGiPrimitive> primitives;
   std::vector<OdGiEntityRecord> entities;
-  OdGeExtents3d extents;  // of every primitive
+  OdGeExtents3d extents;  // of every primitive but construction lines and rays
   // Entities that failed to vectorise (skipped).
   unsigned failures = 0;
 

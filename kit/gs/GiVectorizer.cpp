@@ -146,8 +146,19 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
     ++m_out.failures;  // skip what could not be drawn; keep what it already gave
   }
   rec.numPrimitives = uint32_t(m_out.primitives.size()) - rec.firstPrimitive;
-  if (rec.numPrimitives == 0) return;
-  for (size_t i = firstPoint; i < m_out.points.size(); ++i) rec.extents.addPoint(m_out.points[i]);
+  if (rec.numPrimitives == 0) {
+    m_unboundedPoints.clear();
+    return;
+  }
+  // Construction lines and rays are left out of the extents, as zoom to extents and printing expect.
+  m_unboundedPoints.emplace_back(m_out.points.size(), m_out.points.size());
+  rec.unbounded = m_unboundedPoints.size() > 1;
+  size_t from = firstPoint;
+  for (const auto& [begin, end] : m_unboundedPoints) {
+    for (size_t i = from; i < begin; ++i) rec.extents.addPoint(m_out.points[i]);
+    from = std::max(from, end);
+  }
+  m_unboundedPoints.clear();
   for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arcs[i], rec.extents);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
@@ -367,10 +378,14 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
   } else if (auto* e = dynamic_cast<const OdDbXline*>(&ent)) {
     double L = infiniteLength();
     OdGeVector3d d = e->direction.normal() * L;
+    size_t from = m_out.points.size();
     polyline(s, {m * (e->basePoint - d), m * (e->basePoint + d)}, false);
+    m_unboundedPoints.emplace_back(from, m_out.points.size());
   } else if (auto* e = dynamic_cast<const OdDbRay*>(&ent)) {
     OdGeVector3d d = e->direction.normal() * infiniteLength();
+    size_t from = m_out.points.size();
     polyline(s, {m * e->basePoint, m * (e->basePoint + d)}, false);
+    m_unboundedPoints.emplace_back(from, m_out.points.size());
   }
   // Entities without a geometric model (solids, regions, OLE frames, proxies) draw nothing.
 }

@@ -100,6 +100,7 @@ private:
   mutable OdDbStub* m_lastLayer = nullptr;
   mutable const OdDbLayerTableRecord* m_lastLayerRecord = nullptr;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
+  std::vector<std::pair<size_t, size_t>> m_unboundedPoints;  // points of the current entity's infinite lines
   std::unordered_map<OdDbStub*, TextFont> m_styleFonts;
   std::map<std::wstring, TextFont> m_namedFonts;
   std::unordered_map<OdDbStub*, std::shared_ptr<const OdGiShxFont>> m_shapeFiles;  // of linetype shape styles

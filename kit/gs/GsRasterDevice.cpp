@@ -436,6 +436,10 @@ void odgsCompositeImage(const OdGsDecodedImage& src, const OdGsDeviceImage& img,
         c = (c * int(alpha) + bg * (255 - int(alpha))) / 255;
         v |= uint32_t(c) << sh;
       }
+      if (img.grey) {
+        const uint32_t y = (((v >> 16) & 0xFF) * 299 + ((v >> 8) & 0xFF) * 587 + (v & 0xFF) * 114 + 500) / 1000;
+        v = y * 0x010101u;
+      }
       out[col] = v;
     }
   }

@@ -45,6 +45,8 @@ struct OdGsDeviceImage {
   // ones in the background colour, or not at all when transparent.
   bool transparent = false;
   ODCOLORREF foreground = 0, background = 0xFFFFFF;
+  // A black-and-white palette: colour images are drawn in their shades of grey.
+  bool grey = false;
 };
 
 class OdGsRenderTarget {

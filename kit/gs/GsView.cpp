@@ -278,7 +278,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
     OdGePoint2d centre;
     uint32_t maxPoints = 0xFFFFFFFFu;
     bool small = false;
-    if (rec.extents.isValidExtents()) {
+    if (rec.extents.isValidExtents() && !rec.unbounded) {
       const OdGePoint3d& mn = rec.extents.minPoint();
       const OdGePoint3d& mx = rec.extents.maxPoint();
       const double cx = (mn.x + mx.x) / 2, cy = (mn.y + mx.y) / 2, cz = (mn.z + mx.z) / 2;
@@ -360,6 +360,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           di.transparent = ir.transparent;
           di.foreground = s.color;
           di.background = device.getBackgroundColor();
+          di.grey = mono;
           bool shown = (def || !ir.sourcePath.isEmpty()) && target.image(s, di);
           if (!shown) {
             toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp);

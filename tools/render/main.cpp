@@ -1,6 +1,7 @@
 // render FILE OUT.png|OUT.ppm [--layout NAME] [--size WxH] [--background INDEX] [--bw] [--bench N]
 // Draws a drawing zoomed to its extents and writes the picture: natively through the portable raster device, on
-// Windows through the GDI device into a memory bitmap (no display needed).
+// Windows through the GDI device into a memory bitmap (no display needed). It opens drawings as the control does
+// (recovery when the strict read fails) and starts with the control's background (black, index 0).
 #include "kit/HostAppServices.h"
 #include "kit/dwf/DwfImporter.h"
 #include "kit/gs/GiShxFont.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string in = argv[1], out = argv[2], layout;
   long w = 1024, h = 768;
-  int background = 7, bench = 0;
+  int background = 0, bench = 0;
   bool bw = false;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
@@ -125,7 +126,17 @@ int main(int argc, char** argv) {
   try {
     db = services.readFile(OdString::fromUtf8(in));
   } catch (const OdError& e) {
-    std::fprintf(stderr, "render: cannot read %s: %s\n", in.c_str(), e.what());
+    try {
+      OdDbAuditInfo audit;
+      db = services.recoverFile(services.systemServices()->createFile(OdString::fromUtf8(in)), &audit);
+      std::fprintf(stderr, "render: %s recovered: %s (%d problems)\n", in.c_str(), e.what(), audit.numErrors());
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "render: cannot read %s: %s\n", in.c_str(), e.what());
+      return 1;
+    }
+  }
+  if (!db) {
+    std::fprintf(stderr, "render: cannot read %s\n", in.c_str());
     return 1;
   }
   try {

@@ -1,0 +1,113 @@
+#include "markup/KVRedLine.h"
+
+#include "framework/DC.h"
+#include "markup/KVFieldExchange.h"
+#include "markup/XmlNode.h"
+#include "view/DwgCtrl.h"
+
+IMPLEMENT_DYNCREATE(CKVRedLine, CKVEntity)
+
+namespace {
+
+const int kHitPixels = 10;
+
+} // namespace
+
+void CKVRedLine::AddVertex(int x, int y)
+{
+    CKVGePoint pt;
+    DeviceToWorld(x, y, pt);
+    m_arrVertices.push_back(pt);
+}
+
+int CKVRedLine::Draw(CDC* pDC, BOOL)
+{
+    HDC hdc = pDC ? pDC->GetSafeHdc() : nullptr;
+    if (!hdc || m_arrVertices.size() < 2)
+        return 1;
+    std::vector<POINT> pix(m_arrVertices.size(), POINT{0, 0});
+    for (size_t i = 0; i < m_arrVertices.size(); ++i)
+        WorldToDevice(m_arrVertices[i], pix[i]);
+    const COLORREF cr = m_bBlack ? RGB(0, 0, 0) : m_bHighlight ? RGB(0xFF, 0, 0xFF) : RGB(0xFF, 0, 0);
+    HPEN hPen = m_bHighlight ? ::CreatePen(PS_DOT, 1, cr) : ::CreatePen(PS_SOLID, 2, cr);
+    HGDIOBJ hOld = ::SelectObject(hdc, hPen);
+    ::Polyline(hdc, pix.data(), static_cast<int>(pix.size()));
+    ::SelectObject(hdc, hOld);
+    ::DeleteObject(hPen);
+    return 1;
+}
+
+BOOL CKVRedLine::HitTest(int x, int y)
+{
+    const double dTolerance = DeviceLengthToWorld(kHitPixels);
+    CKVGePoint pt;
+    DeviceToWorld(x, y, pt);
+    for (const CKVGePoint& v : m_arrVertices)
+    {
+        if (v.DistanceTo(pt) <= dTolerance)
+        {
+            SetHighlight(TRUE);
+            return TRUE;
+        }
+    }
+    SetHighlight(FALSE);
+    return FALSE;
+}
+
+void CKVRedLine::SetHighlight(BOOL bHighlight)
+{
+    bHighlight = bHighlight ? TRUE : FALSE;
+    if (bHighlight != m_bHighlight)
+    {
+        m_bHighlight = bHighlight;
+        if (m_pView && m_pView->GetSafeHwnd())
+        {
+            CClientDC dc(m_pView);
+            Draw(&dc, TRUE);
+        }
+    }
+    m_bSelected = bHighlight;
+    if (bHighlight && m_pView)
+        m_pView->m_pCurRedLine = this;
+}
+
+void CKVRedLine::GetDeviceBounds(POINT& first, POINT& second)
+{
+    CKVGePoint lo, hi;
+    if (!m_arrVertices.empty())
+        lo = hi = m_arrVertices.front();
+    for (const CKVGePoint& v : m_arrVertices)
+        ExtendBounds(lo, hi, v);
+    DeviceBoundsOf(lo, hi, first, second);
+}
+
+void CKVRedLine::ReadXml(const CXmlNode& node)
+{
+    m_arrVertices.clear();
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        const CXmlNode* pChild = node.GetChildAt(i);
+        if (pChild->GetName().CompareNoCase("RLPoint") == 0)
+        {
+            CKVGePoint pt;
+            pt.FromString(pChild->GetValue());
+            m_arrVertices.push_back(pt);
+        }
+    }
+    CKVFieldExchange fx(node);
+    fx.Text("MarkLayoutName", m_strLayout);
+}
+
+void CKVRedLine::WriteXml(CString& strText) const
+{
+    CKVFieldExchange fx(strText);
+    strText += "<KVRedLine>";
+    for (const CKVGePoint& v : m_arrVertices)
+    {
+        CKVGePoint pt = v;
+        fx.Point("RLPoint", pt);
+    }
+    CString layout = m_strLayout;
+    fx.Text("MarkLayoutName", layout);
+    strText += "</KVRedLine>";
+}

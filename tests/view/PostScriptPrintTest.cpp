@@ -1,0 +1,171 @@
+// Printing on a real printer driver: Wine's PostScript driver writing each job to a file. The job is read back
+// from its operators: one page, the drawing as vectors and texts, the print areas, black and white, a fixed scale.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "SnapDrawing.h"
+#include "kit/db/DbCurves.h"
+#include "kit/db/DbTexts.h"
+#include "support/PsPrinter.h"
+
+namespace {
+
+using testsupport::PostScriptJob;
+
+const char kPrinterName[] = "Quillon PostScript";
+
+std::string OutputPath()
+{
+    return std::string(QUILLON_BINARY_DIR) + "/tests/view/postscript_print.ps";
+}
+
+// A red line from (0, 0) to (100, 0), a line of the layer's colour up the middle, a true-colour line and a text.
+OdDbDatabasePtr MakeDrawing()
+{
+    OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
+    OdDbBlockTableRecordPtr ms = snapdrawing::ModelSpace(db);
+    auto red = odMake<OdDbLine>();
+    red->start = OdGePoint3d(0, 0, 0);
+    red->end = OdGePoint3d(100, 0, 0);
+    red->setColorIndex(1);
+    ms->appendOdDbEntity(red);
+    snapdrawing::AddLine(ms, OdGePoint3d(50, -25, 0), OdGePoint3d(50, 25, 0));
+    auto blue = odMake<OdDbLine>();
+    blue->start = OdGePoint3d(0, 25, 0);
+    blue->end = OdGePoint3d(100, 25, 0);
+    OdCmColor rgb;
+    rgb.setRGB(0x1428C8);
+    blue->setColor(rgb);
+    ms->appendOdDbEntity(blue);
+    auto text = odMake<OdDbText>();
+    text->position = OdGePoint3d(10, 5, 0);
+    text->height = 5;
+    text->text = L"Quillon";
+    ms->appendOdDbEntity(text);
+    return db;
+}
+
+class PostScriptPrintTest : public snapdrawing::ViewWindow
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        snapdrawing::ViewWindow::SetUpTestSuite();
+        s_strInstallError = testsupport::InstallPsPrinter(kPrinterName, OutputPath());
+    }
+    static void TearDownTestSuite()
+    {
+        testsupport::RemovePrinter(kPrinterName);
+        ::DeleteFileA(testsupport::WindowsPath(OutputPath()).c_str());
+        snapdrawing::ViewWindow::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        snapdrawing::ViewWindow::SetUp();
+        ASSERT_EQ(s_strInstallError, "");
+        ASSERT_EQ(m_view.OpenDatabase(MakeDrawing()), 1);
+        m_view.m_bPrintNoWindow = TRUE;
+        m_view.m_bUseDefaultPrint = TRUE;
+    }
+    PostScriptJob Print()
+    {
+        const std::string path = testsupport::WindowsPath(OutputPath());
+        ::DeleteFileA(path.c_str());
+        m_view.Print();
+        EXPECT_EQ(std::string(m_view.m_strLastError), "");
+        m_strText = testsupport::ReadText(path);
+        return PostScriptJob::Parse(m_strText);
+    }
+    // The drawing points of a pixel rectangle's corners.
+    void TransPixels(const RECT& rc, CKVGePoint& from, CKVGePoint& to)
+    {
+        m_view.TransPtPixToPaper(rc.left, rc.top, from);
+        m_view.TransPtPixToPaper(rc.right, rc.bottom, to);
+    }
+    std::string m_strText;
+    static inline std::string s_strInstallError;
+};
+
+TEST_F(PostScriptPrintTest, OnePageOfVectorsAndTexts)
+{
+    PostScriptJob job = Print();
+    EXPECT_EQ(job.pages, 1);
+    EXPECT_NE(job.glyphs.find("Quillon"), std::string::npos) << job.glyphs;
+    EXPECT_TRUE(job.HasInk());
+    EXPECT_TRUE(job.HasColour());
+    EXPECT_EQ(job.images, 0) << "the page went to the printer as a picture";
+    // The lines and the text, not a page-sized picture: a few kilobytes of operators and one embedded font.
+    EXPECT_LT(job.bytes, 64u * 1024u);
+}
+
+TEST_F(PostScriptPrintTest, ExtentsCurrentViewAndWindowPrintDifferentPages)
+{
+    m_view.m_nPrintType = 1;
+    PostScriptJob extents = Print();
+    // The view shows x from 40 to 60 only: the drawing comes out much larger than its extents print.
+    OdGsView* pView = m_view.GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    pView->setView(OdGePoint3d(50, 0, 1), OdGePoint3d(50, 0, 0), OdGeVector3d(0, 1, 0), 20, 15);
+    m_view.RedrawNow();
+    m_view.m_nPrintType = 0;
+    PostScriptJob current = Print();
+    // The window from (25, 25) to (75, -25).
+    m_view.m_nPrintType = 2;
+    m_view.m_rcPrintArea = {Pixel(OdGePoint3d(25, 25, 0)).x, Pixel(OdGePoint3d(25, 25, 0)).y,
+                            Pixel(OdGePoint3d(75, -25, 0)).x, Pixel(OdGePoint3d(75, -25, 0)).y};
+    TransPixels(m_view.m_rcPrintArea, m_view.m_ptPrintFrom, m_view.m_ptPrintTo);
+    PostScriptJob window = Print();
+    for (const PostScriptJob* job : {&extents, &current, &window})
+    {
+        EXPECT_EQ(job->pages, 1);
+        ASSERT_TRUE(job->HasInk());
+    }
+    // The 100 units of the red line: the page's width at the extents, five times it in the current view, twice
+    // the side of the square page in the window.
+    EXPECT_NEAR(current.Width() / extents.Width(), 100.0 / 20 * 1.02, 0.2);
+    EXPECT_NEAR(window.Width() / window.Height(), 2, 0.05);
+    EXPECT_GT(window.Width(), extents.Width() * 1.5);
+    EXPECT_LT(window.Width(), current.Width() * 0.6);
+}
+
+TEST_F(PostScriptPrintTest, BlackAndWhiteLeavesNoColour)
+{
+    m_view.m_bPrintBlackAndWhite = TRUE;
+    PostScriptJob job = Print();
+    EXPECT_EQ(job.pages, 1);
+    EXPECT_FALSE(job.colours.empty());
+    EXPECT_FALSE(job.HasColour()) << m_strText.substr(0, 4000);
+    EXPECT_NE(job.glyphs.find("Quillon"), std::string::npos) << job.glyphs;
+}
+
+TEST_F(PostScriptPrintTest, FixedScaleOfAPaperSpaceLayout)
+{
+    // The sample's sheet: a border of 400 by 277 millimetres around its viewport and title.
+    ASSERT_EQ(m_view.OpenDrawing(testsupport::WindowsPath(QUILLON_SOURCE_DIR "/samples/plan.dxf").c_str()), 1);
+    m_view.SwitchLayout("Sheet");
+    m_view.m_bPrintNoWindow = TRUE;
+    m_view.m_bUseDefaultPrint = TRUE;
+    m_view.m_bPrintScaleToFit = FALSE;
+    m_view.m_nPrintType = 1;
+    const HDC hdc = m_view.CreateDefaultPrinterDC();
+    ASSERT_NE(hdc, nullptr);
+    const double pixelsPerMM = double(::GetDeviceCaps(hdc, HORZRES)) / ::GetDeviceCaps(hdc, HORZSIZE);
+    ::DeleteDC(hdc);
+    for (double scale : {4.0, 2.5})
+    {
+        m_view.m_dPrintScale = scale;
+        PostScriptJob job = Print();
+        EXPECT_EQ(job.pages, 1);
+        ASSERT_TRUE(job.HasInk());
+        EXPECT_NEAR(job.Width(), 400 / scale * pixelsPerMM, 400 / scale * pixelsPerMM * 0.01) << scale;
+        EXPECT_NEAR(job.Height(), 277 / scale * pixelsPerMM, 277 / scale * pixelsPerMM * 0.01) << scale;
+        // At the page's top-left corner.
+        EXPECT_NEAR(job.minX, 0, 3);
+        EXPECT_NEAR(job.minY, 0, 3);
+    }
+}
+
+} // namespace
