@@ -393,15 +393,20 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
 // ---------------------------------------------------------------------------------------------------
 // emission
 
-void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
-  if (n == 0) return;
-  for (size_t i = 0; i < n; ++i) if (!finite(p[i])) return;
+OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) const {
   OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kPolyline;
-  prim.closed = closed && n > 2;
+  prim.kind = kind;
   prim.color = s.color;
   prim.lineWeight = s.lineWeight;
   prim.layer = s.layer;
+  return prim;
+}
+
+void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
+  if (n == 0) return;
+  for (size_t i = 0; i < n; ++i) if (!finite(p[i])) return;
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kPolyline, s);
+  prim.closed = closed && n > 2;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.numPoints = uint32_t(n);
   m_out.points.insert(m_out.points.end(), p, p + n);
@@ -409,26 +414,18 @@ void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n
 }
 
 void OdGiVectorizer::pushPath(const Style& s, const std::vector<OdGePoint3d>& pts, const std::vector<OdGiArc>& arcs, bool closed) {
-  if (arcs.empty()) { pushPolyline(s, pts.data(), pts.size(), closed); return; }
-  if (pts.empty()) return;
-  for (const auto& p : pts) if (!finite(p)) return;
   for (const auto& a : arcs)
     if (!finite(a.center) || !finite(a.center + a.xAxis) || !finite(a.center + a.yAxis) || !std::isfinite(a.start) ||
         !std::isfinite(a.sweep) || a.segment >= pts.size())
       return;
-  OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kPolyline;
-  prim.closed = closed;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
-  prim.firstPoint = uint32_t(m_out.points.size());
-  prim.numPoints = uint32_t(pts.size());
+  const size_t before = m_out.primitives.size();
+  pushPolyline(s, pts.data(), pts.size(), closed);
+  if (arcs.empty() || m_out.primitives.size() == before) return;
+  OdGiPrimitive& prim = m_out.primitives.back();
+  prim.closed = closed;  // a closed path of one or two points is a curve that comes back
   prim.firstArc = uint32_t(m_out.arcs.size());
   prim.numArcs = uint32_t(arcs.size());
-  m_out.points.insert(m_out.points.end(), pts.begin(), pts.end());
   m_out.arcs.insert(m_out.arcs.end(), arcs.begin(), arcs.end());
-  m_out.primitives.push_back(prim);
 }
 
 void OdGiVectorizer::curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start,
@@ -503,11 +500,7 @@ void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& pt
 }
 
 void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops) {
-  OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kPolygon;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kPolygon, s);
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.firstLoop = uint32_t(m_out.loopSizes.size());
   for (const auto& l : loops) {
@@ -525,11 +518,7 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
 
 void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
   if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength()) return;
-  OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kText;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kText, s);
   prim.text = uint32_t(m_out.texts.size());
   m_out.texts.push_back(std::move(run));
   m_out.primitives.push_back(prim);
@@ -1466,12 +1455,8 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
     if (!finite(p)) return;
   for (const auto& p : run.clip)
     if (!finite(p)) return;
-  OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kImage;
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kImage, s);
   prim.closed = true;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.numPoints = uint32_t(frame.size());
   prim.text = uint32_t(m_out.images.size());

@@ -47,6 +47,8 @@ private:
   void polyline(const Style& s, const std::vector<OdGePoint3d>& pts, bool closed, bool applyLinetype = true);
   void polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops);
   void text(const Style& s, OdGiTextRun run);
+  // A primitive of the kind in the style's colour, lineweight and layer.
+  OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s) const;
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
   // A polyline whose segments may be arcs (sorted by segment); drawn without a linetype.
   void pushPath(const Style& s, const std::vector<OdGePoint3d>& pts, const std::vector<OdGiArc>& arcs, bool closed);

@@ -6,6 +6,7 @@
 // bench --write-plan OUT.dxf MEGABYTES: writes the benchmark plan (as make_bench_dxf.py, quickly).
 // Run one mode per process: the peak memory is the process's.
 #include "BenchPlan.h"
+#include "BenchSupport.h"
 #include "kit/DrawingSummary.h"
 #include "kit/HostAppServices.h"
 #include "kit/dwf/DwfImporter.h"
@@ -22,9 +23,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -32,15 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-long peakKilobytes() {
-#if !defined(_WIN32)
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-#else
-  return -1;
-#endif
-}
+long peakKilobytes() { return long(benchsupport::peakMegabytes() * 1024); }
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -139,13 +129,7 @@ int picture(const char* name, int redraws) {
 
   std::vector<double> frames;
   for (int i = 0; i < redraws; ++i) {
-    OdGsView* v = device->viewAt(0);
-    bool back = (i / 3) % 2 != 0;
-    switch (i % 3) {
-      case 0: v->zoom(back ? 1 / 1.1 : 1.1); break;
-      case 1: v->dolly(v->fieldWidth() * (back ? -0.05 : 0.05), 0, 0); break;
-      default: v->roll(back ? -0.1 : 0.1); break;
-    }
+    benchsupport::moveForFrame(device->viewAt(0), i);
     auto f0 = Clock::now();
     device->update();
     frames.push_back(secondsSince(f0));

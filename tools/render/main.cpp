@@ -3,6 +3,7 @@
 // Windows through the GDI device into a memory bitmap (no display needed). It opens drawings as the control does
 // (recovery when the strict read fails) and starts with the control's background (black, index 0).
 #include "kit/HostAppServices.h"
+#include "tools/bench/BenchSupport.h"
 #include "kit/dwf/DwfImporter.h"
 #include "kit/gs/GiShxFont.h"
 #include "kit/dwg/DwgReader.h"
@@ -18,14 +19,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
 
 #ifdef _WIN32
 #include <windows.h>
-#define PSAPI_VERSION 2
-#include <psapi.h>
 #include "kit/gdi/GsGdiDevice.h"
 
 namespace {
@@ -80,19 +76,6 @@ private:
 #endif
 
 namespace {
-// Peak memory of the process so far in megabytes: the working set on Windows, the resident set elsewhere.
-double peakMegabytes() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS pmc = {};
-  pmc.cb = sizeof pmc;
-  return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? pmc.PeakWorkingSetSize / 1048576.0 : -1;
-#else
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss / 1024.0;
-#endif
-}
-
 int usage() {
   std::fprintf(stderr, "usage: render FILE OUT.png|OUT.ppm [--layout NAME] [--size WxH] [--background INDEX] [--bw] [--bench N]\n");
   return 2;
@@ -184,13 +167,7 @@ int main(int argc, char** argv) {
     unsigned vectorized = ctx->vectorizeCount();
     double slowest = 0;
     for (int i = 0; i < bench; ++i) {
-      OdGsView* v = device->viewAt(0);
-      bool back = (i / 3) % 2 != 0;
-      switch (i % 3) {
-        case 0: v->zoom(back ? 1 / 1.1 : 1.1); break;
-        case 1: v->dolly(v->fieldWidth() * (back ? -0.05 : 0.05), 0, 0); break;
-        default: v->roll(back ? -0.1 : 0.1); break;
-      }
+      benchsupport::moveForFrame(device->viewAt(0), i);
       auto f0 = std::chrono::steady_clock::now();
       device->update();
       slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
@@ -201,7 +178,7 @@ int main(int argc, char** argv) {
                 list.entities.size(), list.primitives.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 std::chrono::duration<double, std::milli>(t2 - t1).count() / bench, slowest, ctx->vectorizeCount() - vectorized);
     std::printf("open to first picture %.3f s, peak memory %.1f MB\n", std::chrono::duration<double>(t1 - tOpen).count(),
-                peakMegabytes());
+                benchsupport::peakMegabytes());
   }
 #ifdef _WIN32
   if (!odgsWritePng(out, w, h, bitmap.rgb())) {
