@@ -179,7 +179,7 @@ void CQuillonCtrl::SetPrintMarkup(BOOL bNewValue)
 BOOL CQuillonCtrl::GetFillTrueTypeFont() { return m_dwgCtrl.m_bFillTrueTypeFont; }
 void CQuillonCtrl::SetFillTrueTypeFont(BOOL bNewValue)
 {
-    m_dwgCtrl.m_bFillTrueTypeFont = bNewValue;
+    m_dwgCtrl.SetFillTrueTypeFont(bNewValue);
     SetModifiedFlag();
 }
 
@@ -283,22 +283,29 @@ void CQuillonCtrl::AddFontPath(LPCTSTR strFontPath)
 short CQuillonCtrl::ExtractBlockAttByWindow() { return m_dwgCtrl.ExtractBlockAttByWindow(); }
 void CQuillonCtrl::SetCurBlockIndex(short nBlockIndex) { m_dwgCtrl.SetCurBlockIndex(nBlockIndex); }
 
-// The out strings are replaced only when the attribute exists.
+// The out strings are replaced only when the attribute exists; the caller's old strings are freed then, as for
+// every in-out string.
 short CQuillonCtrl::GetCurBlockDataValuebyIndex(short nValueIndex, BSTR* szTag, BSTR* szValue)
 {
     CString strTag, strValue;
     if (!m_dwgCtrl.GetCurBlockDataValueByIndex(nValueIndex, strTag, strValue))
         return -1;
     if (szTag)
+    {
+        ::SysFreeString(*szTag);
         *szTag = strTag.AllocSysString();
+    }
     if (szValue)
+    {
+        ::SysFreeString(*szValue);
         *szValue = strValue.AllocSysString();
+    }
     return 0;
 }
 
 void CQuillonCtrl::SetTrueTextFill(short bFillText)
 {
-    m_dwgCtrl.m_bFillTrueTypeFont = bFillText;
+    m_dwgCtrl.SetFillTrueTypeFont(bFillText);
 }
 
 void CQuillonCtrl::SelectEntityBegin() { m_dwgCtrl.SelectEntityBegin(); }
@@ -331,6 +338,19 @@ short CQuillonCtrl::ReadFileBuffer(unsigned char* pBuffer, long nFileSize)
         m_dwgCtrl.m_strLastError = "Load drawing from memory failed: no bytes";
         return -1;
     }
+    // A script passes one byte by reference and any count: the bytes past it are the container's own.
+    if (IsUntrustedCaller())
+    {
+        m_dwgCtrl.m_strLastError =
+            "Load drawing from memory failed: ReadFileBuffer reads a raw address, which a web page may not pass "
+            "(use InputArray)";
+        return -1;
+    }
+    if (!IsReadableMemory(pBuffer, static_cast<size_t>(nFileSize)))
+    {
+        m_dwgCtrl.m_strLastError = "Load drawing from memory failed: the buffer is not readable memory of that size";
+        return -1;
+    }
     return OpenedFromMemory(m_dwgCtrl.OpenFromBuffer(pBuffer, static_cast<size_t>(nFileSize)));
 }
 
@@ -339,6 +359,12 @@ short CQuillonCtrl::InputArray(const VARIANT& vData)
     std::vector<BYTE> bytes;
     HRESULT hr = vData.vt == VT_DISPATCH ? EnumDispatchArrayToBytes(vData.pdispVal, bytes)
                                          : SafeArrayToBytes(vData, bytes);
+    if (hr == DISP_E_OVERFLOW)
+    {
+        m_dwgCtrl.m_strLastError.Format("Load drawing from memory failed: the collection holds more than %u elements",
+                                        static_cast<unsigned>(kMaxEnumeratedElements));
+        return -1;
+    }
     if (FAILED(hr))
     {
         m_dwgCtrl.m_strLastError.Format("Load drawing from memory failed: not an array of bytes (0x%08lx)",

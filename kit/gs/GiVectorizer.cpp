@@ -126,6 +126,9 @@ const OdDbLayerTableRecord* OdGiVectorizer::layerRecord(OdDbStub* layer) const {
 void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
+  // A block inserted into itself (model space too) is drawn once, not again inside itself.
+  OdDbBlockWalk::Enter in(m_walk, blockId);
+  if (!in) return;
   for (const auto& id : btr->entities()) {
     auto e = id.openAs<OdDbEntity>();
     if (e) vectorizeEntity(*e);
@@ -133,6 +136,7 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
 }
 
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
+  if (m_walk.exhausted()) return;
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
   if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
@@ -141,10 +145,12 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   Traits t;
   t.outerLayer = ent.layerId().stub();
   try {
+    OdDbBlockWalk::Join join(m_walk);
     entity(ent, t);
   } catch (const std::exception&) {
     ++m_out.failures;  // skip what could not be drawn; keep what it already gave
   }
+  if (m_walk.exhausted()) m_out.truncated = true;
   rec.numPrimitives = uint32_t(m_out.primitives.size()) - rec.firstPrimitive;
   if (rec.numPrimitives == 0) {
     m_unboundedPoints.clear();
@@ -225,11 +231,13 @@ OdGiVectorizer::Traits OdGiVectorizer::childTraits(const OdDbEntity& ref, const 
 
 void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld,
                            bool skipAttDefs) {
-  if (t.depth >= kMaxDepth) return;
+  OdDbBlockWalk::Enter in(m_walk, blockId);
+  if (!in) return;
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
   Traits c = childTraits(ref, t, blockToWorld);
   for (const auto& id : btr->entities()) {
+    if (m_walk.exhausted()) break;
     auto e = id.openAs<OdDbEntity>();
     if (!e) continue;
     if (skipAttDefs && dynamic_cast<const OdDbAttributeDefinition*>(e.get())) continue;
@@ -249,7 +257,7 @@ double OdGiVectorizer::infiniteLength() const {
 }
 
 void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
-  if (ent.visibility() == OdDb::kInvisible || ent.isErased()) return;
+  if (ent.visibility() == OdDb::kInvisible || ent.isErased() || !m_walk.visit()) return;
   Style s = styleOf(ent, t);
   const OdGeMatrix3d& m = t.xform;
   std::vector<OdGePoint3d> pts;
@@ -313,22 +321,18 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(e->normal);
     int rows = std::max(1, std::min(e->rows, 1000)), cols = std::max(1, std::min(e->columns, 1000));
     if (rows * cols > 10000) rows = std::max(1, 10000 / cols);
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows && !m_walk.exhausted(); ++r)
+      for (int c = 0; c < cols && !m_walk.exhausted(); ++c) {
         OdGeVector3d off(c * e->columnSpacing, r * e->rowSpacing, 0);
         off = plane * (OdGeMatrix3d::rotation(e->rotation, OdGeVector3d::kZAxis) * off);
         block(e->blockRecord, ent, t, m * OdGeMatrix3d::translation(off) * bt, true);
       }
-    if (t.depth < kMaxDepth) {
-      Traits c = childTraits(ent, t, m);
-      for (const auto& a : e->attributes()) entity(*a, c);
-    }
+    Traits c = childTraits(ent, t, m);
+    for (const auto& a : e->attributes()) entity(*a, c);
   } else if (auto* e = dynamic_cast<const OdDbBlockReference*>(&ent)) {
     block(e->blockRecord, ent, t, m * e->blockTransform(), true);
-    if (t.depth < kMaxDepth) {
-      Traits c = childTraits(ent, t, m);
-      for (const auto& a : e->attributes()) entity(*a, c);
-    }
+    Traits c = childTraits(ent, t, m);
+    for (const auto& a : e->attributes()) entity(*a, c);
   } else if (auto* e = dynamic_cast<const OdDbDimension*>(&ent)) {
     block(e->blockRecord, ent, t, m * e->blockTransform(), true);
   } else if (auto* e = dynamic_cast<const OdDbTable*>(&ent)) {
@@ -393,6 +397,11 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
 // ---------------------------------------------------------------------------------------------------
 // emission
 
+bool OdGiVectorizer::room(size_t n) {
+  if (m_out.points.size() + n > kMaxPoints) m_walk.stop();
+  return m_walk.visit();
+}
+
 OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) const {
   OdGiPrimitive prim;
   prim.kind = kind;
@@ -405,6 +414,7 @@ OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s
 void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
   if (n == 0) return;
   for (size_t i = 0; i < n; ++i) if (!finite(p[i])) return;
+  if (!room(n)) return;
   OdGiPrimitive prim = primitive(OdGiPrimitive::kPolyline, s);
   prim.closed = closed && n > 2;
   prim.firstPoint = uint32_t(m_out.points.size());
@@ -503,6 +513,9 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
   OdGiPrimitive prim = primitive(OdGiPrimitive::kPolygon, s);
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.firstLoop = uint32_t(m_out.loopSizes.size());
+  size_t n = 0;
+  for (const auto& l : loops) n += l.size();
+  if (!room(n)) return;
   for (const auto& l : loops) {
     if (l.size() < 3) continue;
     bool ok = true;
@@ -517,7 +530,7 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
 }
 
 void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
-  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength()) return;
+  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0)) return;
   OdGiPrimitive prim = primitive(OdGiPrimitive::kText, s);
   prim.text = uint32_t(m_out.texts.size());
   m_out.texts.push_back(std::move(run));
@@ -1417,6 +1430,7 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
     polyline(s, frame, true, false);
     return;
   }
+  if (!room(frame.size())) return;
   OdGiImageRun run;
   run.width = w;
   run.height = h;
@@ -1445,9 +1459,15 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
     if (e.displayFlags & OdDbRasterImage::kShow) {
       run.imageDef = e.imageDef.stub();
       if (def->embeddedData.empty() && !def->fileName.isEmpty()) {
-        OdDbHostAppServices fallback;
-        OdDbHostAppServices* services = m_db.appServices() ? m_db.appServices() : &fallback;
-        run.sourcePath = services->findFile(def->fileName, const_cast<OdDbDatabase*>(&m_db), OdDbHostAppServices::kDefault);
+        // Searched once per definition: a drawing may place one image many times.
+        auto found = m_imagePaths.find(run.imageDef);
+        if (found == m_imagePaths.end()) {
+          OdDbHostAppServices fallback;
+          OdDbHostAppServices* services = m_db.appServices() ? m_db.appServices() : &fallback;
+          found = m_imagePaths.emplace(run.imageDef, services->findFile(def->fileName, const_cast<OdDbDatabase*>(&m_db),
+                                                                        OdDbHostAppServices::kDefault)).first;
+        }
+        run.sourcePath = found->second;
       }
     }
   }

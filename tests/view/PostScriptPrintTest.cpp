@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "SnapDrawing.h"
+#include "PrintFixture.h"
 #include "kit/db/DbCurves.h"
 #include "kit/db/DbTexts.h"
+#include "support/ModalScript.h"
 #include "support/PsPrinter.h"
 
 namespace {
@@ -33,13 +34,7 @@ OdDbDatabasePtr MakeDrawing()
     red->setColorIndex(1);
     ms->appendOdDbEntity(red);
     snapdrawing::AddLine(ms, OdGePoint3d(50, -25, 0), OdGePoint3d(50, 25, 0));
-    auto blue = odMake<OdDbLine>();
-    blue->start = OdGePoint3d(0, 25, 0);
-    blue->end = OdGePoint3d(100, 25, 0);
-    OdCmColor rgb;
-    rgb.setRGB(0x1428C8);
-    blue->setColor(rgb);
-    ms->appendOdDbEntity(blue);
+    printfixture::AddTrueColourLine(ms, OdGePoint3d(0, 25, 0), OdGePoint3d(100, 25, 0), 0x1428C8);
     auto text = odMake<OdDbText>();
     text->position = OdGePoint3d(10, 5, 0);
     text->height = 5;
@@ -139,6 +134,31 @@ TEST_F(PostScriptPrintTest, BlackAndWhiteLeavesNoColour)
     EXPECT_FALSE(job.colours.empty());
     EXPECT_FALSE(job.HasColour()) << m_strText.substr(0, 4000);
     EXPECT_NE(job.glyphs.find("Quillon"), std::string::npos) << job.glyphs;
+}
+
+TEST_F(PostScriptPrintTest, EachJobTakesANewDefaultPrinterContextAndDeletesTheOldOne)
+{
+    Print();
+    const HDC first = m_view.m_hPrinterDC;
+    ASSERT_NE(first, nullptr);
+    Print();
+    EXPECT_NE(m_view.m_hPrinterDC, nullptr);
+    EXPECT_EQ(::GetObjectType(first), 0u);
+}
+
+TEST_F(PostScriptPrintTest, CancelledPrintDialogIsReportedAsAFailure)
+{
+    // No printer remembered and none asked by default: the system print dialog asks, and the user cancels.
+    m_view.m_bUseDefaultPrint = FALSE;
+    m_view.m_bPrinterChosen = FALSE;
+    const std::string path = testsupport::WindowsPath(OutputPath());
+    ::DeleteFileA(path.c_str());
+    testsupport::ModalScript script({testsupport::Click(IDCANCEL)});
+    EXPECT_FALSE(m_view.PrintJob());
+    EXPECT_TRUE(script.AllStepsRan());
+    EXPECT_EQ(std::string(m_view.m_strLastError), "Printing was cancelled.");
+    EXPECT_FALSE(m_view.m_bPrinterChosen);
+    EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "something was printed";
 }
 
 TEST_F(PostScriptPrintTest, FixedScaleOfAPaperSpaceLayout)

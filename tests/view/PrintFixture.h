@@ -100,6 +100,18 @@ inline HDC PageDc()
 }
 
 // A red line from (0, 0) to (100, 0) and a line of the layer's colour from (50, -25) to (50, 25).
+// A line of a true colour (0xRRGGBB).
+inline void AddTrueColourLine(const OdDbBlockTableRecordPtr& block, OdGePoint3d a, OdGePoint3d b, uint32_t rgb)
+{
+    auto line = odMake<OdDbLine>();
+    line->start = a;
+    line->end = b;
+    OdCmColor colour;
+    colour.setRGB(rgb);
+    line->setColor(colour);
+    block->appendOdDbEntity(line);
+}
+
 inline OdDbDatabasePtr MakeDrawing()
 {
     OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();

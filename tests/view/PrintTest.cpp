@@ -178,3 +178,204 @@ TEST(PrintPenWidth, StandardWidthsWithinAHundredthOfAMillimetre)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintArithmetic, PageTakesTheClientAreasShape)
+{
+    struct Case
+    {
+        CRect page;
+        long cx, cy;
+        CRect expected;
+    } cases[] = {
+        {{0, 0, 1000, 1000}, 400, 300, {0, 0, 1000, 750}},   // wider than the page: the bottom moves up
+        {{0, 0, 2000, 1000}, 400, 300, {0, 0, 1334, 1000}},  // narrower: the right side moves in
+        {{0, 0, 1000, 750}, 400, 300, {0, 0, 1000, 750}},    // the same shape
+        {{0, 0, 1000, 1000}, 400, 0, {0, 0, 1000, 1000}},    // a zero-height control changes nothing
+        {{0, 0, 1000, 1000}, 0, 300, {0, 0, 1000, 1000}},
+        {{0, 0, 1000, 0}, 400, 300, {0, 0, 1000, 0}},        // nor does an empty page
+    };
+    for (const Case& c : cases)
+    {
+        CRect page = c.page;
+        CDwgCtrl::FitPageToAspect(page, c.cx, c.cy);
+        EXPECT_EQ(page, c.expected) << c.cx << "x" << c.cy << " on " << c.page.right << "x" << c.page.bottom;
+    }
+}
+
+TEST(PrintArithmetic, PageTakesThePrintWindowsShape)
+{
+    struct Case
+    {
+        RECT area;
+        CRect expected;
+    } cases[] = {
+        {{10, 10, 110, 60}, {0, 0, 1000, 500}},  // twice as wide as high
+        {{110, 60, 10, 10}, {0, 0, 1000, 500}},  // corners in any order
+        {{10, 10, 60, 110}, {0, 0, 500, 1000}},  // twice as high as wide
+        {{10, 10, 10, 60}, {0, 0, 1000, 1000}},  // no width: the page stays
+        {{10, 10, 60, 10}, {0, 0, 1000, 1000}},  // no height
+    };
+    for (const Case& c : cases)
+    {
+        CRect page(0, 0, 1000, 1000);
+        CDwgCtrl::FitPageToWindow(page, c.area);
+        EXPECT_EQ(page, c.expected) << c.area.left << "," << c.area.top << " " << c.area.right << "," << c.area.bottom;
+    }
+}
+
+TEST(PrintArithmetic, FixedScaleSizesThePageFromTheExtents)
+{
+    const double kNaN = std::nan("");
+    struct Case
+    {
+        double dx, dy, pixelsPerMM, scale;
+        BOOL ok;
+        CRect expected;
+    } cases[] = {
+        {100, 50, 10, 2, TRUE, {0, 0, 500, 250}},
+        {100, 50, 10, 0.5, TRUE, {0, 0, 2000, 1000}},
+        {100, 0, 10, 2, TRUE, {0, 0, 500, 1}},          // a flat drawing still has a page a pixel high
+        {1e12, 1e12, 10, 1, TRUE, {0, 0, 1 << 25, 1 << 25}},  // held at some metres of paper
+        {100, 50, 10, 0, FALSE, {0, 0, 7, 7}},          // a scale of 0 or below never divides
+        {100, 50, 10, -2, FALSE, {0, 0, 7, 7}},
+        {100, 50, 10, kNaN, FALSE, {0, 0, 7, 7}},
+        {100, 50, 0, 2, FALSE, {0, 0, 7, 7}},           // nor does a page without a size in millimetres
+        {kNaN, 50, 10, 2, FALSE, {0, 0, 7, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        CRect page(0, 0, 7, 7);
+        EXPECT_EQ(CDwgCtrl::ScalePageToExtents(page, c.dx, c.dy, c.pixelsPerMM, c.scale), c.ok) << c.dx << " " << c.scale;
+        EXPECT_EQ(page, c.expected) << c.dx << " " << c.scale;
+    }
+}
+
+// The view's own remembered printer and its pass, without a real job.
+TEST_F(PrintTest, ReplacedAndLastPrinterContextsAreDeleted)
+{
+    HDC first = ::CreateCompatibleDC(nullptr), second = ::CreateCompatibleDC(nullptr);
+    m_view.SetPrinterDC(first, TRUE);
+    m_view.SetPrinterDC(second, TRUE);
+    EXPECT_EQ(::GetObjectType(first), 0u) << "the replaced context was not deleted";
+    EXPECT_EQ(::GetObjectType(second), DWORD(OBJ_MEMDC));
+    {
+        CDwgCtrl other;
+        other.SetPrinterDC(::CreateCompatibleDC(nullptr), TRUE);
+        first = other.m_hPrinterDC;
+    }
+    EXPECT_EQ(::GetObjectType(first), 0u) << "the view's last context outlived it";
+    // A context the test hook lends stays its owner's.
+    m_view.Print();
+    EXPECT_EQ(m_view.m_hPrinterDC, m_page.Dc());
+    EXPECT_EQ(::GetObjectType(second), 0u);
+    m_view.Print();
+    EXPECT_EQ(::GetObjectType(m_page.Dc()), DWORD(OBJ_MEMDC));
+}
+
+TEST_F(PrintTest, LineweightDisplayComesBackAsItWas)
+{
+    for (int before : {0, 1})
+    {
+        m_view.m_pDb->header().lwDisplay = before;
+        m_view.Print();
+        EXPECT_EQ(m_view.m_pDb->header().lwDisplay, before);
+        // A pass that drew no page.
+        CDC dc;
+        CPrintInfo info;
+        m_view.BeginPrinting(&dc, &info);
+        EXPECT_EQ(m_view.m_pDb->header().lwDisplay, 1);
+        m_view.EndPrinting(&dc, &info);
+        EXPECT_EQ(m_view.m_pDb->header().lwDisplay, before);
+    }
+}
+
+TEST_F(PrintTest, DegenerateSizesPrintTheExtents)
+{
+    // A zero-height control printing its current view, a fixed scale of 0 and below, a print window without width.
+    struct Case
+    {
+        const char* what;
+        int printType;
+        BOOL scaleToFit;
+        double scale;
+        int controlHeight;
+        RECT area;
+    } cases[] = {
+        {"zero-height control", 0, TRUE, 1, 0, {0, 0, 0, 0}},
+        {"scale 0", 1, FALSE, 0, 480, {0, 0, 0, 0}},
+        {"scale -3", 1, FALSE, -3, 480, {0, 0, 0, 0}},
+        {"window without width", 2, TRUE, 1, 480, {100, 50, 100, 300}},
+    };
+    for (const Case& c : cases)
+    {
+        PageBitmap page;
+        g_hPageDc = page.Dc();
+        m_view.MoveWindow(0, 0, 640, c.controlHeight);
+        m_view.m_nPrintType = c.printType;
+        m_view.m_bPrintScaleToFit = c.scaleToFit;
+        m_view.m_dPrintScale = c.scale;
+        m_view.m_rcPrintArea = c.area;
+        if (c.printType == 2)
+        {
+            m_view.TransPtPixToPaper(c.area.left, c.area.top, m_view.m_ptPrintFrom);
+            m_view.TransPtPixToPaper(c.area.right, c.area.bottom, m_view.m_ptPrintTo);
+        }
+        m_view.Print();
+        EXPECT_TRUE(m_view.m_strLastError.IsEmpty()) << c.what;
+        RECT red = page.Box(IsRed);
+        ASSERT_GE(red.right, 0) << c.what;
+        EXPECT_GT(red.right - red.left, page.Width() / 2) << c.what;
+    }
+    g_hPageDc = m_page.Dc();
+}
+
+TEST_F(PrintTest, TransformsAndPansFollowThePrinterViewWhilePrinting)
+{
+    CDC dc;
+    dc.m_hDC = dc.m_hAttribDC = m_page.Dc();
+    CPrintInfo info;
+    info.m_rectDraw.SetRect(0, 0, m_page.Width(), m_page.Height());
+    m_view.BeginPrinting(&dc, &info);
+    m_view.PrintPage(&dc, &info);
+    ASSERT_NE(m_view.GetPrintView(), nullptr);
+    EXPECT_EQ(m_view.GetViewportRect(m_view.GetPrintView()), info.m_rectDraw);
+    // The red line's right end: where the page shows it while printing, where the screen shows it otherwise.
+    const RECT red = m_page.Box(IsRed);
+    POINT onScreen = Pixel(OdGePoint3d(100, 0, 0));
+    POINT onPage = {-1, -1};
+    m_view.m_bPrinting = TRUE;
+    m_view.TransXyzPaperToPix(100, 0, 0, onPage);
+    CKVGePoint back;
+    m_view.TransPtPixToPaper(onPage.x, onPage.y, back);
+    m_view.m_bPrinting = FALSE;
+    EXPECT_NEAR(onPage.x, red.right, 3);
+    EXPECT_NEAR(onPage.y, (red.top + red.bottom) / 2.0, 3);
+    EXPECT_NEAR(back.m_dPtx, 100, 0.5);
+    EXPECT_EQ(Pixel(OdGePoint3d(100, 0, 0)).x, onScreen.x);
+    EXPECT_NE(onPage.x, onScreen.x);
+    // A pan on the printer's view moves the page's picture only.
+    m_view.PanViewByPixels(40, 0, TRUE);
+    POINT moved = {-1, -1};
+    m_view.m_bPrinting = TRUE;
+    m_view.TransXyzPaperToPix(100, 0, 0, moved);
+    m_view.m_bPrinting = FALSE;
+    EXPECT_EQ(moved.x, onPage.x + 40);
+    EXPECT_EQ(Pixel(OdGePoint3d(100, 0, 0)).x, onScreen.x);
+    m_view.EndPrinting(&dc, &info);
+    dc.m_hDC = dc.m_hAttribDC = nullptr;
+    EXPECT_EQ(m_view.GetPrintView(), nullptr);
+}
+
+TEST_F(PrintTest, BlackAndWhitePrintsTrueColoursBlackToo)
+{
+    AddTrueColourLine(ModelSpace(m_view.m_pDb), OdGePoint3d(0, 20, 0), OdGePoint3d(100, 20, 0), 0x20C040);
+    m_view.m_pGiCtx->invalidate();
+    m_view.m_bPrintBlackAndWhite = TRUE;
+    m_view.Print();
+    EXPECT_EQ(m_page.Count([](COLORREF c) { return IsInk(c) && !IsBlack(c); }), 0);
+    EXPECT_GT(m_page.Count(IsBlack), 0);
+}
+
+} // namespace

@@ -156,4 +156,59 @@ TEST(TiffDraw, ADrawingWithoutImagesOrReferencesIsLeftAsItIs)
     EXPECT_EQ(d.Live(d.db->getModelSpaceId()).size(), before);
 }
 
+TEST(TiffDraw, AttributesOfANestedReferenceBecomeTextsOnceWhateverTheLayouts)
+{
+    for (const wchar_t* active : {L"Model", L"Layout1"})
+    {
+        Drawing d(false, false);
+        // Model space: a reference of OUTER, which holds an attributed reference of INNER.
+        auto inner = d.AddBlock(L"INNER");
+        inner->appendOdDbEntity(odMake<OdDbCircle>());
+        auto outer = d.AddBlock(L"OUTER");
+        d.AddInsert(outer, inner, L"NESTED");
+        auto ref = odMake<OdDbBlockReference>();
+        ref->blockRecord = outer->objectId();
+        d.Space(d.db->getModelSpaceId())->appendOdDbEntity(ref);
+        d.db->setCurrentLayout(OdString(active));
+        CTiffDraw step;
+        step.Collect(d.db);
+        auto texts = d.LiveOf<OdDbText>(d.db->getModelSpaceId());
+        ASSERT_EQ(texts.size(), 1u) << OdString(active).toUtf8();
+        EXPECT_EQ(texts[0]->text, OdString(L"NESTED"));
+    }
+}
+
 } // namespace
+
+TEST(TiffDraw, BlocksThatInsertThemselvesAreWalkedOnceAlongEachPath)
+{
+    struct Case
+    {
+        const char* what;
+        int nLoops; // 1: a block inserts itself; 2: two blocks insert each other; 0: model space inserts itself
+    } cases[] = {{"a block inserting itself", 1}, {"two blocks inserting each other", 2}, {"model space", 0}};
+    for (const Case& c : cases)
+    {
+        Drawing d(false, false);
+        auto model = d.Space(d.db->getModelSpaceId());
+        if (c.nLoops == 0)
+            d.AddInsert(model, model, L"SELF");
+        else
+        {
+            auto a = d.AddBlock(L"A");
+            auto b = c.nLoops == 2 ? d.AddBlock(L"B") : a;
+            d.AddInsert(a, b, L"IN A");
+            d.AddInsert(a, b, L"IN A AGAIN");
+            if (b != a)
+                d.AddInsert(b, a, L"IN B");
+            d.AddInsert(model, a, L"TOP");
+        }
+        CTiffDraw step;
+        step.Collect(d.db);
+        // The top reference's own attribute became a text of model space; the walk ended.
+        bool bTop = false;
+        for (const auto& text : d.LiveOf<OdDbText>(d.db->getModelSpaceId()))
+            bTop = bTop || text->textString() == OdString(c.nLoops ? L"TOP" : L"SELF");
+        EXPECT_TRUE(bTop) << c.what;
+    }
+}
