@@ -112,7 +112,7 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   // A block inserted into itself (model space too) is drawn once, not again inside itself.
   OdDbBlockWalk::Enter in(m_walk, blockId);
   if (!in) return;
-  for (const auto& id : btr->entities()) {
+  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     auto e = id.openAs<OdDbEntity>();
     if (e) vectorizeEntity(*e);
   }
@@ -218,7 +218,7 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
   Traits c = childTraits(ref, t, blockToWorld);
-  for (const auto& id : btr->entities()) {
+  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     if (m_walk.exhausted()) break;
     auto e = id.openAs<OdDbEntity>();
     if (!e) continue;
@@ -308,14 +308,19 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(e->normal);
     int rows = std::max(1, std::min(e->rows, 1000)), cols = std::max(1, std::min(e->columns, 1000));
     if (rows * cols > 10000) rows = std::max(1, 10000 / cols);
+    const auto attributes = e->attributes();
     for (int r = 0; r < rows && !m_walk.exhausted(); ++r)
       for (int c = 0; c < cols && !m_walk.exhausted(); ++c) {
         OdGeVector3d off(c * e->columnSpacing, r * e->rowSpacing, 0);
         off = plane * (OdGeMatrix3d::rotation(e->rotation, OdGeVector3d::kZAxis) * off);
-        block(e->blockRecord, ent, t, m * OdGeMatrix3d::translation(off) * bt, true);
+        const OdGeMatrix3d cell = m * OdGeMatrix3d::translation(off);
+        block(e->blockRecord, ent, t, cell * bt, true);
+        // The attributes stand where the first cell has them; every cell shows them.
+        if (!attributes.empty()) {
+          Traits a = childTraits(ent, t, cell);
+          for (const auto& att : attributes) entity(*att, a);
+        }
       }
-    Traits c = childTraits(ent, t, m);
-    for (const auto& a : e->attributes()) entity(*a, c);
   } else if (auto* e = dynamic_cast<const OdDbBlockReference*>(&ent)) {
     block(e->blockRecord, ent, t, m * e->blockTransform(), true);
     Traits c = childTraits(ent, t, m);
@@ -1157,6 +1162,28 @@ void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) 
   for (const auto& l : lay.lines) polyline(styled(l.fmt), {at(l.a), at(l.b)}, false, false);
 }
 
+void OdGiVectorizer::arrowHead(const Style& s, OdDbObjectId arrowBlock, const OdDbEntity& ref, const Traits& t,
+                               const OdGePoint3d& tip, const OdGePoint3d& next, double len, const OdGeVector3d& normal) {
+  OdGeVector3d d = next - tip;
+  if (d.length() < len * 1.5 || !(len > 0) || !std::isfinite(len)) return;
+  d.normalize();
+  OdGeVector3d n = normal.normal().crossProduct(d).normal();
+  if (n.isZeroLength()) return;
+  if (arrowBlock.openAs<OdDbBlockTableRecord>()) {
+    // Arrow blocks are drawn one unit long with their tip at the origin, pointing along +x.
+    OdGeMatrix3d m;
+    const OdGeVector3d x = -d * len, y = -n * len, z = normal.normal() * len;
+    const double cols[4][3] = {{x.x, x.y, x.z}, {y.x, y.y, y.z}, {z.x, z.y, z.z}, {tip.x, tip.y, tip.z}};
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 3; ++r) m.entry[r][c] = cols[c][r];
+    block(arrowBlock, ref, t, m, true);
+    return;
+  }
+  // The default: a closed filled arrow a third as wide as it is long.
+  OdGePoint3d b = tip + d * len;
+  polygon(s, {{tip, b + n * (len / 6), b - n * (len / 6)}});
+}
+
 void OdGiVectorizer::leader(const OdDbLeader& e, const Style& s, const Traits& t) {
   if (e.vertices.size() < 2) return;
   std::vector<OdGePoint3d> pts;
@@ -1165,27 +1192,33 @@ void OdGiVectorizer::leader(const OdDbLeader& e, const Style& s, const Traits& t
   if (!e.hasArrowHead) return;
   double asz = 0.18, scale = 1;
   if (auto ds = e.dimStyle.openAs<OdDbDimStyleTableRecord>()) { asz = ds->dimasz(); scale = ds->dimscale() > 0 ? ds->dimscale() : 1; }
-  double len = asz * scale * t.xform.scale();
-  OdGeVector3d d = pts[1] - pts[0];
-  if (d.length() < len * 1.5 || !(len > 0)) return;
-  d.normalize();
-  OdGeVector3d n = (t.xform * e.normal).normal().crossProduct(d).normal();
-  OdGePoint3d b = pts[0] + d * len;
-  polygon(s, {{pts[0], b + n * (len / 6), b - n * (len / 6)}});
+  arrowHead(s, OdDbObjectId(), e, t, pts[0], pts[1], asz * scale * t.xform.scale(), t.xform * e.normal);
 }
 
 void OdGiVectorizer::mleader(const OdDbMLeader& e, const Style& s, const Traits& t) {
+  // The leader and text colours are the entity's when by block, its layer's when by layer.
+  auto colorOf = [&](const OdCmColor& c) {
+    if (c.isByColor()) return OdGiColor::rgb(c.rgb());
+    if (c.isByLayer()) {
+      const auto* lr = stubAs<OdDbLayerTableRecord>(s.layer);
+      if (lr && lr->color.isByColor()) return OdGiColor::rgb(lr->color.rgb());
+      int i = lr ? lr->color.colorIndex() : 7;
+      return OdGiColor::index(i >= 1 && i <= 255 ? i : 7);
+    }
+    int i = c.colorIndex();
+    return i >= 1 && i <= 255 && !c.isByBlock() ? OdGiColor::index(i) : s.color;
+  };
   Style ls = s, ts = s;
-  if (e.lineColor.isByColor()) ls.color = OdGiColor::rgb(e.lineColor.rgb());
-  else if (e.lineColor.colorIndex() >= 1 && e.lineColor.colorIndex() <= 255) ls.color = OdGiColor::index(e.lineColor.colorIndex());
-  if (e.textColor.isByColor()) ts.color = OdGiColor::rgb(e.textColor.rgb());
-  else if (e.textColor.colorIndex() >= 1 && e.textColor.colorIndex() <= 255) ts.color = OdGiColor::index(e.textColor.colorIndex());
+  ls.color = colorOf(e.lineColor);
+  ts.color = colorOf(e.textColor);
+  const double arrow = (e.arrowSize > 0 ? e.arrowSize : 0.18) * t.xform.scale();
   for (const auto& l : e.leaders) {
     for (const auto& ln : l.lines) {
       std::vector<OdGePoint3d> pts;
       for (const auto& p : ln.points) pts.push_back(t.xform * p);
       pts.push_back(t.xform * l.landing);
       polyline(ls, pts, false);
+      if (pts.size() >= 2) arrowHead(ls, e.arrowHead, e, t, pts[0], pts[1], arrow, t.xform * e.normal);
     }
     if (l.doglegLength > 0) polyline(ls, {t.xform * l.landing, t.xform * (l.landing + l.dogleg.normal() * l.doglegLength)}, false);
   }

@@ -62,6 +62,10 @@ private:
   void dbText(const OdDbText& e, const Style& s, const Traits& t);
   void mtext(const OdDbMText& e, const Style& s, const Traits& t);
   void leader(const OdDbLeader& e, const Style& s, const Traits& t);
+  // An arrow len long (world units) at tip pointing away from next: the arrow block, else a closed
+  // filled triangle. Nothing when the segment is too short to hold it.
+  void arrowHead(const Style& s, OdDbObjectId arrowBlock, const OdDbEntity& ref, const Traits& t, const OdGePoint3d& tip,
+                 const OdGePoint3d& next, double len, const OdGeVector3d& normal);
   void mleader(const OdDbMLeader& e, const Style& s, const Traits& t);
   OdString typefaceOf(OdDbObjectId style) const;
   // Text output: shape fonts become strokes; TrueType text (and text whose shape font is not found)
