@@ -1,8 +1,11 @@
 #include "markup/KVMarkupElements.h"
 
+#include "markup/KVMarkerCirRect.h"
+#include "markup/KVMarkerCloud.h"
+#include "markup/KVMarkerEllipse.h"
+#include "markup/KVMarkerText.h"
 #include "markup/KVRectangle.h"
 #include "markup/KVRedLine.h"
-// The other boxed shapes:
 
 // The dimension markups:
 #include "dimension/KVMDAngler.h"
@@ -20,7 +23,10 @@ std::unique_ptr<CKVEntity> Make()
 const KVMarkupElement kElements[] = {
     {"KVRedLine", Make<CKVRedLine>, kKindRedLine},
     {"KVMarkerRect", Make<CKVMarkerRect>, kKindRect},
-    // The other boxed shapes:
+    {"KVMarkerCirRect", Make<CKVMarkerCirRect>, kKindCirRect},
+    {"KVMarkerEllipse", Make<CKVMarkerEllipse>, kKindEllipse},
+    {"KVMarkerCloud", Make<CKVMarkerCloud>, kKindCloud},
+    {"CKVMarkerText", Make<CKVMarkerText>, kKindText},
 
     // The dimension markups:
     {"KVMDLinear", Make<CKVMDLinear>, kKindNoTool},

@@ -195,6 +195,8 @@ public:
     // follows the link that the last hover found.
     BOOL HoverHyperlink(int x, int y);
     void FollowHyperlink();
+    // A link that is not followed: the reason goes to the last error and into the tip.
+    void RefuseHyperlink(const CString& strRefusal);
 
     // Esc: ends the picks, puts the zoom or pan tool down and clears the selections. Measure and area go on.
     void CancelCommand();
