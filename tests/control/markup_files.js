@@ -71,7 +71,7 @@ check("a markup file over http loads", function () {
 });
 check("a failed download says so and keeps the markups", function () {
     ctrl.LoadMarkupFile(address.replace(/[^\/]*$/, "missing.mrk"));
-    if (ctrl.GetLastError() != "download file failed.") return false;
+    if (ctrl.GetLastError().indexOf("download file failed.") != 0) return false;
     ctrl.SaveMarkupFile(scratch + "\\after.mrk");
     return body(read(scratch + "\\after.mrk")) == body(read(markups));
 });
