@@ -371,6 +371,9 @@ BOOL CDwgCtrl::ChoosePrinter()
 
 BOOL CDwgCtrl::PrintJob()
 {
+    // One printing pass at a time: an open preview ends before the job.
+    if (m_pPreview)
+        m_pPreview->ClosePreview();
     m_strLastError.Empty();
     if (!ChoosePrinter())
     {
