@@ -173,7 +173,7 @@ BOOL CQuillonCtrl::CQuillonCtrlFactory::UpdateRegistry(BOOL bRegister)
 
 CQuillonCtrl::CQuillonCtrl()
     : m_toolButtons{}, m_nToolBarHeight(0), m_nLayoutBarHeight(18), m_bToolBarShown(TRUE), m_bLayoutBarShown(TRUE),
-      m_bShowToobar(TRUE), m_bEnableContextMenu(TRUE), m_bShowLayoutBar(FALSE), m_nBackground(0),
+      m_bShowToobar(TRUE), m_bEnableContextMenu(TRUE), m_bShowLayoutBar(TRUE), m_nBackground(0),
       m_bChildrenCreated(FALSE)
 {
     InitializeIIDs(&DIID__DQuillon, &DIID__DQuillonEvents);
@@ -196,11 +196,13 @@ int CQuillonCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (COleControl::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // The bars as the container persisted them: the first size lays them out shown or hidden.
+    m_bToolBarShown = m_bShowToobar;
+    m_bLayoutBarShown = m_bShowLayoutBar;
     CreateChildren();
     SetFocus();
     if (!m_strDrawingFile.IsEmpty())
         SetDwgFile(m_strDrawingFile);
-    m_bShowLayoutBar = TRUE;
     m_nBackground = 0;
     m_bChildrenCreated = TRUE;
     return 0;
@@ -525,13 +527,16 @@ int CQuillonCtrl::FindLayoutIndex(const CStringArray& arrNames, const CString& s
 void CQuillonCtrl::ShowToolBar(BOOL bShow)
 {
     m_bToolBarShown = bShow;
-    Relayout();
+    // Before the window exists, creation takes the property's value.
+    if (m_bChildrenCreated)
+        Relayout();
 }
 
 void CQuillonCtrl::ShowLayoutBar(BOOL bShow)
 {
     m_bLayoutBarShown = bShow;
-    Relayout();
+    if (m_bChildrenCreated)
+        Relayout();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -179,7 +179,7 @@ void CQuillonCtrl::SetPrintMarkup(BOOL bNewValue)
 BOOL CQuillonCtrl::GetFillTrueTypeFont() { return m_dwgCtrl.m_bFillTrueTypeFont; }
 void CQuillonCtrl::SetFillTrueTypeFont(BOOL bNewValue)
 {
-    m_dwgCtrl.m_bFillTrueTypeFont = bNewValue;
+    m_dwgCtrl.SetFillTrueTypeFont(bNewValue);
     SetModifiedFlag();
 }
 
@@ -283,22 +283,29 @@ void CQuillonCtrl::AddFontPath(LPCTSTR strFontPath)
 short CQuillonCtrl::ExtractBlockAttByWindow() { return m_dwgCtrl.ExtractBlockAttByWindow(); }
 void CQuillonCtrl::SetCurBlockIndex(short nBlockIndex) { m_dwgCtrl.SetCurBlockIndex(nBlockIndex); }
 
-// The out strings are replaced only when the attribute exists.
+// The out strings are replaced only when the attribute exists; the caller's old strings are freed then, as for
+// every in-out string.
 short CQuillonCtrl::GetCurBlockDataValuebyIndex(short nValueIndex, BSTR* szTag, BSTR* szValue)
 {
     CString strTag, strValue;
     if (!m_dwgCtrl.GetCurBlockDataValueByIndex(nValueIndex, strTag, strValue))
         return -1;
     if (szTag)
+    {
+        ::SysFreeString(*szTag);
         *szTag = strTag.AllocSysString();
+    }
     if (szValue)
+    {
+        ::SysFreeString(*szValue);
         *szValue = strValue.AllocSysString();
+    }
     return 0;
 }
 
 void CQuillonCtrl::SetTrueTextFill(short bFillText)
 {
-    m_dwgCtrl.m_bFillTrueTypeFont = bFillText;
+    m_dwgCtrl.SetFillTrueTypeFont(bFillText);
 }
 
 void CQuillonCtrl::SelectEntityBegin() { m_dwgCtrl.SelectEntityBegin(); }

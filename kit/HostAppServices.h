@@ -49,6 +49,11 @@ public:
   virtual OdDbHostAppProgressMeter* newProgressMeter() { return &m_meter; }
   virtual OdDbSystemServices* systemServices() { return &m_system; }
 
+  // TEXTFILL of the host: TrueType text of the drawings read through these services is drawn filled, else
+  // outlined, whatever the drawing's own header says.
+  bool getTEXTFILL() const { return m_textFill; }
+  void setTEXTFILL(bool fill) { m_textFill = fill; }
+
   // Reads a DWG or DXF drawing; throws OdError for any failure or damage.
   OdDbDatabasePtr readFile(const OdString& fileName, bool allowCPConversion = false, bool partialLoad = false,
                            Oda::FileShareMode shareMode = Oda::kShareDenyNo, const OdString& password = OdString());
@@ -63,6 +68,7 @@ public:
 private:
   OdDbHostAppProgressMeter m_meter;
   OdDbSystemServices m_system;
+  bool m_textFill = true;
 };
 
 // Options of one read.

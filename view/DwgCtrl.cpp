@@ -77,6 +77,7 @@ void WriteBackground(COLORREF color)
 
 BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_WM_CREATE()
+    ON_WM_DESTROY()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
@@ -134,6 +135,9 @@ CDwgCtrl::CDwgCtrl()
 
 CDwgCtrl::~CDwgCtrl()
 {
+    // A pick that waits further up the stack must not touch this view again.
+    for (PickLoopGuard* pGuard = m_pPickLoop; pGuard; pGuard = pGuard->pOuter)
+        pGuard->bAlive = false;
     // The preview prints through this view: it goes while the view is whole.
     m_pPreview.reset();
     WriteBackground(m_nBackground);
@@ -152,51 +156,6 @@ CDwgCtrl::~CDwgCtrl()
 BOOL CDwgCtrl::CreateView(CWnd* pParent, const RECT& rect, UINT nID)
 {
     return CreateEx(0, kViewClassName, kViewClassName, WS_CHILD | WS_VISIBLE, rect, pParent, nID);
-}
-
-int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
-{
-    if (!pData || nSize == 0)
-    {
-        m_strLastError = "Load drawing from memory failed: no bytes";
-        return -1;
-    }
-    try
-    {
-        OdDbDatabasePtr pDb = theApp.m_openDwg.m_services.readBuffer(pData, nSize);
-        if (!pDb)
-        {
-            m_strLastError = "Load drawing from memory failed";
-            return -1;
-        }
-        ReleaseDrawing();
-        m_pDb = pDb;
-    }
-    catch (const OdError& e)
-    {
-        m_strLastError.Format("Load drawing from memory failed: %s", e.what());
-        return -1;
-    }
-    catch (const std::exception& e)
-    {
-        m_strLastError.Format("Load drawing from memory failed: %s", e.what());
-        return -1;
-    }
-    m_strFileName.Empty();
-    m_tiffDraw.Collect(m_pDb);
-    AfterOpen();
-    return 0;
-}
-
-int CDwgCtrl::OpenDatabase(const OdDbDatabasePtr& pDb)
-{
-    if (!pDb)
-        return 0;
-    m_strLastError.Empty();
-    ReleaseDrawing();
-    m_pDb = pDb;
-    m_strFileName.Empty();
-    return AfterOpen();
 }
 
 int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -221,7 +180,25 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_editObject.m_pView = this;
     m_drawMarkDim.m_pView = this;
     m_drawMarker.m_pView = this;
+    theApp.m_openDwg.m_services.setTEXTFILL(m_bFillTrueTypeFont != FALSE);
     return 0;
+}
+
+void CDwgCtrl::SetFillTrueTypeFont(BOOL bFill)
+{
+    m_bFillTrueTypeFont = bFill;
+    // The kit reads the flag from its host services at every drawing.
+    theApp.m_openDwg.m_services.setTEXTFILL(bFill != FALSE);
+    if (m_pDb)
+        RedrawNow();
+}
+
+void CDwgCtrl::OnDestroy()
+{
+    // A pick that waits for this window ends with it.
+    EndBlockAttPick();
+    EndSelectPick();
+    CWnd::OnDestroy();
 }
 
 BOOL CDwgCtrl::OnEraseBkgnd(CDC* /*pDC*/)

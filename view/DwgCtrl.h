@@ -74,6 +74,10 @@ public:
     // Opens the named drawing (local, relative to the control's folder, or http:): 1 when it is open, 0 when not
     // (the reason is in m_strLastError).
     int OpenDrawing(const CString& strName);
+    // Run by every open road before it reads: the last error, the measure and area tools, the hyperlink hover, the
+    // dimension settings, the markup creation tool and every markup of the previous drawing go, whatever the read
+    // then does.
+    void ResetForNewDrawing();
     int OpenDwf(const CString& strName);
     // Downloads an http: file behind the modal wait dialog: 1 when the file arrived.
     int DownloadFile(const CString& strUrl, const CString& strLocalFile);
@@ -82,12 +86,16 @@ public:
     void SetupDevice(const CString& strUnused);
     void ResizeDevice();
     void RedrawNow();
+    // Redraws the whole window, then tells the device the client size again (after a grip edit); 0.
+    int RedrawAll(int nUnused);
     void SwitchLayout(const CString& strName);
     void SetBackgroundColor(int nIndex);
     void ChooseBackgroundColor();
     void Rotate(float dAngle);
     void RotateByDialog();
     void ShowLayerDialog();
+    // TrueType text filled or outlined: the flag goes to the kit's host services, and an open drawing is redrawn.
+    void SetFillTrueTypeFont(BOOL bFill);
     void Export();
     void PrintSetting();
 
@@ -140,11 +148,14 @@ public:
     void Pan(short nXoffset, short nYoffset);
     void ZoomWindowIn(short nXLeft, short nYTop, short nXRight, short nYBottom);
     void ZoomAtCursor(int x, int y, short nDelta);
+    // Pans and zooms the active view so that the rectangle of client pixels fills its viewport; FALSE for an empty
+    // rectangle, which changes nothing. No redraw.
     BOOL ZoomToPixelRect(const CRect& rcPixels);
-    void PanByPixels(int dx, int dy);
-    void PanViewByPixels(int dx, int dy, BOOL bPrinter);
-    // The view's viewport in device pixels: left, top, right, bottom.
+    // The view's viewport in device pixels (empty without a view).
     CRect GetViewportRect(OdGsView* pView) const;
+    void PanByPixels(int dx, int dy);
+    // The drawing moves by (dx, dy) pixels on the printer's view while printing (bPrinter), else on the screen's.
+    void PanViewByPixels(int dx, int dy, BOOL bPrinter);
     void FinishToolDrag();
     // One step of a real-time or middle-button pan: the drawing moves by the mouse's travel since the anchor.
     void RealTimePanStep();
@@ -159,6 +170,12 @@ public:
     void MeasureClick(int x, int y);
     // The dotted green rubber line, by exclusive or: drawing the same line again removes it.
     void DrawMeasureLine(int x1, int y1, int x2, int y2);
+    // The right button during a measure: the tool is put down with its rubber line and snap outline.
+    void CancelMeasure();
+    // Erases the snap outline of the picker from the window.
+    void EraseSnapOutline();
+    // A repaint has wiped the snap outline and the rubber line: nothing of them is left to erase.
+    void ForgetXorFeedback();
     // The name of the drawing's insertion units.
     CString DrawingUnitsName() const;
     static CString UnitsName(int nInsUnits);
@@ -212,6 +229,17 @@ public:
     short AppendSelectedEnt(const CString& strHandle);
     // Zooms to the window between two drawing points, the first giving left and top.
     void ZoomWinDrawingUnit(double x1, double y1, double z1, double x2, double y2, double z2);
+
+    // The nested message loop of a waiting pick: every message taken is dispatched until the member flag is
+    // cleared. The quit message is posted again for the outer loop and the pick stays armed (kPickQuit); a close
+    // request ends the pick and is posted again to its window; the view's destruction ends the wait without
+    // touching the view. bEscClearsSelection: a key-down of Esc ends the pick and clears the selection.
+    enum PickWait
+    {
+        kPickEnded,
+        kPickQuit,
+    };
+    PickWait WaitForPick(BOOL CDwgCtrl::*pmArmed, BOOL bEscClearsSelection);
 
     // The picks' share of the mouse: presses, the selection's releases, moves with the rubber rectangle.
     void PickButtonDown(POINT pt);
@@ -422,14 +450,29 @@ public:
     POINT m_ptToolAnchor;
     POINT m_ptToolLast;
 
+private:
+    // One per running pick loop, innermost first; the view's destruction marks them all.
+    struct PickLoopGuard
+    {
+        bool bAlive = true;
+        PickLoopGuard* pOuter = nullptr;
+    };
+    PickLoopGuard* m_pPickLoop = nullptr;
+
+protected:
+
 protected:
     void ReleaseDrawing();
     // A new background colour on a new device, keeping the visible window in view.
     void ApplyBackground(COLORREF color);
-    // The steps after a drawing was read: display, name.
-    int AfterOpen();
+    // The steps after any road has read a drawing: the raster-image and attribute step over the database read from
+    // strLocalPath (empty for one from memory), then ShowOpenedDrawing.
+    int AfterRead(const CString& strLocalPath);
+    // Device, zoom to the extents when asked, size, redraw and the drawing's name: 1.
+    int ShowOpenedDrawing();
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);

@@ -67,11 +67,21 @@ void CDwgCtrl::RedrawNow()
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
+int CDwgCtrl::RedrawAll(int /*nUnused*/)
+{
+    RedrawNow();
+    ResizeDevice();
+    return 0;
+}
+
 void CDwgCtrl::OnPaint()
 {
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
+    // Every paint covers the whole client area, and with it the exclusive-or feedback drawn before: what would
+    // erase it next would draw it again instead.
+    ForgetXorFeedback();
     if (m_pDevice)
     {
         try
@@ -159,7 +169,16 @@ void CDwgCtrl::ZoomExtents()
     OdGsView* pView = GetActiveView();
     if (!pView)
         return;
-    if (OdAbstractViewPEPtr(pView)->zoomExtents(pView, nullptr, 1.02))
+    bool bZoomed = false;
+    try
+    {
+        bZoomed = OdAbstractViewPEPtr(pView)->zoomExtents(pView, nullptr, 1.02);
+    }
+    catch (const std::exception&)
+    {
+        // Extents the kit cannot work out leave the view where it is.
+    }
+    if (bZoomed)
         RedrawNow();
 }
 

@@ -263,11 +263,7 @@ void CDwgCtrl::OnRButtonDown(UINT /*nFlags*/, CPoint point)
     if (m_bAreaActive)
         EndArea();
     else if (m_bToolBusy)
-    {
-        // The measure is cancelled; its rubber line and snap outline stay until the next repaint.
-        m_bRubberLine = FALSE;
-        m_bToolBusy = FALSE;
-    }
+        CancelMeasure();
     else if (m_bContextMenu)
         ShowContextMenu(point.x, point.y);
 }

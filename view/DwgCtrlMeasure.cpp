@@ -7,6 +7,7 @@
 #include "kit/OdError.h"
 #include "kit/db/DbDictionary.h"
 #include "markup/KVRedLine.h"
+#include "markup/MarkupNumbers.h"
 #include "ui/MeasureDlg.h"
 
 namespace {
@@ -23,7 +24,7 @@ const char kAreaCaption[] = "calculate Area";
 const char kAreaUnitsLabel[] = "The drawing units : ";
 const char kAreaLabel[] = "The area is";
 const char kPerimeterLabel[] = "perimeter is";
-const char kAreaReportFormat[] = "%s \n%s\t %f\n%s\t %f";
+const char kAreaReportFormat[] = "%s \n%s\t %s\n%s\t %s";
 const char kAreaInputError[] = "Input point error";
 
 // Half the side of the pick box that snapping looks into.
@@ -241,18 +242,45 @@ void CDwgCtrl::MeasureClick(int x, int y)
     dlg.DoModal();
 
     m_bRubberLine = FALSE;
-    DrawMeasureLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptLastClick.x, m_ptLastClick.y);
+    // The line drawn last goes (after a repaint that is none).
+    DrawMeasureLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptRubberEnd.x, m_ptRubberEnd.y);
     m_ptLastClick = m_ptSnapPix;
     m_ptRubberStart = m_ptRubberEnd = m_ptLastClick;
+    EraseSnapOutline();
+    m_nOperation = -1;
+    m_nMeasureMode = -1;
+    RestoreViewAfterPick();
+}
+
+void CDwgCtrl::CancelMeasure()
+{
+    // The tool goes fully, with its rubber line and snap outline.
+    if (m_bRubberLine)
+        DrawMeasureLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptRubberEnd.x, m_ptRubberEnd.y);
+    m_ptRubberEnd = m_ptRubberStart;
+    EraseSnapOutline();
+    m_bRubberLine = FALSE;
+    m_bToolBusy = FALSE;
+    m_nSnapKind = -1;
+    m_nOperation = -1;
+    m_nMeasureMode = -1;
+    RestoreViewAfterPick();
+}
+
+void CDwgCtrl::EraseSnapOutline()
+{
     if (GetSafeHwnd())
     {
         ScopedWindowPen pen(this, PS_DOT, 1, RGB(255, 0, 0), R2_XORPEN);
         m_editObject.EraseHighlight(&pen.DC());
     }
     m_editObject.m_nHighlight = CEditObject::kNone;
-    m_nOperation = -1;
-    m_nMeasureMode = -1;
-    RestoreViewAfterPick();
+}
+
+void CDwgCtrl::ForgetXorFeedback()
+{
+    m_editObject.m_nHighlight = CEditObject::kNone;
+    m_ptRubberEnd = m_ptRubberStart;
 }
 
 void CDwgCtrl::DrawMeasureLine(int x1, int y1, int x2, int y2)
@@ -292,16 +320,11 @@ void CDwgCtrl::AreaClick(int x, int y)
     m_ptMeasureEnd = pt.ToGePoint3d();
     m_ptLastClick = POINT{x, y};
     m_area.m_arrPoints.Add(pt);
-    DrawMeasureLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptLastClick.x, m_ptLastClick.y);
+    DrawMeasureLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptRubberEnd.x, m_ptRubberEnd.y);
     DrawRubberLine(m_ptRubberStart.x, m_ptRubberStart.y, m_ptLastClick.x, m_ptLastClick.y);
     m_ptLastClick = m_ptSnapPix;
     m_ptRubberStart = m_ptRubberEnd = m_ptLastClick;
-    if (GetSafeHwnd())
-    {
-        ScopedWindowPen pen(this, PS_DOT, 1, RGB(255, 0, 0), R2_XORPEN);
-        m_editObject.EraseHighlight(&pen.DC());
-    }
-    m_editObject.m_nHighlight = CEditObject::kNone;
+    EraseSnapOutline();
 }
 
 void CDwgCtrl::EndArea()
@@ -316,8 +339,11 @@ void CDwgCtrl::EndArea()
         strUnits += m_strUnitName.IsEmpty() ? DrawingUnitsName() : m_strUnitName;
         double a = dArea * m_dDrawingScale * m_dDrawingScale;
         double l = dPerimeter * m_dDrawingScale;
+        // The numbers with six decimals and a full stop whatever the locale.
         CString strReport;
-        strReport.Format(kAreaReportFormat, static_cast<const char*>(strUnits), kAreaLabel, a, kPerimeterLabel, l);
+        strReport.Format(kAreaReportFormat, static_cast<const char*>(strUnits), kAreaLabel,
+                         static_cast<const char*>(KVFormatFixed(a, 6)), kPerimeterLabel,
+                         static_cast<const char*>(KVFormatFixed(l, 6)));
         MessageBox(strReport, kAreaCaption, MB_OK);
         m_nOperation = -1;
         m_nMeasureMode = -1;
@@ -406,7 +432,4 @@ void CDwgCtrl::CancelCommand()
     m_editObject.ForgetSelectionOutside(m_pDb.get());
     m_editObject.ClearSelection();
     RedrawNow();
-    // The repaint wiped the exclusive-or feedback of a measure or area tool that goes on: it starts afresh.
-    m_editObject.m_nHighlight = CEditObject::kNone;
-    m_ptRubberEnd = m_ptRubberStart;
 }

@@ -55,6 +55,19 @@ void CDwgCtrl::TransXyzPaperToPix(double x, double y, double z, POINT& pix) cons
     pix.y = RoundPixel(d.y);
 }
 
+CRect CDwgCtrl::GetViewportRect(OdGsView* pView) const
+{
+    if (!pView)
+        return CRect(0, 0, 0, 0);
+    OdGsDCRect vp;
+    pView->getViewport(vp);
+    // Device pixels run down: the maximum's y is the top.
+    CRect rc(static_cast<int>(vp.m_min.x), static_cast<int>(vp.m_max.y), static_cast<int>(vp.m_max.x),
+             static_cast<int>(vp.m_min.y));
+    rc.NormalizeRect();
+    return rc;
+}
+
 void CDwgCtrl::PanViewByPixels(int dx, int dy, BOOL bPrinter)
 {
     OdGsView* pView = bPrinter ? GetPrintView() : GetActiveView();
@@ -66,15 +79,6 @@ void CDwgCtrl::PanViewByPixels(int dx, int dy, BOOL bPrinter)
     OdGePoint3d e0 = toEye * (toWorld * OdGePoint3d(0, 0, 0));
     OdGePoint3d e1 = toEye * (toWorld * OdGePoint3d(dx, dy, 0));
     pView->dolly(OdGeVector3d(e0.x - e1.x, e0.y - e1.y, 0));
-}
-
-CRect CDwgCtrl::GetViewportRect(OdGsView* pView) const
-{
-    if (!pView)
-        return CRect(0, 0, 0, 0);
-    OdGsDCRect vp;
-    pView->getViewport(vp);
-    return CRect(vp.m_min.x, vp.m_max.y, vp.m_max.x, vp.m_min.y);
 }
 
 void CDwgCtrl::PanByPixels(int dx, int dy)
@@ -93,28 +97,35 @@ void CDwgCtrl::Pan(short nXoffset, short nYoffset)
 BOOL CDwgCtrl::ZoomToPixelRect(const CRect& rcPixels)
 {
     OdGsView* pView = GetActiveView();
-    if (!pView || !GetSafeHwnd())
+    if (!pView || rcPixels.Width() == 0 || rcPixels.Height() == 0)
         return FALSE;
     CRect rc = rcPixels;
     rc.NormalizeRect();
-    CRect client;
-    GetClientRect(&client);
-    if (rc.Width() <= 0 || rc.Height() <= 0 || client.Width() <= 0 || client.Height() <= 0)
+    CRect vp = GetViewportRect(pView);
+    if (vp.Width() <= 0 || vp.Height() <= 0)
         return FALSE;
-    CPoint center = rc.CenterPoint();
-    PanViewByPixels(client.Width() / 2 - center.x, client.Height() / 2 - center.y, FALSE);
-    double fx = static_cast<double>(client.Width()) / rc.Width();
-    double fy = static_cast<double>(client.Height()) / rc.Height();
+    // The rectangle's centre comes to the viewport's centre, then the zoom makes the rectangle fill it.
+    PanViewByPixels((vp.left + vp.right) / 2 - (rc.left + rc.right) / 2, (vp.top + vp.bottom) / 2 - (rc.top + rc.bottom) / 2,
+                    FALSE);
+    double fx = static_cast<double>(vp.Width()) / rc.Width();
+    double fy = static_cast<double>(vp.Height()) / rc.Height();
     pView->zoom(fx < fy ? fx : fy);
     return TRUE;
 }
 
 void CDwgCtrl::ZoomWindowIn(short nXLeft, short nYTop, short nXRight, short nYBottom)
 {
-    if (!m_pDb)
+    if (!m_pDb || !GetSafeHwnd())
         return;
-    if (ZoomToPixelRect(CRect(nXLeft, nYTop, nXRight, nYBottom)))
-        RedrawNow();
+    CRect client;
+    GetClientRect(&client);
+    // The rectangle is kept to the client area on the sides where a caller overshoots it.
+    int left = nXLeft < 0 ? 0 : nXLeft;
+    int top = nYTop < 0 ? 0 : nYTop;
+    int right = nXRight > client.Width() ? client.Width() : nXRight;
+    int bottom = nYBottom > client.Height() ? client.Height() : nYBottom;
+    ZoomToPixelRect(CRect(left, top, right, bottom));
+    RedrawNow();
 }
 
 void CDwgCtrl::ZoomAtCursor(int x, int y, short nDelta)

@@ -68,19 +68,42 @@ void CDwgCtrl::ReleaseDrawing()
     m_pDb = OdDbDatabasePtr();
 }
 
-int CDwgCtrl::OpenDrawing(const CString& strName)
+void CDwgCtrl::ResetForNewDrawing()
 {
     m_strLastError.Empty();
+    m_tiffDraw.m_strPath.Empty();
+    // Nothing armed on the previous drawing acts on the next one: the measure and area tools are put down.
+    m_bToolBusy = FALSE;
+    m_bAreaActive = FALSE;
+    m_bRubberLine = FALSE;
+    m_area.Clear();
+    m_nOperation = -1;
+    m_nMeasureMode = -1;
+    m_nSnapKind = -1;
+    m_editObject.m_nHighlight = CEditObject::kNone;
+    // A hover over the previous drawing's link must not make the next click follow it.
+    m_bLinkHover = FALSE;
+    if (m_titleTip.IsShown())
+        m_titleTip.Hide();
+    m_drawMarkDim.ResetDimSettings();
+    // The markup creation tool is put down; the text edit closes with the markups.
+    m_drawMarker.m_bArmed = FALSE;
+    m_drawMarker.m_bDragging = FALSE;
+    m_drawMarker.m_nKind = kKindNone;
+    // The device stays until the database goes with it, so that a failed download leaves the previous drawing
+    // shown.
+    DeleteAllMarkups(FALSE);
+}
+
+int CDwgCtrl::OpenDrawing(const CString& strName)
+{
     m_strFileName = strName;
     CString name = strName;
     COpenDwg& services = theApp.m_openDwg.m_services;
     if (name.Find('\\') >= 0)
         services.m_strDrawingFolder = FolderOf(name);
-
-    // The markups go before anything is read, whatever happens later. The dimension settings, the text edit
-    // and the creation tool are reset here too once they exist. The device stays until the database goes with
-    // it, so that a failed download leaves the previous drawing shown.
-    DeleteAllMarkups(FALSE);
+    // Whatever happens later, the previous drawing's markups and tools are gone before anything is read.
+    ResetForNewDrawing();
 
     CString lower = name;
     lower.MakeLower();
@@ -147,9 +170,7 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
         DeleteFileA(name);
         m_bTempDownload = FALSE;
     }
-    m_tiffDraw.m_strPath = name;
-    m_tiffDraw.Collect(m_pDb);
-    return AfterOpen();
+    return AfterRead(name);
 }
 
 int CDwgCtrl::OpenDwf(const CString& strName)
@@ -214,12 +235,58 @@ int CDwgCtrl::OpenDwf(const CString& strName)
     }
     pImporter.release();
     FinishImportedDatabase(*m_pDb);
-    m_tiffDraw.m_strPath = name;
-    m_tiffDraw.Collect(m_pDb);
-    return AfterOpen();
+    return AfterRead(name);
 }
 
-int CDwgCtrl::AfterOpen()
+int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
+{
+    ResetForNewDrawing();
+    if (!pData || nSize == 0)
+    {
+        m_strLastError = "Load drawing from memory failed: no bytes";
+        return -1;
+    }
+    try
+    {
+        OdDbDatabasePtr pDb = theApp.m_openDwg.m_services.readBuffer(pData, nSize);
+        if (!pDb)
+        {
+            m_strLastError = "Load drawing from memory failed";
+            return -1;
+        }
+        ReleaseDrawing();
+        m_pDb = pDb;
+    }
+    catch (const std::exception& e)
+    {
+        m_strLastError.Format("Load drawing from memory failed: %s", e.what());
+        return -1;
+    }
+    // A drawing from memory has no name and no folder of its own.
+    m_strFileName.Empty();
+    AfterRead(CString());
+    return 0;
+}
+
+int CDwgCtrl::OpenDatabase(const OdDbDatabasePtr& pDb)
+{
+    if (!pDb)
+        return 0;
+    ResetForNewDrawing();
+    ReleaseDrawing();
+    m_pDb = pDb;
+    m_strFileName.Empty();
+    return ShowOpenedDrawing();
+}
+
+int CDwgCtrl::AfterRead(const CString& strLocalPath)
+{
+    m_tiffDraw.m_strPath = strLocalPath;
+    m_tiffDraw.Collect(m_pDb);
+    return ShowOpenedDrawing();
+}
+
+int CDwgCtrl::ShowOpenedDrawing()
 {
     SetupDevice(CString());
     // The extents fill the window's shape: the device learns the size before the zoom as well as after it.

@@ -18,6 +18,65 @@ CRect NormalizedWindow(POINT a, POINT b)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
+// The waiting loop of both picks
+
+CDwgCtrl::PickWait CDwgCtrl::WaitForPick(BOOL CDwgCtrl::*pmArmed, BOOL bEscClearsSelection)
+{
+    // The view may go while a message is dispatched: its destruction clears this, and nothing of it is touched.
+    PickLoopGuard guard;
+    guard.pOuter = m_pPickLoop;
+    m_pPickLoop = &guard;
+    PickWait result = kPickEnded;
+    MSG msg;
+    for (;;)
+    {
+        BOOL bGot = ::GetMessageA(&msg, nullptr, 0, 0);
+        if (bGot == 0)
+        {
+            // The outer loop must see the quit message too; the pick stays armed.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            if (!guard.bAlive)
+                return kPickQuit;
+            result = kPickQuit;
+            break;
+        }
+        if (!guard.bAlive)
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+            return kPickEnded;
+        }
+        if (bGot == -1)
+        {
+            this->*pmArmed = FALSE;
+            break;
+        }
+        if (msg.message == WM_CLOSE)
+        {
+            // A window is asked to close: the pick ends and the request goes on to its window from the outer loop.
+            this->*pmArmed = FALSE;
+            ::PostMessageA(msg.hwnd, WM_CLOSE, msg.wParam, msg.lParam);
+            break;
+        }
+        // Every message taken is processed, also the one during which the pick ends.
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+        if (!guard.bAlive)
+            return kPickEnded;
+        if (bEscClearsSelection && this->*pmArmed && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+        {
+            this->*pmArmed = FALSE;
+            m_editObject.ClearSelection();
+            RedrawNow();
+        }
+        if (!(this->*pmArmed))
+            break;
+    }
+    m_pPickLoop = guard.pOuter;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Block attributes
 
 short CDwgCtrl::ExtractBlockAttByWindow()
@@ -31,26 +90,7 @@ short CDwgCtrl::ExtractBlockAttByWindow()
     m_arrBlockAtts.RemoveAll();
     m_curBlockAtt.Clear();
     ::SetCursor(m_hCurZoom);
-    MSG msg;
-    for (;;)
-    {
-        BOOL bGot = ::GetMessageA(&msg, nullptr, 0, 0);
-        if (bGot == 0)
-        {
-            // The outer loop must see the quit message too.
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return 0;
-        }
-        if (bGot == -1)
-        {
-            m_bBlockAttPick = FALSE;
-            return 1;
-        }
-        if (!m_bBlockAttPick)
-            return 1;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
+    return WaitForPick(&CDwgCtrl::m_bBlockAttPick, FALSE) == kPickQuit ? 0 : 1;
 }
 
 void CDwgCtrl::EndBlockAttPick()
@@ -126,42 +166,7 @@ void CDwgCtrl::SelectEntityBegin()
     m_arrBlockAtts.RemoveAll();
     m_curBlockAtt.Clear();
     ::SetCursor(m_hCurPick);
-    MSG msg;
-    for (;;)
-    {
-        BOOL bGot = ::GetMessageA(&msg, nullptr, 0, 0);
-        if (bGot == 0)
-        {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        if (bGot == -1)
-        {
-            m_bSelectPick = FALSE;
-            return;
-        }
-        if (msg.message == WM_CLOSE)
-        {
-            // The container is closing: the pick ends, the loops unwind, and the close goes to our top window.
-            m_bSelectPick = FALSE;
-            ::PostQuitMessage(0);
-            HWND hTop = m_hWnd ? ::GetAncestor(m_hWnd, GA_ROOT) : nullptr;
-            if (hTop)
-                ::SendMessageA(hTop, WM_CLOSE, msg.wParam, msg.lParam);
-            return;
-        }
-        if (!m_bSelectPick)
-            return;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
-        {
-            m_bSelectPick = FALSE;
-            m_editObject.ClearSelection();
-            RedrawNow();
-            return;
-        }
-    }
+    WaitForPick(&CDwgCtrl::m_bSelectPick, TRUE);
 }
 
 void CDwgCtrl::EndSelectPick()
@@ -253,10 +258,23 @@ void CDwgCtrl::ZoomWinDrawingUnit(double x1, double y1, double z1, double x2, do
 {
     if (!m_pDb)
         return;
-    POINT a = {0, 0}, b = {0, 0};
-    TransXyzPaperToPix(x1, y1, z1, a);
-    TransXyzPaperToPix(x2, y2, z2, b);
-    ZoomWindowIn(static_cast<short>(a.x), static_cast<short>(a.y), static_cast<short>(b.x), static_cast<short>(b.y));
+    OdGsView* pView = GetActiveView();
+    if (!pView)
+        return;
+    // The window in drawing units is zoomed to as it is: a part outside the view is neither cut to 16 bits nor
+    // clamped to the client area, which would zoom to another window.
+    OdGeMatrix3d toDevice = pView->worldToDeviceMatrix();
+    OdGePoint3d a = toDevice * OdGePoint3d(x1, y1, z1), b = toDevice * OdGePoint3d(x2, y2, z2);
+    auto pixel = [](double v) {
+        const double kFar = 1e9;
+        if (!(v > -kFar))
+            v = -kFar;
+        if (!(v < kFar))
+            v = kFar;
+        return static_cast<int>(std::floor(v + 0.5));
+    };
+    ZoomToPixelRect(CRect(pixel(a.x), pixel(a.y), pixel(b.x), pixel(b.y)));
+    RedrawNow();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -34,6 +34,7 @@ void CTiffDraw::Collect(const OdDbDatabasePtr& pDb)
 {
     if (!pDb)
         return;
+    m_converted.clear();
     try
     {
         OdDbDatabase& db = *pDb;
@@ -57,6 +58,7 @@ void CTiffDraw::Collect(const OdDbDatabasePtr& pDb)
     {
         // What was changed until then stays changed.
     }
+    m_converted.clear();
 }
 
 void CTiffDraw::CollectLayout(OdDbDatabase& db, const OdString& strLayout)
@@ -74,12 +76,15 @@ void CTiffDraw::WalkBlock(const OdDbObjectId& blockId, bool bWrite)
     auto pBlock = blockId.openAs<OdDbBlockTableRecord>();
     if (!pBlock)
         throw OdError(eKeyNotFound);
+    const bool bConvert = m_converted.insert(blockId).second;
     // Texts appended during the walk are not walked again.
     const std::vector<OdDbObjectId> ids = pBlock->entities();
     for (const auto& id : ids)
     {
         OdDbEntityPtr pEnt = id.openAs<OdDbEntity>();
         if (!pEnt || pEnt->isErased())
+            continue;
+        if (!bConvert && !odCast<OdDbRasterImage>(pEnt))
             continue;
         ConvertEntity(pEnt, blockId, bWrite);
     }

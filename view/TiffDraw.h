@@ -1,6 +1,8 @@
 // The step run over a freshly read drawing: model-space raster images go when a paper-space layout is visited,
 // and block attributes become plain texts of the same look.
 #pragma once
+#include <set>
+
 #include "framework/Framework.h"
 #include "kit/db/Db.h"
 
@@ -19,4 +21,8 @@ private:
     // bWrite: the walk of model space before a paper-space layout, where raster images are erased.
     void ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blockId, bool bWrite);
     void WalkBlock(const OdDbObjectId& blockId, bool bWrite);
+
+    // Blocks whose references were converted in this step: a block walked again (model space, before every
+    // paper-space layout) only loses its images, so that no nested attribute becomes a text twice.
+    std::set<OdDbObjectId> m_converted;
 };

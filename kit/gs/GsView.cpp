@@ -1,5 +1,6 @@
 #include "kit/gs/GsView.h"
 #include "kit/gs/GsDevice.h"
+#include "kit/HostAppServices.h"
 #include "kit/db/DbRaster.h"
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,13 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
 }
 
 namespace {
+// The host's TEXTFILL decides for drawings read through host services; a drawing without them keeps its own.
+bool textFilled(const OdDbDatabase* db) {
+  if (!db) return true;
+  if (const OdDbHostAppServices* services = db->appServices()) return services->getTEXTFILL();
+  return db->getTEXTFILL();
+}
+
 // Device points of a world polyline; points within a pixel of the last kept one are dropped (the last
 // point always stays), so that small or distant curves cost what they show.
 void toDevicePoints(const OdGeMatrix3d& m, const OdGePoint3d* w, uint32_t n, std::vector<OdGePoint2d>& out, uint32_t stride = 1) {
@@ -294,7 +302,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           dt.xDir = deviceVector(m, tr.xDir);
           dt.yDir = deviceVector(m, tr.yDir);
           dt.estimatedWidth = deviceVector(m, tr.xDir.normal() * tr.estimatedWidth).length();
-          dt.filled = !db || db->getTEXTFILL();
+          dt.filled = textFilled(db);
           dt.bold = tr.bold;
           dt.italic = tr.italic;
           if (dt.yDir.length() >= 0.5) target.text(s, dt);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "control/QuillonCtrl.h"
+
+#include <psapi.h>
 #include "TestFiles.h"
 #include "view/KVOpenDwg.h"
 
@@ -63,6 +65,24 @@ protected:
                              0};
         return m_pDisp->Invoke(Id(name), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, pResult, nullptr,
                                nullptr);
+    }
+
+    // The method with the two strings passed by reference, as a script passes its variables; its result.
+    short GetCurBlockDataValuebyIndex(short nIndex, BSTR& tag, BSTR& value)
+    {
+        VARIANT args[3];
+        args[0].vt = VT_BYREF | VT_BSTR;
+        args[0].pbstrVal = &value;
+        args[1].vt = VT_BYREF | VT_BSTR;
+        args[1].pbstrVal = &tag;
+        args[2] = I2(nIndex);
+        DISPPARAMS params = {args, nullptr, 3, 0};
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(m_pDisp->Invoke(Id(L"GetCurBlockDataValuebyIndex"), IID_NULL, LOCALE_USER_DEFAULT,
+                                  DISPATCH_METHOD, &params, &result, nullptr, nullptr),
+                  S_OK);
+        return result.iVal;
     }
 
     static VARIANT I2(short v)
@@ -191,23 +211,33 @@ TEST_F(Automation, PenWidthsChangeOnlyForValidColourIndices)
 TEST_F(Automation, MissingBlockAttributeLeavesTheOutParametersAlone)
 {
     BSTR tag = SysAllocString(L"tag"), value = SysAllocString(L"value");
-    VARIANT args[3];
-    args[0].vt = VT_BYREF | VT_BSTR;
-    args[0].pbstrVal = &value;
-    args[1].vt = VT_BYREF | VT_BSTR;
-    args[1].pbstrVal = &tag;
-    args[2] = I2(5);
-    DISPPARAMS params = {args, nullptr, 3, 0};
-    VARIANT result;
-    VariantInit(&result);
-    ASSERT_EQ(m_pDisp->Invoke(Id(L"GetCurBlockDataValuebyIndex"), IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                              &params, &result, nullptr, nullptr),
-              S_OK);
-    EXPECT_EQ(result.iVal, -1);
+    EXPECT_EQ(GetCurBlockDataValuebyIndex(5, tag, value), -1);
     EXPECT_STREQ(tag, L"tag");
     EXPECT_STREQ(value, L"value");
     SysFreeString(tag);
     SysFreeString(value);
+}
+
+TEST_F(Automation, FoundBlockAttributeReplacesAndFreesTheCallersStrings)
+{
+    CString big('v', 4000);
+    m_pCtrl->m_dwgCtrl.m_curBlockAtt.AddAttribute("TAG", big);
+    BSTR tag = SysAllocString(L"old tag"), value = SysAllocString(std::wstring(4000, L'o').c_str());
+    auto call = [&] { return GetCurBlockDataValuebyIndex(0, tag, value); };
+    EXPECT_EQ(call(), 0);
+    EXPECT_STREQ(tag, L"TAG");
+    EXPECT_EQ(SysStringLen(value), 4000u);
+    // Each call hands over two new strings for the two it frees: the process does not grow with the calls.
+    PROCESS_MEMORY_COUNTERS before = {}, after = {};
+    before.cb = after.cb = sizeof before;
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(call(), 0);
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    EXPECT_LT(after.PagefileUsage, before.PagefileUsage + 10u * 1024 * 1024) << "5000 calls would leak 40 MB";
+    SysFreeString(tag);
+    SysFreeString(value);
+    m_pCtrl->m_dwgCtrl.m_curBlockAtt.Clear();
 }
 
 TEST_F(Automation, SetViewAreaAnswersZero)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "control/QuillonCtrl.h"
@@ -129,4 +130,95 @@ TEST_F(LayoutBar, TheToolbarHidesPrintViewAndPrintSetting)
     EXPECT_TRUE(SendMessageA(hBar, TB_ISBUTTONHIDDEN, 1150, 0));
     EXPECT_TRUE(SendMessageA(hBar, TB_ISBUTTONHIDDEN, 1151, 0));
     EXPECT_FALSE(SendMessageA(hBar, TB_ISBUTTONHIDDEN, 1149, 0));
+}
+
+namespace {
+
+HRESULT PutBool(CQuillonCtrl& ctrl, const wchar_t* name, bool value)
+{
+    IDispatch* pDisp = nullptr;
+    HRESULT hr = ctrl.GetControllingUnknown()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDisp));
+    if (FAILED(hr))
+        return hr;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    DISPID id = DISPID_UNKNOWN;
+    hr = pDisp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (SUCCEEDED(hr))
+    {
+        VARIANT v;
+        v.vt = VT_BOOL;
+        v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS params = {&v, &named, 1, 1};
+        hr = pDisp->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr,
+                           nullptr);
+    }
+    pDisp->Release();
+    return hr;
+}
+
+} // namespace
+
+TEST(ControlBars, BothBarsAreShownByDefaultBeforeTheWindowExists)
+{
+    OleInitialize(nullptr);
+    {
+        ComHolder ctrl;
+        EXPECT_TRUE(ctrl.p->m_bShowToobar);
+        EXPECT_TRUE(ctrl.p->m_bShowLayoutBar);
+    }
+    OleUninitialize();
+}
+
+TEST(ControlBars, PersistedBarsAreShownOrHiddenWhenTheWindowIsCreated)
+{
+    OleInitialize(nullptr);
+    HWND hParent = CreateWindowA("STATIC", "container", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                 nullptr, nullptr);
+    for (bool toolbar : {true, false})
+        for (bool layoutBar : {true, false})
+        {
+            std::string how = std::string("toolbar ") + (toolbar ? "shown" : "hidden") + ", layout bar " +
+                              (layoutBar ? "shown" : "hidden");
+            // Saved by one control, whose setters run before it has a window.
+            IStream* pStream = nullptr;
+            ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &pStream), S_OK);
+            {
+                ComHolder saved;
+                ASSERT_EQ(PutBool(*saved.p, L"ShowToobar", toolbar), S_OK) << how;
+                ASSERT_EQ(PutBool(*saved.p, L"ShowLayoutBar", layoutBar), S_OK) << how;
+                IPersistStreamInit* pPersist = nullptr;
+                ASSERT_EQ(saved.p->GetControllingUnknown()->QueryInterface(IID_IPersistStreamInit,
+                                                                           reinterpret_cast<void**>(&pPersist)),
+                          S_OK);
+                EXPECT_EQ(pPersist->Save(pStream, TRUE), S_OK) << how;
+                pPersist->Release();
+            }
+            // Loaded by another before its window is made.
+            ComHolder loaded;
+            IPersistStreamInit* pPersist = nullptr;
+            ASSERT_EQ(loaded.p->GetControllingUnknown()->QueryInterface(IID_IPersistStreamInit,
+                                                                        reinterpret_cast<void**>(&pPersist)),
+                      S_OK);
+            LARGE_INTEGER zero = {};
+            pStream->Seek(zero, STREAM_SEEK_SET, nullptr);
+            EXPECT_EQ(pPersist->Load(pStream), S_OK) << how;
+            pPersist->Release();
+            pStream->Release();
+            ASSERT_TRUE(loaded.p->CreateIn(hParent, CRect(0, 0, 600, 400))) << how;
+            EXPECT_EQ(loaded.p->m_bShowToobar != FALSE, toolbar) << how;
+            EXPECT_EQ(loaded.p->m_bShowLayoutBar != FALSE, layoutBar) << how;
+            auto shown = [](HWND h) { return (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+            EXPECT_EQ(shown(loaded.p->m_toolBar.GetSafeHwnd()), toolbar) << how;
+            EXPECT_EQ(shown(loaded.p->LayoutBar().GetSafeHwnd()), layoutBar) << how;
+            // The view takes the room of a hidden bar.
+            CRect rcView;
+            loaded.p->m_dwgCtrl.GetWindowRect(&rcView);
+            loaded.p->ScreenToClient(&rcView);
+            EXPECT_EQ(rcView.top == 0, !toolbar) << how;
+            EXPECT_EQ(rcView.bottom == 400, !layoutBar) << how;
+            loaded.p->DestroyWindow();
+        }
+    DestroyWindow(hParent);
+    OleUninitialize();
 }

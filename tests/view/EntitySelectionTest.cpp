@@ -303,26 +303,126 @@ LRESULT CALLBACK RecordCloseRequest(HWND hWnd, UINT msg, WPARAM wParam, LPARAM l
     return ::CallWindowProcA(g_containerProc, hWnd, msg, wParam, lParam);
 }
 
-TEST_F(EntitySelection, ACloseRequestEndsThePickAndGoesOnToTheTopWindow)
+TEST_F(EntitySelection, ACloseRequestEndsThePickAndGoesOnToItsWindowWithoutQuitting)
 {
     g_closeRequests.clear();
     g_containerProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(m_hParent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordCloseRequest)));
     InputScript script(m_view.m_hWnd);
     script.Click(Pix(30, 10));
-    ::PostMessageA(m_view.m_hWnd, WM_CLOSE, 7, 8);
+    ::PostMessageA(m_hParent, WM_CLOSE, 7, 8);
     script.Click(Pix(120, 20));
     script.EndAll(m_view);
     m_view.SelectEntityBegin();
     EXPECT_FALSE(m_view.m_bSelectPick);
+    EXPECT_TRUE(g_closeRequests.empty()) << "the close waits for the outer loop";
     Pump();
     MSG msg;
-    EXPECT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_FALSE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the thread goes on";
     ::SetWindowLongPtrA(m_hParent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_containerProc));
     ASSERT_EQ(g_closeRequests.size(), 1u);
     EXPECT_EQ(g_closeRequests[0].first, 7u);
     EXPECT_EQ(g_closeRequests[0].second, 8);
     EXPECT_EQ(Selected(), Handles({m_drawing.line}));
+}
+
+namespace {
+
+// A message-only window that counts what reaches it and, on WM_APP, ends the pick of the view it was told.
+struct Recorder
+{
+    HWND hWnd = nullptr;
+    int posted = 0;
+    CDwgCtrl* pView = nullptr;
+
+    Recorder()
+    {
+        hWnd = ::CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ::SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        s_previous = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder::Proc)));
+    }
+    ~Recorder() { ::DestroyWindow(hWnd); }
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<Recorder*>(::GetWindowLongPtrA(h, GWLP_USERDATA));
+        if (self && msg == WM_APP)
+        {
+            self->pView->EndSelectPick();
+            return 0;
+        }
+        if (self && msg == WM_APP + 1)
+        {
+            ++self->posted;
+            return 0;
+        }
+        return ::CallWindowProcA(s_previous, h, msg, wParam, lParam);
+    }
+    static WNDPROC s_previous;
+};
+WNDPROC Recorder::s_previous = nullptr;
+
+DWORD WINAPI EndPickThenPost(void* pParam)
+{
+    HWND hWnd = static_cast<HWND>(pParam);
+    // Sent: handled inside the pick's wait for a message, which then takes the posted one.
+    ::SendMessageA(hWnd, WM_APP, 0, 0);
+    ::PostMessageA(hWnd, WM_APP + 1, 0, 0);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(EntitySelection, TheMessageTakenWhenThePickEndsIsProcessed)
+{
+    Pump();
+    Recorder recorder;
+    recorder.pView = &m_view;
+    HANDLE hThread = nullptr;
+    InputScript script(m_view.m_hWnd);
+    script.Then([&] { hThread = ::CreateThread(nullptr, 0, &EndPickThenPost, recorder.hWnd, 0, nullptr); });
+    m_view.SelectEntityBegin();
+    EXPECT_FALSE(m_view.m_bSelectPick);
+    EXPECT_EQ(recorder.posted, 1) << "taken by the pick's loop and dispatched, not dropped";
+    ASSERT_NE(hThread, nullptr);
+    ::WaitForSingleObject(hThread, 5000);
+    ::CloseHandle(hThread);
+    Pump();
+    EXPECT_EQ(recorder.posted, 1);
+}
+
+TEST_F(EntitySelection, AViewDestroyedDuringThePickEndsIt)
+{
+    // Its window goes: the pick ends with the message that destroyed it.
+    InputScript script(m_view.m_hWnd);
+    script.Click(Pix(30, 10));
+    script.Then([this] { m_view.DestroyWindow(); });
+    script.EndAll(m_view);
+    bool bAfter = false;
+    script.Then([&] { bAfter = true; });
+    m_view.SelectEntityBegin();
+    EXPECT_FALSE(m_view.m_bSelectPick);
+    EXPECT_FALSE(bAfter) << "the loop ended with the destruction";
+    Pump();
+
+    // The whole view goes, window and object, while each of its picks waits.
+    for (bool bBlockAtt : {false, true})
+    {
+        auto* pView = new CDwgCtrl;
+        ASSERT_TRUE(pView->CreateView(&m_parent, CRect(0, 0, 200, 200), 2));
+        ASSERT_EQ(pView->OpenDatabase(m_drawing.db), 1);
+        InputScript doomed(pView->m_hWnd);
+        doomed.Then([pView] { delete pView; });
+        bool bLater = false;
+        doomed.Then([&] { bLater = true; });
+        if (bBlockAtt)
+            EXPECT_EQ(pView->ExtractBlockAttByWindow(), 1);
+        else
+            pView->SelectEntityBegin();
+        EXPECT_FALSE(bLater) << bBlockAtt;
+        Pump();
+        EXPECT_TRUE(bLater) << bBlockAtt;
+    }
 }
 
 TEST_F(EntitySelection, ZoomByEntityFramesTheSelectionAndWidensThinOnes)

@@ -2,6 +2,8 @@
 // area report after the right button, and how a zoom in between hands the button back.
 #include "SnapDrawing.h"
 
+#include <clocale>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -157,7 +159,9 @@ TEST_F(Tools, RightButtonCancelsAMeasureAndAThirdClickDoesNotMeasure)
     RightClick(Pixel(OdGePoint3d(60, 30, 0)));
     EXPECT_FALSE(m_view.m_bRubberLine);
     EXPECT_FALSE(m_view.m_bToolBusy);
-    EXPECT_EQ(m_view.m_nMeasureMode, 2) << "the modes keep their values";
+    EXPECT_EQ(m_view.m_nMeasureMode, -1) << "the tool is put down fully";
+    EXPECT_EQ(m_view.m_nOperation, -1);
+    EXPECT_EQ(m_view.m_editObject.m_nHighlight, CEditObject::kNone);
     // Further clicks belong to no tool: no dialog comes up.
     ModalScript script({testsupport::Click(IDCANCEL)});
     Click(Pixel(Shapes::LineEnd()));
@@ -311,4 +315,92 @@ TEST_F(Tools, AreaEdgesFollowAZoomAndTheVertexIsTheClickedPixelsPoint)
     HDC hdc = GetDC(m_view.m_hWnd);
     EXPECT_EQ(GetPixel(hdc, (a.x + b.x) / 2, a.y), RGB(255, 0, 0)) << "the edge was drawn again at its new place";
     ReleaseDC(m_view.m_hWnd, hdc);
+}
+
+namespace {
+
+// The pixels of the window along the segment from a to b.
+std::vector<COLORREF> PixelsAlong(HWND hWnd, POINT a, POINT b)
+{
+    std::vector<COLORREF> out;
+    HDC hdc = GetDC(hWnd);
+    const int n = 64;
+    for (int i = 0; i <= n; ++i)
+        out.push_back(GetPixel(hdc, a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n));
+    ReleaseDC(hWnd, hdc);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Tools, RightButtonCancelTakesTheRubberLineAwayAndLeavesAPanToolAllItsDrags)
+{
+    Open(Shapes::Make(4));
+    POINT start = Pixel(OdGePoint3d(120, 80, 0)), end = Pixel(OdGePoint3d(170, 110, 0));
+    std::vector<COLORREF> clean = PixelsAlong(m_view.m_hWnd, start, end);
+    m_view.StartMeasure();
+    Click(start);
+    Send(WM_MOUSEMOVE, 0, end);
+    ASSERT_NE(PixelsAlong(m_view.m_hWnd, start, end), clean) << "the rubber line is drawn";
+    RightClick(end);
+    EXPECT_EQ(PixelsAlong(m_view.m_hWnd, start, end), clean) << "and gone with the tool";
+    // A pan tool armed next keeps panning drag after drag: no measure waits under it.
+    m_view.PanByMouse();
+    for (int i = 0; i < 2; ++i)
+    {
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, POINT{300, 200});
+        Send(WM_MOUSEMOVE, MK_LBUTTON, POINT{320, 210});
+        Send(WM_LBUTTONUP, 0, POINT{320, 210});
+        EXPECT_EQ(g_bToolActive, 1) << i;
+        EXPECT_EQ(g_nToolKind, 0) << i;
+    }
+}
+
+TEST_F(Tools, TheSnapOutlineAndRubberLineLeaveNoGhostAfterARepaint)
+{
+    Open(Shapes::Make(4));
+    POINT lineStart = Pixel(Shapes::LineStart()), lineEnd = Pixel(Shapes::LineEnd());
+    m_view.StartMeasure();
+    POINT first = Pixel(OdGePoint3d(120, 80, 0));
+    Click(first);
+    // The line snaps: its outline is drawn, and the rubber line runs to its end.
+    Send(WM_MOUSEMOVE, 0, Offset(lineEnd, 1, 1));
+    ASSERT_EQ(m_view.m_editObject.m_nHighlight, CEditObject::kLine);
+    // An ordinary repaint wipes both.
+    m_view.RedrawNow();
+    std::vector<COLORREF> line = PixelsAlong(m_view.m_hWnd, lineStart, lineEnd);
+    std::vector<COLORREF> rubber = PixelsAlong(m_view.m_hWnd, first, lineEnd);
+    // The circle snaps next: moving the outline and the rubber line redraws neither of the old ones.
+    OdGePoint3d onCircle(Shapes::CircleCenter().x + Shapes::kCircleRadius, Shapes::CircleCenter().y, 0);
+    Send(WM_MOUSEMOVE, 0, Offset(Pixel(onCircle), 1, 0));
+    ASSERT_EQ(m_view.m_editObject.m_nHighlight, CEditObject::kCircle);
+    EXPECT_EQ(PixelsAlong(m_view.m_hWnd, lineStart, lineEnd), line) << "no outline is left on the line";
+    std::vector<COLORREF> now = PixelsAlong(m_view.m_hWnd, first, lineEnd);
+    // The new rubber line starts at the same point; only the far part of the old one is compared.
+    EXPECT_EQ(std::vector<COLORREF>(now.begin() + 32, now.end()), std::vector<COLORREF>(rubber.begin() + 32, rubber.end()))
+        << "no old rubber line is left";
+}
+
+TEST_F(Tools, AreaReportHasFullStopsWhateverTheLocale)
+{
+    const char* previous = setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    // A locale whose decimal separator is a comma.
+    const char* german = setlocale(LC_NUMERIC, "German_Germany.1252");
+    if (!german)
+        german = setlocale(LC_NUMERIC, "de-DE");
+    if (!german)
+        GTEST_SKIP() << "no German locale";
+    char probe[32];
+    snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale has a comma";
+    Open(Square::Make(6));
+    SetFourPixelsPerUnit();
+    m_view.StartArea();
+    for (int i = 0; i < 4; ++i)
+        Click(Pixel(Square::Corner(i)));
+    RightClick(Pixel(OdGePoint3d(100, 80, 0)));
+    setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "The drawing units : Meters \nThe area is\t 100.000000\nperimeter is\t 40.000000");
 }

@@ -3,10 +3,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "SnapDrawing.h"
 #include "control/QuillonApp.h"
 #include "kit/OdError.h"
+#include "kit/gs/DbGsManager.h"
+#include "kit/gs/GsRasterDevice.h"
 #include "view/DwgCtrl.h"
 #include "view/KitStrings.h"
 
@@ -169,4 +173,117 @@ TEST_F(Navigate, SwitchingLayoutsRebuildsTheDeviceAndKeepsTheNameAskedFor)
 
     m_view.SwitchLayout("Model");
     EXPECT_EQ(FromKitString(m_view.m_pDb->findActiveLayout()).CompareNoCase("Model"), 0);
+}
+
+using snapdrawing::UnitsPerPixel;
+
+TEST_F(Navigate, ZoomWindowKeepsTheRectangleToTheClientArea)
+{
+    struct Case
+    {
+        const char* how;
+        CRect asked, zoomed;
+    } cases[] = {
+        {"inside", {100, 50, 200, 150}, {100, 50, 200, 150}},
+        {"over the left and top", {-60, -40, 200, 150}, {0, 0, 200, 150}},
+        {"over the right and bottom", {500, 300, 900, 700}, {500, 300, 640, 480}},
+        {"over every side", {-100, -100, 1000, 1000}, {0, 0, 640, 480}},
+        {"given from the lower right", {200, 150, 100, 50}, {100, 50, 200, 150}},
+    };
+    for (const Case& c : cases)
+    {
+        m_view.ZoomExtents();
+        CKVGePoint centre;
+        m_view.TransXyPixToPaper((c.zoomed.left + c.zoomed.right) / 2, (c.zoomed.top + c.zoomed.bottom) / 2, centre);
+        double before = UnitsPerPixel(m_view);
+        m_view.ZoomWindowIn(static_cast<short>(c.asked.left), static_cast<short>(c.asked.top),
+                            static_cast<short>(c.asked.right), static_cast<short>(c.asked.bottom));
+        POINT q = Follow(centre);
+        EXPECT_NEAR(q.x, 320, 1) << c.how;
+        EXPECT_NEAR(q.y, 240, 1) << c.how;
+        double factor = std::min(640.0 / c.zoomed.Width(), 480.0 / c.zoomed.Height());
+        EXPECT_NEAR(before / UnitsPerPixel(m_view), factor, 1e-6) << c.how;
+    }
+    // A rectangle without width changes nothing.
+    double before = UnitsPerPixel(m_view);
+    m_view.ZoomWindowIn(100, 50, 100, 150);
+    EXPECT_DOUBLE_EQ(UnitsPerPixel(m_view), before);
+}
+
+TEST_F(Navigate, ZoomWinDrawingUnitZoomsToItsWindowAlsoOutsideTheView)
+{
+    struct Case
+    {
+        const char* how;
+        POINT from, to; // pixels of the drawing window's corners before the zoom
+    } cases[] = {
+        {"inside the view", {100, 50}, {200, 150}},
+        {"partly outside", {-50, 100}, {50, 200}},
+        {"wholly outside", {-300, -200}, {-200, -100}},
+        {"beyond 16-bit pixels", {40000, 40000}, {40100, 40100}},
+    };
+    for (const Case& c : cases)
+    {
+        m_view.ZoomExtents();
+        CKVGePoint a, b, centre;
+        m_view.TransXyPixToPaper(c.from.x, c.from.y, a);
+        m_view.TransXyPixToPaper(c.to.x, c.to.y, b);
+        m_view.TransXyPixToPaper((c.from.x + c.to.x) / 2.0, (c.from.y + c.to.y) / 2.0, centre);
+        double before = UnitsPerPixel(m_view);
+        m_view.ZoomWinDrawingUnit(a.m_dPtx, a.m_dPty, a.m_dPtz, b.m_dPtx, b.m_dPty, b.m_dPtz);
+        POINT q = Follow(centre);
+        EXPECT_NEAR(q.x, 320, 1) << c.how;
+        EXPECT_NEAR(q.y, 240, 1) << c.how;
+        EXPECT_NEAR(before / UnitsPerPixel(m_view), 4.8, 1e-3) << c.how << ": 100 by 100 pixels fill 480";
+    }
+}
+
+TEST_F(Navigate, ViewportOfTheScreenViewIsTheClientArea)
+{
+    CRect rc = m_view.GetViewportRect(m_view.GetActiveView());
+    EXPECT_EQ(rc, CRect(0, 0, 640, 480));
+    EXPECT_TRUE(m_view.GetViewportRect(nullptr).IsRectEmpty());
+}
+
+TEST_F(Navigate, PanViewByPixelsMovesThePrinterViewOnlyWithItsFlag)
+{
+    // Without a printer device the flag moves nothing.
+    CKVGePoint w;
+    m_view.TransPtPixToPaper(200, 150, w);
+    m_view.PanViewByPixels(25, -10, TRUE);
+    POINT q = Follow(w);
+    EXPECT_EQ(q.x, 200);
+    EXPECT_EQ(q.y, 150);
+
+    // A second device over the same drawing stands for the printer's.
+    OdSmartPtr<OdGsRasterDevice> printer = odMake<OdGsRasterDevice>();
+    m_view.m_pPrintDevice = OdDbGsManager::setupActiveLayoutViews(printer.get(), m_view.m_pGiCtx.get());
+    ASSERT_TRUE(m_view.m_pPrintDevice);
+    m_view.m_pPrintDevice->onSize(OdGsDCRect(0, 800, 600, 0));
+    OdGsView* pPrint = m_view.GetPrintView();
+    ASSERT_NE(pPrint, nullptr);
+    OdGePoint3d p = pPrint->deviceToWorldMatrix() * OdGePoint3d(300, 200, 0);
+    m_view.PanViewByPixels(25, -10, TRUE);
+    OdGePoint3d moved = pPrint->worldToDeviceMatrix() * p;
+    EXPECT_NEAR(moved.x, 325, 1e-6);
+    EXPECT_NEAR(moved.y, 190, 1e-6);
+    q = Follow(w);
+    EXPECT_EQ(q.x, 200) << "the screen stays";
+    EXPECT_EQ(q.y, 150);
+    m_view.PanViewByPixels(25, -10, FALSE);
+    q = Follow(w);
+    EXPECT_EQ(q.x, 225);
+    EXPECT_EQ(q.y, 140);
+    m_view.m_pPrintDevice = OdGsDevicePtr();
+}
+
+TEST_F(Navigate, RedrawAllTellsTheDeviceTheWindowSizeAgain)
+{
+    m_view.m_pDevice->onSize(OdGsDCRect(0, 100, 50, 0));
+    EXPECT_EQ(m_view.RedrawAll(0), 0);
+    const OdGsDCRect& rc = m_view.m_pDevice->outputRect();
+    EXPECT_EQ(rc.m_min.x, 0);
+    EXPECT_EQ(rc.m_max.x, 640);
+    EXPECT_EQ(rc.m_min.y, 480);
+    EXPECT_EQ(rc.m_max.y, 0);
 }

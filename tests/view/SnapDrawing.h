@@ -48,6 +48,15 @@ inline void AddInsert(const OdDbBlockTableRecordPtr& owner, const OdDbBlockTable
     owner->appendOdDbEntity(ref);
 }
 
+// Drawing units per pixel along x at the view's current scale.
+inline double UnitsPerPixel(const CDwgCtrl& view)
+{
+    CKVGePoint a, b;
+    view.TransPtPixToPaper(0, 0, a);
+    view.TransPtPixToPaper(100, 0, b);
+    return a.DistanceTo(b) / 100;
+}
+
 // Where the entities of Shapes() are, in drawing units.
 struct Shapes
 {
@@ -184,13 +193,7 @@ protected:
     }
     static POINT Offset(POINT p, int dx, int dy) { return POINT{p.x + dx, p.y + dy}; }
     // Drawing units per pixel along x.
-    double UnitsPerPixel()
-    {
-        CKVGePoint a, b;
-        m_view.TransPtPixToPaper(0, 0, a);
-        m_view.TransPtPixToPaper(100, 0, b);
-        return a.DistanceTo(b) / 100;
-    }
+    double UnitsPerPixel() { return snapdrawing::UnitsPerPixel(m_view); }
     // Four pixels per drawing unit, the drawing point (80, 60) at the centre pixel (320, 240).
     void SetFourPixelsPerUnit()
     {

@@ -156,4 +156,26 @@ TEST(TiffDraw, ADrawingWithoutImagesOrReferencesIsLeftAsItIs)
     EXPECT_EQ(d.Live(d.db->getModelSpaceId()).size(), before);
 }
 
+TEST(TiffDraw, AttributesOfANestedReferenceBecomeTextsOnceWhateverTheLayouts)
+{
+    for (const wchar_t* active : {L"Model", L"Layout1"})
+    {
+        Drawing d(false, false);
+        // Model space: a reference of OUTER, which holds an attributed reference of INNER.
+        auto inner = d.AddBlock(L"INNER");
+        inner->appendOdDbEntity(odMake<OdDbCircle>());
+        auto outer = d.AddBlock(L"OUTER");
+        d.AddInsert(outer, inner, L"NESTED");
+        auto ref = odMake<OdDbBlockReference>();
+        ref->blockRecord = outer->objectId();
+        d.Space(d.db->getModelSpaceId())->appendOdDbEntity(ref);
+        d.db->setCurrentLayout(OdString(active));
+        CTiffDraw step;
+        step.Collect(d.db);
+        auto texts = d.LiveOf<OdDbText>(d.db->getModelSpaceId());
+        ASSERT_EQ(texts.size(), 1u) << OdString(active).toUtf8();
+        EXPECT_EQ(texts[0]->text, OdString(L"NESTED"));
+    }
+}
+
 } // namespace

@@ -329,3 +329,117 @@ TEST_F(ToolRouting, EscWorksWhileADialogOfTheViewIsUpButHotKeysDoNot)
     EXPECT_TRUE(PressKey('A'));
     EXPECT_EQ(g_nToolKind, 4);
 }
+
+namespace {
+
+using snapdrawing::UnitsPerPixel;
+
+// The drawing point at a client pixel.
+CKVGePoint PointAt(CDwgCtrl& view, POINT p)
+{
+    CKVGePoint w;
+    view.TransPtPixToPaper(p.x, p.y, w);
+    return w;
+}
+
+} // namespace
+
+TEST_F(ToolRouting, HotKeysActOnTheViewUnlessADialogOfTheViewIsUp)
+{
+    struct Case
+    {
+        WPARAM vk;
+        bool consumed;
+        int kind;      // the armed tool afterwards; 6 untouched
+        double zoom;   // pixels per unit afterwards over before; 1 when the view does not zoom
+    } cases[] = {
+        {43, true, 2, 0.75},  {187, true, 2, 0.75}, // the plus keys zoom out
+        {95, true, 1, 1.33},  {189, true, 1, 1.33}, // the minus keys zoom in
+        {65, true, 4, 0},     {97, true, 4, 0},     // zoom to the extents: the scale is checked apart
+        {80, true, 0, 1},     {82, true, 0, 1},     {112, true, 0, 1}, {114, true, 0, 1},
+        {87, true, 3, 1},     {119, true, 3, 1},
+        {VK_DELETE, true, 6, 1}, // deletes the selected markups: no tool
+        {'B', false, 6, 1},   {VK_ADD, false, 6, 1}, {VK_SUBTRACT, false, 6, 1}, {VK_F2, false, 6, 1},
+        {VK_RETURN, false, 6, 1},
+    };
+    for (BOOL bDialogUp : {FALSE, TRUE})
+        for (const Case& c : cases)
+        {
+            std::string how = "key " + std::to_string(c.vk) + (bDialogUp ? " with a dialog up" : "");
+            View().m_bDialogUp = bDialogUp;
+            g_bToolActive = 0;
+            g_nToolKind = 6;
+            // Half the scale of the extents, so that zooming to them shows.
+            View().ZoomExtents();
+            View().GetActiveView()->zoom(0.5);
+            double before = UnitsPerPixel(View());
+            EXPECT_EQ(PressKey(c.vk) != FALSE, c.consumed && !bDialogUp) << how;
+            double after = UnitsPerPixel(View());
+            if (bDialogUp || !c.consumed)
+            {
+                EXPECT_EQ(g_nToolKind, 6) << how;
+                EXPECT_EQ(g_bToolActive, 0) << how;
+                EXPECT_DOUBLE_EQ(after, before) << how;
+                continue;
+            }
+            EXPECT_EQ(g_nToolKind, c.kind) << how;
+            EXPECT_EQ(g_bToolActive, c.kind != 6 ? 1 : 0) << how;
+            if (c.zoom > 0)
+                EXPECT_NEAR(before / after, c.zoom, 1e-9) << how;
+            else
+                EXPECT_NEAR(before / after, 2, 1e-6) << how << ": back to the extents";
+        }
+    View().m_bDialogUp = FALSE;
+}
+
+TEST_F(ToolRouting, SysKeysAreNoHotKeys)
+{
+    MSG msg = {};
+    msg.hwnd = View().m_hWnd;
+    msg.message = WM_SYSKEYDOWN;
+    msg.wParam = 'A';
+    g_nToolKind = 6;
+    EXPECT_FALSE(Ctrl().PreTranslateMessage(&msg));
+    EXPECT_EQ(g_nToolKind, 6);
+}
+
+TEST_F(ToolRouting, TheWheelOverTheViewZoomsAboutTheCursorByItsDelta)
+{
+    RECT client;
+    GetClientRect(View().m_hWnd, &client);
+    struct Case
+    {
+        const char* how;
+        POINT at;      // client pixels of the view
+        short delta;
+        double zoom;   // pixels per unit afterwards over before
+    } cases[] = {
+        {"one notch forward", {200, 150}, 120, 1.333},
+        {"one notch back", {200, 150}, -120, 0.75},
+        {"a fast turn forward zooms once", {300, 200}, 480, 1.333},
+        {"a delta of 100", {200, 150}, 100, 1},
+        {"a delta of -100", {200, 150}, -100, 1},
+        {"no delta", {200, 150}, 0, 1},
+        {"on the left edge", {0, 150}, 120, 1},
+        {"on the top edge", {200, 0}, 120, 1},
+        {"past the right edge", {client.right, 150}, 120, 1},
+        {"outside the view", {-30, -30}, 120, 1},
+    };
+    for (const Case& c : cases)
+    {
+        double before = UnitsPerPixel(View());
+        CKVGePoint under = PointAt(View(), c.at);
+        POINT screen = c.at;
+        ClientToScreen(View().m_hWnd, &screen);
+        // Sent to the view as the system does; its default processing hands it on to the control.
+        ::SendMessageA(View().m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)),
+                       MAKELPARAM(screen.x, screen.y));
+        double after = UnitsPerPixel(View());
+        EXPECT_NEAR(before / after, c.zoom, 1e-9) << c.how;
+        if (c.zoom != 1)
+        {
+            CKVGePoint now = PointAt(View(), c.at);
+            EXPECT_NEAR(now.DistanceTo(under), 0, 1.5 * after) << c.how << ": the point under the cursor stays";
+        }
+    }
+}

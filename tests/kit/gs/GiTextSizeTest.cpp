@@ -188,4 +188,45 @@ TEST(GsRasterTextSize, BoxOfACapitalIsAsTallAsTheTextHeight) {
   EXPECT_NEAR(double(x1 - x0), 4 * 10 * kAdvanceH, 1.5);
 }
 
+// Records whether each text reached the back end filled.
+class TextFillRecorder : public OdGsRenderTarget {
+public:
+  std::vector<bool> filled;
+  void beginFrame(long, long, ODCOLORREF) override {}
+  void setClip(double, double, double, double) override {}
+  void polyline(const OdGsDrawStyle&, const OdGePoint2d*, size_t, bool) override {}
+  void polygon(const OdGsDrawStyle&, const OdGePoint2d*, const uint32_t*, size_t) override {}
+  void text(const OdGsDrawStyle&, const OdGsDeviceText& t) override { filled.push_back(t.filled); }
+  void endFrame() override {}
+};
+
+TEST(GsTextFill, TrueTypeTextFollowsTheHostsTextFillElseTheDrawingsOwn) {
+  struct Case { const char* how; bool withHost, hostFill, headerFill, filled; } cases[] = {
+      {"host fills, drawing says outline", true, true, false, true},
+      {"host outlines, drawing says fill", true, false, true, false},
+      {"no host, drawing says outline", false, true, false, false},
+      {"no host, drawing says fill", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    OdDbHostAppServices services;
+    services.setTEXTFILL(c.hostFill);
+    OdDbDatabasePtr db = c.withHost ? services.createDatabase() : OdDbDatabase::createWithDefaults();
+    db->header().textFill = c.headerFill ? 1 : 0;
+    addText(*db, L"FILL", 10, trueTypeStyle(*db, L"TT"));
+    gstest::Rendered r = gstest::render(db, 200, 100);
+    TextFillRecorder recorder;
+    r.device->render(recorder);
+    ASSERT_EQ(recorder.filled.size(), 1u) << c.how;
+    EXPECT_EQ(recorder.filled[0], c.filled) << c.how;
+    // The host's flag is read at each drawing: a change shows at the next update without a new device.
+    if (c.withHost) {
+      services.setTEXTFILL(!c.hostFill);
+      recorder.filled.clear();
+      r.device->render(recorder);
+      ASSERT_EQ(recorder.filled.size(), 1u) << c.how;
+      EXPECT_EQ(recorder.filled[0], !c.filled) << c.how;
+    }
+  }
+}
+
 }  // namespace
