@@ -162,6 +162,15 @@ TEST_F(PostScriptPrintTest, CancelledPrintDialogIsReportedAsAFailure)
     EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "something was printed";
 }
 
+TEST_F(PostScriptPrintTest, TheScreensTrueTypeFillComesBackAfterThePage)
+{
+    m_view.SetFillTrueTypeFont(FALSE);
+    PostScriptJob job = Print();
+    EXPECT_NE(job.glyphs.find("Quillon"), std::string::npos) << job.glyphs;
+    EXPECT_FALSE(theApp.m_openDwg.m_services.getTEXTFILL());
+    m_view.SetFillTrueTypeFont(TRUE);
+}
+
 TEST_F(PostScriptPrintTest, LandscapeTurnsTheDefaultPrintersPage)
 {
     m_view.m_nPrintLandscape = 2;
