@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <cstdint>
+
 namespace {
 
 const LCID kSystemDefaultLocale = 0x0800;
@@ -39,8 +41,13 @@ HRESULT EnumDispatchArrayToBytes(IDispatch* pObject, std::vector<BYTE>& bytes)
     // Counting by skipping bounds the copy by what the enumerator really holds.
     size_t count = 0;
     pEnum->Reset();
-    while (pEnum->Skip(1) == S_OK)
+    while (count <= kMaxEnumeratedElements && pEnum->Skip(1) == S_OK)
         ++count;
+    if (count > kMaxEnumeratedElements)
+    {
+        pEnum->Release();
+        return DISP_E_OVERFLOW;
+    }
     pEnum->Reset();
     bytes.reserve(count);
     for (size_t i = 0; i < count; ++i)
@@ -59,6 +66,30 @@ HRESULT EnumDispatchArrayToBytes(IDispatch* pObject, std::vector<BYTE>& bytes)
     }
     pEnum->Release();
     return S_OK;
+}
+
+BOOL IsReadableMemory(const void* p, size_t n)
+{
+    const DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                            PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
+    if (!p || n == 0 || begin + n < begin)
+        return FALSE;
+    const uintptr_t end = begin + n;
+    // Region by region: each must be committed and readable up to the range's end.
+    for (uintptr_t at = begin; at < end;)
+    {
+        MEMORY_BASIC_INFORMATION info = {};
+        if (::VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != sizeof info)
+            return FALSE;
+        if (info.State != MEM_COMMIT || !(info.Protect & kReadable) || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
+            return FALSE;
+        const uintptr_t regionEnd = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+        if (regionEnd <= at)
+            return FALSE;
+        at = regionEnd;
+    }
+    return TRUE;
 }
 
 HRESULT SafeArrayToBytes(const VARIANT& vData, std::vector<BYTE>& bytes)

@@ -338,6 +338,19 @@ short CQuillonCtrl::ReadFileBuffer(unsigned char* pBuffer, long nFileSize)
         m_dwgCtrl.m_strLastError = "Load drawing from memory failed: no bytes";
         return -1;
     }
+    // A script passes one byte by reference and any count: the bytes past it are the container's own.
+    if (IsUntrustedCaller())
+    {
+        m_dwgCtrl.m_strLastError =
+            "Load drawing from memory failed: ReadFileBuffer reads a raw address, which a web page may not pass "
+            "(use InputArray)";
+        return -1;
+    }
+    if (!IsReadableMemory(pBuffer, static_cast<size_t>(nFileSize)))
+    {
+        m_dwgCtrl.m_strLastError = "Load drawing from memory failed: the buffer is not readable memory of that size";
+        return -1;
+    }
     return OpenedFromMemory(m_dwgCtrl.OpenFromBuffer(pBuffer, static_cast<size_t>(nFileSize)));
 }
 
@@ -346,6 +359,12 @@ short CQuillonCtrl::InputArray(const VARIANT& vData)
     std::vector<BYTE> bytes;
     HRESULT hr = vData.vt == VT_DISPATCH ? EnumDispatchArrayToBytes(vData.pdispVal, bytes)
                                          : SafeArrayToBytes(vData, bytes);
+    if (hr == DISP_E_OVERFLOW)
+    {
+        m_dwgCtrl.m_strLastError.Format("Load drawing from memory failed: the collection holds more than %u elements",
+                                        static_cast<unsigned>(kMaxEnumeratedElements));
+        return -1;
+    }
     if (FAILED(hr))
     {
         m_dwgCtrl.m_strLastError.Format("Load drawing from memory failed: not an array of bytes (0x%08lx)",

@@ -2,6 +2,7 @@
 
 #include "markup/MarkupNumbers.h"
 #include "markup/XmlNode.h"
+#include "view/DwgCtrl.h"
 
 CKVDrawMarkDim::~CKVDrawMarkDim()
 {
@@ -9,11 +10,30 @@ CKVDrawMarkDim::~CKVDrawMarkDim()
     m_pView = nullptr;
 }
 
+HWND CKVDrawMarkDim::ViewWindow() const
+{
+    return m_pView ? m_pView->GetSafeHwnd() : nullptr;
+}
+
+void CKVDrawMarkDim::ReleaseMouse() const
+{
+    HWND hWnd = ViewWindow();
+    if (hWnd && ::GetCapture() == hWnd)
+        ::ReleaseCapture();
+}
+
 void CKVDrawMarkDim::Reset()
 {
+    if (m_bDragging)
+    {
+        // The markup may be gone already: the repaint, not the markup, takes the rubber band away.
+        m_bDragging = FALSE;
+        ReleaseMouse();
+        if (HWND hWnd = ViewWindow())
+            ::InvalidateRect(hWnd, nullptr, FALSE);
+    }
     m_pEntity = nullptr;
     m_nState = 0;
-    m_bDragging = FALSE;
 }
 
 void CKVDrawMarkDim::ResetDimSettings()

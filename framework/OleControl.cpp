@@ -492,6 +492,8 @@ STDMETHODIMP COleControl::QueryInterface(REFIID riid, void** ppv)
         *ppv = static_cast<IProvideClassInfo2*>(this);
     else if (IsEqualIID(riid, IID_ISpecifyPropertyPages))
         *ppv = static_cast<ISpecifyPropertyPages*>(this);
+    else if (IsEqualIID(riid, IID_IObjectSafety))
+        *ppv = static_cast<IObjectSafety*>(this);
     if (!*ppv) return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -1038,6 +1040,38 @@ STDMETHODIMP COleControl::GetGUID(DWORD dwGuidKind, GUID* pGUID)
     if (dwGuidKind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
     if (!m_piidEvents) return E_UNEXPECTED;
     *pGUID = *m_piidEvents;
+    return S_OK;
+}
+
+namespace {
+const DWORD kSafetyOptions = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
+
+// The interfaces whose safety a container may ask about: automation and persistence.
+bool IsSafetyInterface(REFIID riid, const IID* piidPrimary)
+{
+    return IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ||
+           (piidPrimary && IsEqualIID(riid, *piidPrimary)) || IsEqualIID(riid, IID_IPersist) ||
+           IsEqualIID(riid, IID_IPersistStreamInit) || IsEqualIID(riid, IID_IPersistStream) ||
+           IsEqualIID(riid, IID_IPersistPropertyBag) || IsEqualIID(riid, IID_IPersistStorage);
+}
+}  // namespace
+
+STDMETHODIMP COleControl::GetInterfaceSafetyOptions(REFIID riid, DWORD* pdwSupportedOptions, DWORD* pdwEnabledOptions)
+{
+    if (!pdwSupportedOptions || !pdwEnabledOptions) return E_POINTER;
+    *pdwSupportedOptions = 0;
+    *pdwEnabledOptions = 0;
+    if (!IsSafetyInterface(riid, m_piidPrimary)) return E_NOINTERFACE;
+    *pdwSupportedOptions = kSafetyOptions;
+    *pdwEnabledOptions = m_dwSafety;
+    return S_OK;
+}
+
+STDMETHODIMP COleControl::SetInterfaceSafetyOptions(REFIID riid, DWORD dwOptionSetMask, DWORD dwEnabledOptions)
+{
+    if (!IsSafetyInterface(riid, m_piidPrimary)) return E_NOINTERFACE;
+    if (dwOptionSetMask & ~kSafetyOptions) return E_FAIL;
+    m_dwSafety = (m_dwSafety & ~dwOptionSetMask) | (dwEnabledOptions & dwOptionSetMask);
     return S_OK;
 }
 

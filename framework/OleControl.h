@@ -14,6 +14,7 @@
 #include <ole2.h>
 #include <ocidl.h>
 #include <olectl.h>
+#include <objsafe.h>
 
 #include <initializer_list>
 #include <memory>
@@ -73,7 +74,8 @@ class COleControl : public CWnd,
                     public IPersistStorage,
                     public IConnectionPointContainer,
                     public IProvideClassInfo2,
-                    public ISpecifyPropertyPages {
+                    public ISpecifyPropertyPages,
+                    public IObjectSafety {
     DECLARE_DYNAMIC(COleControl)
 public:
     COleControl();
@@ -98,6 +100,9 @@ public:
     // State -----------------------------------------------------------------------------
     void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
     BOOL IsModified() const { return m_bModified; }
+    // The container said that the control's callers or its data may not be trusted (a web page): IObjectSafety.
+    BOOL IsUntrustedCaller() const { return (m_dwSafety & INTERFACESAFE_FOR_UNTRUSTED_CALLER) != 0; }
+    BOOL IsUntrustedData() const { return (m_dwSafety & INTERFACESAFE_FOR_UNTRUSTED_DATA) != 0; }
     // Repaints the window (if any) and tells the view advise sink.
     void InvalidateControl(LPCRECT lpRect = nullptr);
     // The container's site (no reference added), or null.
@@ -240,6 +245,12 @@ public:
     // ISpecifyPropertyPages
     STDMETHODIMP GetPages(CAUUID* pPages) override;
 
+    // IObjectSafety: safe for untrusted callers (automation) and untrusted data (persistence); the options a
+    // container enables are kept.
+    STDMETHODIMP GetInterfaceSafetyOptions(REFIID riid, DWORD* pdwSupportedOptions,
+                                           DWORD* pdwEnabledOptions) override;
+    STDMETHODIMP SetInterfaceSafetyOptions(REFIID riid, DWORD dwOptionSetMask, DWORD dwEnabledOptions) override;
+
 protected:
     afx_msg void OnPaint();
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
@@ -275,6 +286,7 @@ private:
     BOOL m_bUIActive = FALSE;
     BOOL m_bInFinalRelease = FALSE;
     LONG m_nFreezeEvents = 0;
+    DWORD m_dwSafety = 0;  // INTERFACESAFE_ options the container enabled
     std::unique_ptr<COleConnectionPoint> m_pEventPoint;
     std::unique_ptr<COleConnectionPoint> m_pPropNotifyPoint;
 };

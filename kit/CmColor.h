@@ -10,6 +10,10 @@ public:
 
   OdCmColor() = default;
   static OdCmColor fromIndex(int index) { OdCmColor c; c.setColorIndex(index); return c; }
+  // A colour stored as one 32-bit value with its method in the high byte, as multileaders, their styles
+  // and DWG table colours store it: 0xC0 by layer, 0xC1 by block, 0xC2 RGB, 0xC3 an index in the low
+  // byte, 0xC5 foreground, 0xC8 none; other values are taken as plain RGB.
+  static OdCmColor fromEncoded(uint32_t value);
 
   Method colorMethod() const { return m_method; }
   bool isByLayer() const { return m_method == kByLayer; }
@@ -41,6 +45,19 @@ inline int16_t OdCmColor::colorIndex() const {
     case kForeground: return 7;
     default: return m_index;
   }
+}
+
+inline OdCmColor OdCmColor::fromEncoded(uint32_t value) {
+  OdCmColor c;
+  switch (value >> 24) {
+    case 0xC0: break;
+    case 0xC1: c.setColorIndex(kACIbyBlock); break;
+    case 0xC3: c.setColorIndex((value & 0xFF) ? int(value & 0xFF) : 7); break;
+    case 0xC5: c.m_method = kForeground; c.m_index = 7; break;
+    case 0xC8: c.setColorIndex(257); break;
+    default: c.setRGB(value & 0xFFFFFF); break;
+  }
+  return c;
 }
 
 inline void OdCmColor::setColorIndex(int index) {

@@ -39,14 +39,6 @@ CKVMarker::CKVMarker() : m_timeCreated(std::time(nullptr))
 {
 }
 
-void CKVMarker::MoveGrip(const CKVGePoint&, int)
-{
-}
-
-void CKVMarker::RebuildGrips()
-{
-}
-
 void CKVMarker::GetTextBox(CKVGePoint& ptMin, CKVGePoint& ptMax) const
 {
     ptMin = m_ptTextMin;
@@ -60,22 +52,6 @@ void CKVMarker::SetTextBox(const CKVGePoint& ptMin, const CKVGePoint& ptMax)
 }
 
 void CKVMarker::DrawShape(CDC*, BOOL)
-{
-}
-
-void CKVMarker::UpdateLayout()
-{
-}
-
-void CKVMarker::SetBoxFromDevice(int, int, int, int)
-{
-}
-
-void CKVMarker::DrawOutlineAt(CDC*, POINT, POINT, POINT, POINT, POINT)
-{
-}
-
-void CKVMarker::DrawRubberBand(CDC*, int, int, int, int)
 {
 }
 
@@ -275,8 +251,9 @@ int CKVMarker::ComputeLeaderAt(POINT a, POINT b, POINT m, KVLeader& ld)
         return ld.nSide = kLeaderNone;
 
     // The y of each diagonal at M.x (products before the division; 64-bit so far tips cannot overflow).
-    const long long d1 = TL.y + (long long)(TL.y - BR.y) * (M.x - TL.x) / (TL.x - BR.x);
-    const long long d2 = BL.y + (long long)(BL.y - TR.y) * (M.x - BL.x) / (BL.x - TR.x);
+    using i64 = long long;
+    const i64 d1 = TL.y + (i64(TL.y) - BR.y) * (i64(M.x) - TL.x) / (i64(TL.x) - BR.x);
+    const i64 d2 = BL.y + (i64(BL.y) - TR.y) * (i64(M.x) - BL.x) / (i64(BL.x) - TR.x);
     const bool leftHalf = M.x < (BL.x + TR.x) / 2;
     const bool lowerHalf = M.y > (BL.y + TL.y) / 2;
     if (M.y >= d1 && M.y >= d2)

@@ -56,21 +56,36 @@ public:
     void ReadXml(const CXmlNode& node) override;
     void WriteXml(CString& strText) const override;
 
-    // Shape operations; the base does nothing.
+    // The rules every boxed shape shares; each shape brings its frame, its fill and its text box. The box is stored
+    // in drawing coordinates but laid out, reshaped and drawn as an upright rectangle in whole client pixels.
+    // Invalidates the bounds, turns the pixel text height into drawing units, then paints as Draw does (also when
+    // hidden).
+    void Redraw(CDC* pDC) override;
+    // The box corners and the tip in pixels, without margin.
+    void GetDeviceBounds(POINT& first, POINT& second) override;
+    // Moves what grip nIndex stands for to the point (0 to 3 a corner, 4 the whole markup, 5 the tip) and lays the
+    // shape out again; nothing for an index outside the grips held.
     virtual void MoveGrip(const CKVGePoint& pt, int nIndex);
+    // Grips on the corners, the centre and the tip; grips already there keep their state.
     virtual void RebuildGrips();
     virtual void GetTextBox(CKVGePoint& ptMin, CKVGePoint& ptMax) const;
     virtual void SetTextBox(const CKVGePoint& ptMin, const CKVGePoint& ptMax);
+    // The frame; the base draws none.
     virtual void DrawShape(CDC* pDC, BOOL bDraw);
+    // Squares the box to the screen through whole pixels and lays out the text box again; a box already upright on
+    // the screen keeps its stored coordinates exactly.
     virtual void UpdateLayout();
-
-    // What the creation tool asks of a shape class; the base does nothing.
+    // The fill under the frame; the base fills nothing.
+    virtual void FillShape(CDC* pDC);
+    // The grips of a selected shape; a shape that is not selected drops its grips.
+    virtual void DrawGrips(CDC* pDC);
+    // The shape's outline for pixel corners and a tip in the device context's raster mode (grip-drag feedback);
+    // the base draws nothing.
+    virtual void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m);
     // Sets box, tip and text box from two opposite client corners of a dragged rectangle.
     virtual void SetBoxFromDevice(int x1, int y1, int x2, int y2);
-    // The grip-drag outline for the client corners and tip given, in the caller's raster mode.
-    virtual void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m);
-    // The rubber band of a new shape of this class dragged between two client corners, drawn inverted. The tool
-    // draws the bands of the rectangle, rounded rectangle, ellipse and text box itself.
+    // The rubber band of a new shape of this class dragged between two client corners, drawn inverted; the base
+    // draws none.
     virtual void DrawRubberBand(CDC* pDC, int x1, int y1, int x2, int y2);
 
     // Only an enabled marker can be selected.
@@ -97,16 +112,6 @@ public:
     void BreakLines(HDC hdc, int nWidth);
     // Fills m_arrLinePos: line k's baseline lies k+1 text heights below the top of the text box.
     void PlaceLines();
-
-    // Whether m_ptBoxMin is the lower-left and m_ptBoxMax the upper-right corner on the screen. A layout step
-    // finds nothing to square then, and keeps the stored coordinates exactly rather than passing them through
-    // whole pixels.
-    BOOL IsUprightOnScreen() const;
-
-    // The element of a boxed shape: "<name>", the marker block, then "LineWidth" and, when given, "BordSpace".
-    void WriteShapeXml(CString& strText, const char* pszElement, double dLineWidth, const double* pdBordSpace) const;
-    // Reads that element: "KVMarkerIN" through the base, "LineWidth", and "BordSpace" when asked for.
-    void ReadShapeXml(const CXmlNode& node, double& dLineWidth, double* pdBordSpace);
 
     CKVGePoint m_ptBoxMin;
     CKVGePoint m_ptBoxMax;
@@ -140,7 +145,40 @@ public:
     BOOL m_bTextMark = FALSE;
     std::vector<CKVGridPoint> m_grips;
 
+    // Whether m_ptBoxMin is the lower-left and m_ptBoxMax the upper-right corner on the screen. A layout step
+    // finds nothing to square then, and keeps the stored coordinates exactly rather than passing them through
+    // whole pixels.
+    BOOL IsUprightOnScreen() const;
+
+    // The element of a boxed shape: "<name>", the marker block, then "LineWidth" and, when given, "BordSpace".
+    void WriteShapeXml(CString& strText, const char* pszElement, double dLineWidth, const double* pdBordSpace) const;
+    // Reads that element: "KVMarkerIN" through the base, "LineWidth", and "BordSpace" when asked for.
+    void ReadShapeXml(const CXmlNode& node, double& dLineWidth, double* pdBordSpace);
+
+protected:
+    // The stored box corners and tip in client pixels.
+    void GetDeviceBox(POINT& a, POINT& b, POINT& t) const;
+    // Normalises the pixel corners, stores them (m_ptBoxMin lower-left, m_ptBoxMax upper-right) and the tip, then
+    // lays out the shape's text box.
+    virtual void LayoutFromDevice(POINT a, POINT b, POINT t);
+    // The shape's text box for the normalised pixel box lo (lower-left) to hi (upper-right); the base takes the box.
+    virtual void LayoutTextBox(POINT lo, POINT hi);
+    // The text box inset from the pixel box by nInset pixels on every side.
+    void SetTextBoxInset(POINT lo, POINT hi, int nInset);
+    // The text box from its lower-left and upper-right pixels.
+    void SetTextBoxAtPixels(POINT lo, POINT hi);
+    // The tip of a new shape: a tenth of the width in from the left, a quarter of the height below the bottom.
+    static POINT DefaultTip(POINT a, POINT b);
+    static POINT CentreOf(POINT a, POINT b);
+    // Grips on the box corners and its centre, and with nCount 6 on the tip; grips already there keep their state.
+    void RebuildBoxGrips(int nCount);
+    // Fill (unless transparent), frame, text and grips, each over the former: 0 when hidden, else 1.
+    int DrawBoxed(CDC* pDC);
+    // The brush colour of a fill: the fill colour, grey for a disabled marker.
+    COLORREF FillColour() const;
+
 private:
+    void PaintBoxed(CDC* pDC);
     void WrapPiece(HDC hdc, const CString& piece, int nWidth);
     // The fields of the marker block, in file order.
     void ExchangeBlock(CKVFieldExchange& fx);

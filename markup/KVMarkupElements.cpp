@@ -1,10 +1,16 @@
 #include "markup/KVMarkupElements.h"
 
+#include "markup/KVMarkerCirRect.h"
+#include "markup/KVMarkerCloud.h"
+#include "markup/KVMarkerEllipse.h"
+#include "markup/KVMarkerText.h"
 #include "markup/KVRectangle.h"
 #include "markup/KVRedLine.h"
-// The other boxed shapes:
 
 // The dimension markups:
+#include "dimension/KVMDAngler.h"
+#include "dimension/KVMDLinear.h"
+#include "dimension/KVMDRadius.h"
 
 namespace {
 
@@ -17,10 +23,15 @@ std::unique_ptr<CKVEntity> Make()
 const KVMarkupElement kElements[] = {
     {"KVRedLine", Make<CKVRedLine>, kKindRedLine},
     {"KVMarkerRect", Make<CKVMarkerRect>, kKindRect},
-    // The other boxed shapes:
+    {"KVMarkerCirRect", Make<CKVMarkerCirRect>, kKindCirRect},
+    {"KVMarkerEllipse", Make<CKVMarkerEllipse>, kKindEllipse},
+    {"KVMarkerCloud", Make<CKVMarkerCloud>, kKindCloud},
+    {"CKVMarkerText", Make<CKVMarkerText>, kKindText},
 
     // The dimension markups:
-
+    {"KVMDLinear", Make<CKVMDLinear>, kKindNoTool},
+    {"KVMDAnguar", Make<CKVMDAngler>, kKindNoTool},
+    {"KVMDRadius", Make<CKVMDRadius>, kKindNoTool},
 };
 
 } // namespace

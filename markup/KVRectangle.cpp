@@ -3,35 +3,12 @@
 #include <algorithm>
 
 #include "framework/DC.h"
+#include "markup/GdiScope.h"
 #include "view/DwgCtrl.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerRect, CKVMarker)
 
 namespace {
-
-// Selects a GDI object into a device context for a scope; deletes it afterwards when owned.
-class ScopedSelect
-{
-public:
-    ScopedSelect(HDC hdc, HGDIOBJ obj, bool bOwned) : m_hdc(hdc), m_obj(obj), m_bOwned(bOwned)
-    {
-        m_old = ::SelectObject(hdc, obj);
-    }
-    ~ScopedSelect()
-    {
-        ::SelectObject(m_hdc, m_old);
-        if (m_bOwned)
-            ::DeleteObject(m_obj);
-    }
-    ScopedSelect(const ScopedSelect&) = delete;
-    ScopedSelect& operator=(const ScopedSelect&) = delete;
-
-private:
-    HDC m_hdc;
-    HGDIOBJ m_obj;
-    bool m_bOwned;
-    HGDIOBJ m_old;
-};
 
 // The callout outline from the tip M through Q, round the four corners away from the leader's side, P and M.
 bool OutlineVertices(int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, POINT p, POINT q, POINT (&pts)[8])
@@ -58,11 +35,6 @@ void BasePoints(const KVLeader& ld, POINT& p, POINT& q)
     q = firstIsP ? ld.second : ld.first;
 }
 
-HDC HdcOf(CDC* pDC)
-{
-    return pDC ? pDC->GetSafeHdc() : nullptr;
-}
-
 } // namespace
 
 CKVMarkerRect::CKVMarkerRect()
@@ -72,133 +44,9 @@ CKVMarkerRect::CKVMarkerRect()
     m_dBordSpace = DeviceLengthToWorld(4);
 }
 
-void CKVMarkerRect::LayoutFromDevice(POINT a, POINT b, POINT t)
+void CKVMarkerRect::LayoutTextBox(POINT lo, POINT hi)
 {
-    const POINT lo = {std::min(a.x, b.x), std::max(a.y, b.y)};
-    const POINT hi = {std::max(a.x, b.x), std::min(a.y, b.y)};
-    DeviceToWorld(t.x, t.y, m_ptMark);
-    DeviceToWorld(lo.x, lo.y, m_ptBoxMin);
-    DeviceToWorld(hi.x, hi.y, m_ptBoxMax);
-    const int bs = WorldLengthToDevice(m_dBordSpace);
-    CKVGePoint textMin = m_ptTextMin, textMax = m_ptTextMax;
-    DeviceToWorld(lo.x + bs, lo.y - bs, textMin);
-    DeviceToWorld(hi.x - bs, hi.y + bs, textMax);
-    SetTextBox(textMin, textMax);
-}
-
-void CKVMarkerRect::SetBoxFromDevice(int x1, int y1, int x2, int y2)
-{
-    const POINT lo = {std::min(x1, x2), std::max(y1, y2)};
-    const POINT hi = {std::max(x1, x2), std::min(y1, y2)};
-    const POINT tip = {lo.x + (hi.x - lo.x) / 10, lo.y + (lo.y - hi.y) / 4};
-    LayoutFromDevice(lo, hi, tip);
-}
-
-void CKVMarkerRect::UpdateLayout()
-{
-    if (IsUprightOnScreen())
-        return;
-    POINT a = {0, 0}, b = {0, 0}, t = {0, 0};
-    WorldToDevice(m_ptBoxMin, a);
-    WorldToDevice(m_ptBoxMax, b);
-    WorldToDevice(m_ptMark, t);
-    LayoutFromDevice(a, b, t);
-}
-
-void CKVMarkerRect::ReadXml(const CXmlNode& node)
-{
-    ReadShapeXml(node, m_dLineWidth, &m_dBordSpace);
-}
-
-void CKVMarkerRect::WriteXml(CString& strText) const
-{
-    WriteShapeXml(strText, "KVMarkerRect", m_dLineWidth, &m_dBordSpace);
-}
-
-void CKVMarkerRect::MoveGrip(const CKVGePoint& pt, int nIndex)
-{
-    if (nIndex < 0 || nIndex >= static_cast<int>(m_grips.size()))
-        return;
-    POINT q = {0, 0}, a = {0, 0}, b = {0, 0}, t = {0, 0};
-    WorldToDevice(pt, q);
-    WorldToDevice(m_ptBoxMin, a);
-    WorldToDevice(m_ptBoxMax, b);
-    WorldToDevice(m_ptMark, t);
-    switch (nIndex)
-    {
-    case kGripBoxMin:
-        a = q;
-        break;
-    case kGripUpperLeft:
-        a.x = q.x;
-        b.y = q.y;
-        break;
-    case kGripBoxMax:
-        b = q;
-        break;
-    case kGripLowerRight:
-        a.y = q.y;
-        b.x = q.x;
-        break;
-    case kGripCentre:
-    {
-        POINT c = {0, 0};
-        WorldToDevice(m_grips[kGripCentre].m_ptGrip, c);
-        const LONG dx = q.x - c.x, dy = q.y - c.y;
-        for (POINT* p : {&a, &b, &t})
-        {
-            p->x += dx;
-            p->y += dy;
-        }
-        break;
-    }
-    case kGripTip:
-        t = q;
-        break;
-    default:
-        return;
-    }
-    LayoutFromDevice(a, b, t);
-}
-
-void CKVMarkerRect::RebuildGrips()
-{
-    POINT a = {0, 0}, b = {0, 0};
-    WorldToDevice(m_ptBoxMin, a);
-    WorldToDevice(m_ptBoxMax, b);
-    const POINT pix[kGripTip] = {a, {a.x, b.y}, b, {b.x, a.y}, {(a.x + b.x) / 2, (a.y + b.y) / 2}};
-    CKVGePoint pts[kGripCount];
-    for (int i = 0; i < kGripTip; ++i)
-        DeviceToWorld(pix[i].x, pix[i].y, pts[i]);
-    pts[kGripTip] = m_ptMark;
-
-    if (m_grips.size() != static_cast<size_t>(kGripCount))
-    {
-        m_grips.clear();
-        for (int i = 0; i < kGripCount; ++i)
-        {
-            m_grips.emplace_back(m_pView);
-            m_grips.back().SetMarker(this);
-        }
-    }
-    for (int i = 0; i < kGripCount; ++i)
-        m_grips[i].SetPoint(pts[i], m_pView);
-}
-
-void CKVMarkerRect::GetDeviceBounds(POINT& first, POINT& second)
-{
-    POINT p[3] = {{0, 0}, {0, 0}, {0, 0}};
-    WorldToDevice(m_ptBoxMin, p[0]);
-    WorldToDevice(m_ptBoxMax, p[1]);
-    WorldToDevice(m_ptMark, p[2]);
-    first = second = p[0];
-    for (const POINT& q : p)
-    {
-        first.x = std::min(first.x, q.x);
-        first.y = std::max(first.y, q.y);
-        second.x = std::max(second.x, q.x);
-        second.y = std::min(second.y, q.y);
-    }
+    SetTextBoxInset(lo, hi, WorldLengthToDevice(m_dBordSpace));
 }
 
 void CKVMarkerRect::DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, POINT p,
@@ -212,16 +60,6 @@ void CKVMarkerRect::DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POI
     ::Polyline(hdc, pts, 8);
 }
 
-void CKVMarkerRect::DrawOutlineAt(CDC* pDC, POINT tl, POINT /*tr*/, POINT br, POINT /*bl*/, POINT m)
-{
-    KVLeader ld;
-    if (ComputeLeaderAt(tl, br, m, ld) == kLeaderNone)
-        return;
-    POINT p, q;
-    BasePoints(ld, p, q);
-    DrawLeaderFrame(pDC, ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, p, q);
-}
-
 void CKVMarkerRect::DrawPlainFrame(CDC* pDC, POINT tl, POINT br)
 {
     HDC hdc = HdcOf(pDC);
@@ -233,17 +71,20 @@ void CKVMarkerRect::DrawPlainFrame(CDC* pDC, POINT tl, POINT br)
     ::Rectangle(hdc, tl.x, tl.y, br.x, br.y);
 }
 
+void CKVMarkerRect::DrawWedgeFrame(CDC* pDC, const KVLeader& ld)
+{
+    POINT p, q;
+    BasePoints(ld, p, q);
+    DrawLeaderFrame(pDC, ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, p, q);
+}
+
 void CKVMarkerRect::DrawFrame(CDC* pDC)
 {
     KVLeader ld;
     if (ComputeLeader(ld) == kLeaderNone)
-    {
         DrawPlainFrame(pDC, ld.tl, ld.br);
-        return;
-    }
-    POINT p, q;
-    BasePoints(ld, p, q);
-    DrawLeaderFrame(pDC, ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, p, q);
+    else
+        DrawWedgeFrame(pDC, ld);
 }
 
 void CKVMarkerRect::FillShape(CDC* pDC)
@@ -253,8 +94,7 @@ void CKVMarkerRect::FillShape(CDC* pDC)
         return;
     KVLeader ld;
     ComputeLeader(ld);
-    const COLORREF cr = m_bMarkEnable ? m_crFill : RGB(0xA0, 0xA0, 0xA0);
-    HBRUSH hBrush = ::CreateSolidBrush(cr);
+    HBRUSH hBrush = ::CreateSolidBrush(FillColour());
     ScopedSelect brush(hdc, hBrush, true);
     if (ld.nSide == kLeaderNone)
     {
@@ -271,43 +111,30 @@ void CKVMarkerRect::FillShape(CDC* pDC)
     ::SetPolyFillMode(hdc, oldMode);
 }
 
-void CKVMarkerRect::DrawGrips(CDC* pDC)
+void CKVMarkerRect::DrawShape(CDC* pDC, BOOL)
 {
-    if (!m_bSelected)
-    {
-        m_grips.clear();
-        return;
-    }
-    RebuildGrips();
-    for (CKVGridPoint& grip : m_grips)
-        grip.Draw(pDC, TRUE);
+    DrawFrame(pDC);
 }
 
-int CKVMarkerRect::Draw(CDC* pDC, BOOL bDraw)
+void CKVMarkerRect::DrawOutlineAt(CDC* pDC, POINT tl, POINT, POINT br, POINT, POINT m)
 {
-    if (m_nHideType != 0)
-        return 0;
-    if (!m_bTransparent)
-        FillShape(pDC);
-    DrawFrame(pDC);
-    CKVMarker::Draw(pDC, bDraw);
-    DrawGrips(pDC);
-    return 1;
+    KVLeader ld;
+    if (ComputeLeaderAt(tl, br, m, ld) != kLeaderNone)
+        DrawWedgeFrame(pDC, ld);
 }
 
-void CKVMarkerRect::Redraw(CDC* pDC)
+void CKVMarkerRect::ReadXml(const CXmlNode& node)
 {
-    POINT first = {0, 0}, second = {0, 0};
-    GetDeviceBounds(first, second);
-    if (m_pView)
-    {
-        const RECT rc = {first.x, second.y, second.x, first.y};
-        m_pView->InvalidateRect(&rc, TRUE);
-    }
-    m_dTextHeight = DeviceLengthToWorld(m_nTextHeightPx);
-    if (!m_bTransparent)
-        FillShape(pDC);
-    DrawFrame(pDC);
-    CKVMarker::Draw(pDC, TRUE);
-    DrawGrips(pDC);
+    ReadShapeXml(node, m_dLineWidth, &m_dBordSpace);
 }
+
+void CKVMarkerRect::WriteXml(CString& strText) const
+{
+    WriteShapeXml(strText, "KVMarkerRect", m_dLineWidth, &m_dBordSpace);
+}
+
+int CKVMarkerRect::Draw(CDC* pDC, BOOL)
+{
+    return DrawBoxed(pDC);
+}
+

@@ -94,6 +94,7 @@ BEGIN_MESSAGE_MAP(CDwgCtrl, CWnd)
     ON_MESSAGE(kPrintSettingsMessage, OnPrintSettingsMessage)
     ON_COMMAND_RANGE(kMarkupMenuFirst, kMarkupMenuLast, OnMarkupMenuCommand)
     ON_WM_LBUTTONDBLCLK()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CDwgCtrl* GetCurDwgCtrl()

@@ -195,6 +195,8 @@ public:
     // follows the link that the last hover found.
     BOOL HoverHyperlink(int x, int y);
     void FollowHyperlink();
+    // A link that is not followed: the reason goes to the last error and into the tip.
+    void RefuseHyperlink(const CString& strRefusal);
 
     // Esc: ends the picks, puts the zoom or pan tool down and clears the selections. Measure and area go on.
     void CancelCommand();
@@ -495,6 +497,8 @@ protected:
     CKVRedLine* CurrentRedLine() const;
     // Arms the creation tool with a shape kind.
     void ArmMarkupTool(int nKind);
+    // Another window took the mouse: a dimension grip drag ends.
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
     // The control that holds this view (its parent window), or null.
     CQuillonCtrl* ParentControl() const;
     // Activates the control and gives it the focus.

@@ -1,5 +1,5 @@
 // Hyperlinks of the drawing: the tip and the link cursor while the mouse rests on a linked entity, and the click
-// that follows the link (a layout of the drawing, a file beside the drawing, or anything the shell opens).
+// that follows the link (a layout of the drawing, a web or mail address, or a document the shell opens).
 #include "view/DwgCtrl.h"
 
 #include <shellapi.h>
@@ -8,6 +8,7 @@
 
 #include "control/QuillonCtrl.h"
 #include "kit/OdError.h"
+#include "view/HyperlinkTarget.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ void CDwgCtrl::FollowHyperlink()
             pCtrl->SelectLayoutTab(strLayout);
         return;
     }
+    CString strLink = m_strLinkName;
     CString strTarget = m_strLinkName;
     strTarget.TrimLeft();
     if (strTarget.Left(2) == ".\\")
@@ -119,8 +121,25 @@ void CDwgCtrl::FollowHyperlink()
         int nSlash = m_strFileName.ReverseFind('\\');
         if (nSlash < 0)
             return;
-        g_pfnShellOpen(m_strFileName.Left(nSlash) + strTarget.Mid(1));
+        strLink = m_strFileName.Left(nSlash) + strTarget.Mid(1);
+    }
+    CString strOpen, strRefusal;
+    if (!CheckHyperlinkTarget(strLink, strOpen, strRefusal))
+    {
+        RefuseHyperlink(strRefusal);
         return;
     }
-    g_pfnShellOpen(m_strLinkName);
+    g_pfnShellOpen(strOpen);
+}
+
+void CDwgCtrl::RefuseHyperlink(const CString& strRefusal)
+{
+    m_strLastError = strRefusal;
+    if (!m_titleTip.GetSafeHwnd())
+        return;
+    POINT pt = {0, 0};
+    ::GetCursorPos(&pt);
+    ::ScreenToClient(m_hWnd, &pt);
+    m_titleTip.Hide();
+    m_titleTip.Show(CRect(pt.x, pt.y, pt.x + kTipWidth, pt.y + kTipHeight), strRefusal, "", kTipMargin);
 }

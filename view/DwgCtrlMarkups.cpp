@@ -329,6 +329,9 @@ void CDwgCtrl::SelectMarkupAt(int x, int y)
 
 int CDwgCtrl::HitTestMarkupGrips(int x, int y)
 {
+    // A dimension grip drag keeps its markup while Shift or Ctrl joins the button.
+    if (m_drawMarkDim.IsDragging())
+        return m_nDimMode;
     for (CKVEntity* p : m_markups)
     {
         if (p->IsDeleted() || !IsOnCurrentLayout(p))

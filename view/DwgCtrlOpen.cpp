@@ -2,6 +2,8 @@
 #include "view/DwgCtrl.h"
 #include "ui/ViewPrintPreview.h"
 
+#include <new>
+
 #include "control/DownloadWaitDlg.h"
 #include "control/QuillonApp.h"
 #include "kit/DbImporter.h"
@@ -257,9 +259,20 @@ int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
         ReleaseDrawing();
         m_pDb = pDb;
     }
-    catch (const std::exception& e)
+    // The reason never quotes the kit's message: that may carry bytes of the data, which are the caller's memory.
+    catch (const OdError& e)
     {
-        m_strLastError.Format("Load drawing from memory failed: %s", e.what());
+        m_strLastError.Format("Load drawing from memory failed: %s", odResultName(e.code()));
+        return -1;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_strLastError = "Load drawing from memory failed: out of memory";
+        return -1;
+    }
+    catch (const std::exception&)
+    {
+        m_strLastError = "Load drawing from memory failed";
         return -1;
     }
     // A drawing from memory has no name and no folder of its own.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockWalk.h"
 #include "kit/db/DbCurves.h"
 #include "kit/db/DbDictionary.h"
 #include "kit/db/DbPolylines.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-// Block references nest; a drawing whose blocks refer to themselves must not exhaust the stack.
-const int kMaxNesting = 32;
+// Owners nest; a damaged drawing whose entities own each other must not make the climb endless.
+const int kMaxNesting = OdDbBlockWalk::kMaxDepth;
 
 // Attributes each entity the view reports to its outermost owner entity below the layout's block, once.
 class SelectionReactor : public OdGsSelectionReactor
@@ -154,10 +155,12 @@ BOOL CEditObject::SnapObject(OdGsView* pView, OdDbObjectId layoutId, const CRect
     {
         EntityIdList selection;
         SelectObject(pView, layoutId, rcPick, selection);
+        OdDbBlockWalk walk(kPointerWalkBudget);
+        OdDbBlockWalk::Join join(walk);
         for (const OdDbObjectId& id : selection)
         {
             OdDbEntityPtr pEntity = id.openAs<OdDbEntity>();
-            if (pEntity && SnapEntity(pEntity.get(), pick, 0))
+            if (pEntity && SnapEntity(pEntity.get(), pick, walk))
                 return TRUE;
         }
     }
@@ -171,9 +174,9 @@ BOOL CEditObject::SnapObject(OdGsView* pView, OdDbObjectId layoutId, const CRect
     return FALSE;
 }
 
-BOOL CEditObject::SnapEntity(const OdDbEntity* pEntity, POINT ptPick, int nDepth)
+BOOL CEditObject::SnapEntity(const OdDbEntity* pEntity, POINT ptPick, OdDbBlockWalk& walk)
 {
-    if (!pEntity || nDepth > kMaxNesting)
+    if (!pEntity || !walk.visit())
         return FALSE;
     if (const OdDbLine* pLine = dynamic_cast<const OdDbLine*>(pEntity))
     {
@@ -214,16 +217,10 @@ BOOL CEditObject::SnapEntity(const OdDbEntity* pEntity, POINT ptPick, int nDepth
         HighlightArc();
         return TRUE;
     }
-    if (dynamic_cast<const OdDbBlockReference*>(pEntity))
-    {
-        OdRxObjectPtrArray pieces;
-        if (pEntity->explode(pieces) != eOk)
-            return FALSE;
-        for (const OdRxObjectPtr& piece : pieces)
-            if (SnapEntity(dynamic_cast<const OdDbEntity*>(piece.get()), ptPick, nDepth + 1))
-                return TRUE;
-        return FALSE;
-    }
+    if (const OdDbBlockReference* pRef = dynamic_cast<const OdDbBlockReference*>(pEntity))
+        return walk.explodeReference(*pRef, [&](const OdDbEntityPtr& pPiece) {
+            return SnapEntity(pPiece.get(), ptPick, walk) != FALSE;
+        });
     return FALSE;
 }
 

@@ -15,6 +15,7 @@ class OdGsView;
 class OdDbEntity;
 class OdDbDatabase;
 class OdGeExtents3d;
+class OdDbBlockWalk;
 
 // Entity ids in the order a selection found them.
 using EntityIdList = std::vector<OdDbObjectId>;
@@ -32,6 +33,8 @@ public:
     };
     // Pixel distance within which a pick is near a point.
     static const int kNearPixels = 3;
+    // Work of one walk under the pointer (a snap or a hyperlink test on a mouse move): small enough for every move.
+    static const unsigned kPointerWalkBudget = 200000;
 
     CEditObject();
     virtual ~CEditObject();
@@ -101,7 +104,8 @@ public:
     EntityIdList m_arrSelected;
 
 protected:
-    BOOL SnapEntity(const OdDbEntity* pEntity, POINT ptPick, int nDepth);
+    // Looks into block references within the walk of one pick.
+    BOOL SnapEntity(const OdDbEntity* pEntity, POINT ptPick, OdDbBlockWalk& walk);
     BOOL SnapLine(POINT ptPick, const OdGePoint3d& ptStart, const OdGePoint3d& ptEnd);
     BOOL SnapCircle(POINT ptPick, const OdGePoint3d& ptCenter, double dRadius);
     BOOL SnapArc(POINT ptPick, const OdGePoint3d& ptStart, const OdGePoint3d& ptEnd, const OdGePoint3d& ptCenter);

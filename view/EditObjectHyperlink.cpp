@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockWalk.h"
 #include "kit/OdError.h"
 #include "kit/db/DbHyperlink.h"
 #include "kit/gs/GsDevice.h"
@@ -14,9 +15,6 @@
 #include "view/KitStrings.h"
 
 namespace {
-
-// Block references nest; a drawing whose blocks refer to themselves must not exhaust the stack.
-const int kMaxLinkNesting = 32;
 
 POINT ToPixel(const OdGsView* pView, const OdGePoint3d& pt)
 {
@@ -34,28 +32,21 @@ bool PickBetween(POINT a, POINT b, POINT pick)
 
 // The entity's first hyperlink. For a block reference only its pieces count, and of those only one whose extents
 // on the screen hold the pick pixel (or whose extents are unknown).
-bool EntityHyperlink(const OdDbEntity* pEntity, const OdGsView* pView, POINT pick, int nDepth, OdString& name,
+bool EntityHyperlink(const OdDbEntity* pEntity, const OdGsView* pView, POINT pick, OdDbBlockWalk& walk, OdString& name,
                      OdString& text)
 {
-    if (!pEntity || nDepth > kMaxLinkNesting)
+    if (!pEntity || !walk.visit())
         return false;
-    if (dynamic_cast<const OdDbBlockReference*>(pEntity))
+    if (const OdDbBlockReference* pRef = dynamic_cast<const OdDbBlockReference*>(pEntity))
     {
-        OdRxObjectPtrArray pieces;
-        if (pEntity->explode(pieces) != eOk)
-            return false;
-        for (const OdRxObjectPtr& piece : pieces)
-        {
-            const OdDbEntity* pPiece = dynamic_cast<const OdDbEntity*>(piece.get());
-            if (!EntityHyperlink(pPiece, pView, pick, nDepth + 1, name, text))
-                continue;
+        return walk.explodeReference(*pRef, [&](const OdDbEntityPtr& pPiece) {
+            if (!EntityHyperlink(pPiece.get(), pView, pick, walk, name, text))
+                return false;
             OdGeExtents3d extents;
             if (pPiece->getGeomExtents(extents) != eOk)
                 return true;
-            if (PickBetween(ToPixel(pView, extents.minPoint()), ToPixel(pView, extents.maxPoint()), pick))
-                return true;
-        }
-        return false;
+            return PickBetween(ToPixel(pView, extents.minPoint()), ToPixel(pView, extents.maxPoint()), pick);
+        });
     }
     const OdDbEntityHyperlinkPE& pe = OdDbEntityHyperlinkPE::instance();
     OdDbHyperlinkCollectionPtr links = pe.getHyperlinkCollection(pEntity, false, true);
@@ -69,13 +60,13 @@ bool EntityHyperlink(const OdDbEntity* pEntity, const OdGsView* pView, POINT pic
     return true;
 }
 
-bool FirstHyperlink(const EntityIdList& selection, const OdGsView* pView, POINT pick, OdString& name,
-                    OdString& text)
+bool FirstHyperlink(const EntityIdList& selection, const OdGsView* pView, POINT pick, OdDbBlockWalk& walk,
+                    OdString& name, OdString& text)
 {
     for (const OdDbObjectId& id : selection)
     {
         OdDbEntityPtr pEntity = id.openAs<OdDbEntity>();
-        if (pEntity && EntityHyperlink(pEntity.get(), pView, pick, 0, name, text))
+        if (pEntity && EntityHyperlink(pEntity.get(), pView, pick, walk, name, text))
             return true;
     }
     return false;
@@ -115,7 +106,9 @@ BOOL CEditObject::FindHyperlink(OdGsView* pView, OdDbObjectId layoutId, const CR
     {
         EntityIdList selection;
         SelectObject(pView, layoutId, rcPick, selection);
-        bool bFound = FirstHyperlink(selection, pView, m_ptHyperlinkPick, name, text);
+        OdDbBlockWalk walk(kPointerWalkBudget);
+        OdDbBlockWalk::Join join(walk);
+        bool bFound = FirstHyperlink(selection, pView, m_ptHyperlinkPick, walk, name, text);
         // A paper-space layout shows model space through its viewports: look there under the same box.
         if (!bFound && m_pView && m_pView->m_pDb && !m_pView->m_pDb->getTILEMODE())
         {
@@ -123,7 +116,7 @@ BOOL CEditObject::FindHyperlink(OdGsView* pView, OdDbObjectId layoutId, const CR
             {
                 EntityIdList inViewport;
                 SelectObject(pViewport, OdDbObjectId(), rcPick, inViewport);
-                if ((bFound = FirstHyperlink(inViewport, pViewport, m_ptHyperlinkPick, name, text)))
+                if ((bFound = FirstHyperlink(inViewport, pViewport, m_ptHyperlinkPick, walk, name, text)))
                     break;
             }
         }

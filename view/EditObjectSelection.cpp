@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockWalk.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbSymbolTables.h"
 #include "kit/db/DbTexts.h"
@@ -133,6 +134,8 @@ void CEditObject::GetSelectionExtents(OdGeExtents3d& ext) const
     // An entity without extents contributes what the working box held before it.
     OdGeExtents3d work;
     bool bFirst = true;
+    // One walk measures the whole selection.
+    OdDbBlockWalk::Join join;
     for (const OdDbObjectId& id : m_arrSelected)
     {
         OdDbEntityPtr pEntity = OpenEntity(id);

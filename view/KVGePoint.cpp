@@ -28,9 +28,10 @@ double LeadingNumber(const char* first, const char* last) noexcept
     return r.ec == std::errc() ? value : 0.0;
 }
 
-// Appends "%.6f" of value with a full stop.
+// Appends "%.6f" of value with a full stop; a value that is not finite is written as 0, which reads back.
 void AppendFixed6(std::string& out, double value)
 {
+    if (!std::isfinite(value)) value = 0.0;
     char buf[400];  // the largest double has 309 integer digits
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
     out.append(buf, r.ec == std::errc() ? size_t(r.ptr - buf) : 0);

@@ -38,11 +38,13 @@ void CTiffDraw::Collect(const OdDbDatabasePtr& pDb)
     try
     {
         OdDbDatabase& db = *pDb;
+        OdDbBlockWalk walk;
+        OdDbBlockWalk::Join join(walk);
         const OdString active = db.findActiveLayout();
         auto pLayouts = db.getLayoutDictionaryId().openAs<OdDbDictionary>();
         if (!pLayouts)
             return;
-        CollectLayout(db, active);
+        CollectLayout(db, active, walk);
         // A copy: the walks add texts to blocks, not layouts, but stay safe if the dictionary changes.
         const std::vector<OdDbDictionary::Entry> entries = pLayouts->entries();
         for (const auto& entry : entries)
@@ -51,7 +53,7 @@ void CTiffDraw::Collect(const OdDbDatabasePtr& pDb)
                 continue;
             if (LayoutBlock(*pLayouts, entry.name).isNull())
                 continue;
-            CollectLayout(db, entry.name);
+            CollectLayout(db, entry.name, walk);
         }
     }
     catch (...)
@@ -61,21 +63,25 @@ void CTiffDraw::Collect(const OdDbDatabasePtr& pDb)
     m_converted.clear();
 }
 
-void CTiffDraw::CollectLayout(OdDbDatabase& db, const OdString& strLayout)
+void CTiffDraw::CollectLayout(OdDbDatabase& db, const OdString& strLayout, OdDbBlockWalk& walk)
 {
     auto pLayouts = db.getLayoutDictionaryId().openAs<OdDbDictionary>();
     if (!pLayouts)
         throw OdError(eKeyNotFound);
     if (strLayout.iCompare(OdString(L"Model")) != 0)
-        WalkBlock(LayoutBlock(*pLayouts, OdString(L"Model")), true);
-    WalkBlock(LayoutBlock(*pLayouts, strLayout), false);
+        WalkBlock(LayoutBlock(*pLayouts, OdString(L"Model")), true, walk);
+    WalkBlock(LayoutBlock(*pLayouts, strLayout), false, walk);
 }
 
-void CTiffDraw::WalkBlock(const OdDbObjectId& blockId, bool bWrite)
+void CTiffDraw::WalkBlock(const OdDbObjectId& blockId, bool bWrite, OdDbBlockWalk& walk)
 {
     auto pBlock = blockId.openAs<OdDbBlockTableRecord>();
     if (!pBlock)
         throw OdError(eKeyNotFound);
+    // Model space inserted into itself is not followed into itself.
+    OdDbBlockWalk::Enter in(walk, blockId);
+    if (!in)
+        return;
     const bool bConvert = m_converted.insert(blockId).second;
     // Texts appended during the walk are not walked again.
     const std::vector<OdDbObjectId> ids = pBlock->entities();
@@ -86,12 +92,15 @@ void CTiffDraw::WalkBlock(const OdDbObjectId& blockId, bool bWrite)
             continue;
         if (!bConvert && !odCast<OdDbRasterImage>(pEnt))
             continue;
-        ConvertEntity(pEnt, blockId, bWrite);
+        ConvertEntity(pEnt, blockId, bWrite, walk);
     }
 }
 
-void CTiffDraw::ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blockId, bool bWrite)
+void CTiffDraw::ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blockId, bool bWrite,
+                              OdDbBlockWalk& walk)
 {
+    if (!walk.visit())
+        return;
     if (odCast<OdDbRasterImage>(pEnt) && !odCast<OdDbWipeout>(pEnt))
     {
         // Images of the layout's own walk (model space on the model tab) stay and the walk goes on.
@@ -110,13 +119,8 @@ void CTiffDraw::ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blo
         pBlock->appendOdDbEntity(TextOfAttribute(*pAtt));
         pAtt->erase();
     }
-    OdRxObjectPtrArray pieces;
-    if (pRef->explode(pieces) != eOk)
-        return;
-    for (const auto& piece : pieces)
-    {
-        OdDbEntityPtr pPiece = odCast<OdDbEntity>(piece);
-        if (pPiece)
-            ConvertEntity(pPiece, blockId, bWrite);
-    }
+    walk.explodeReference(*pRef, [&](const OdDbEntityPtr& pPiece) {
+        ConvertEntity(pPiece, blockId, bWrite, walk);
+        return false;
+    });
 }

@@ -5,6 +5,7 @@
 
 #include "framework/Framework.h"
 #include "kit/db/Db.h"
+#include "kit/db/DbBlockWalk.h"
 
 class CTiffDraw
 {
@@ -17,10 +18,11 @@ public:
     CString m_strPath;  // local path of the drawing read last
 
 private:
-    void CollectLayout(OdDbDatabase& db, const OdString& strLayout);
+    // One walk bounds the whole step: nested references are followed within its nesting cap and budget.
+    void CollectLayout(OdDbDatabase& db, const OdString& strLayout, OdDbBlockWalk& walk);
     // bWrite: the walk of model space before a paper-space layout, where raster images are erased.
-    void ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blockId, bool bWrite);
-    void WalkBlock(const OdDbObjectId& blockId, bool bWrite);
+    void ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blockId, bool bWrite, OdDbBlockWalk& walk);
+    void WalkBlock(const OdDbObjectId& blockId, bool bWrite, OdDbBlockWalk& walk);
 
     // Blocks whose references were converted in this step: a block walked again (model space, before every
     // paper-space layout) only loses its images, so that no nested attribute becomes a text twice.

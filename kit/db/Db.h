@@ -11,6 +11,7 @@
 #include "kit/db/DbOpaqueEntity.h"
 #include "kit/db/DbPolylines.h"
 #include "kit/db/DbRaster.h"
+#include "kit/db/DbSortentsTable.h"
 #include "kit/db/DbSymbolTables.h"
 #include "kit/db/DbTexts.h"
 #include "kit/db/DbViewport.h"

@@ -1,4 +1,5 @@
 #include "kit/db/DbAnnotations.h"
+#include "kit/db/DbBlockWalk.h"
 #include "kit/db/DbSymbolTables.h"
 #include "kit/db/GeOcs.h"
 
@@ -7,22 +8,10 @@ using namespace odgeom;
 namespace {
 
 OdResult blockExtents(OdDbObjectId block, const OdGeMatrix3d& m, OdGeExtents3d& ext) {
-  ext = OdGeExtents3d();
-  NestingGuard guard;
-  if (guard.tooDeep()) return eInvalidExtents;
-  auto btr = block.openAs<OdDbBlockTableRecord>();
-  if (!btr) return eInvalidExtents;
-  for (const auto& id : btr->entities()) {
-    auto e = id.openAs<OdDbEntity>();
-    OdGeExtents3d ee;
-    if (e && e->getGeomExtents(ee) == eOk) ext.addExt(ee.transformBy(m));
-  }
-  return ext.isValidExtents() ? eOk : eInvalidExtents;
+  return odDbBlockContentsExtents(block, m, false, ext) ? eOk : eInvalidExtents;
 }
 
 OdResult blockExplode(const OdDbEntity& owner, OdDbObjectId block, const OdGeMatrix3d& m, OdRxObjectPtrArray& pieces) {
-  NestingGuard guard;
-  if (guard.tooDeep()) return eInvalidInput;
   auto btr = block.openAs<OdDbBlockTableRecord>();
   if (!btr) return eKeyNotFound;
   for (const auto& id : btr->entities()) {

@@ -1,4 +1,5 @@
 #include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockWalk.h"
 #include "kit/db/DbSymbolTables.h"
 #include "kit/db/GeOcs.h"
 
@@ -24,19 +25,7 @@ std::vector<OdSmartPtr<OdDbAttribute>> OdDbBlockReference::attributes() const {
 }
 
 OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& ext) const {
-  ext = OdGeExtents3d();
-  NestingGuard guard;
-  if (guard.tooDeep()) return eInvalidExtents;
-  auto btr = blockRecord.openAs<OdDbBlockTableRecord>();
-  if (btr) {
-    OdGeMatrix3d m = blockTransform();
-    for (const auto& id : btr->entities()) {
-      auto e = id.openAs<OdDbEntity>();
-      if (!e || dynamic_cast<OdDbAttributeDefinition*>(e.get())) continue;
-      OdGeExtents3d ee;
-      if (e->getGeomExtents(ee) == eOk) ext.addExt(ee.transformBy(m));
-    }
-  }
+  odDbBlockContentsExtents(blockRecord, blockTransform(), true, ext);
   for (const auto& a : attributes()) {
     OdGeExtents3d ee;
     if (!a->isInvisible() && a->getGeomExtents(ee) == eOk) ext.addExt(ee);
@@ -62,8 +51,6 @@ OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& m) {
 }
 
 OdResult OdDbBlockReference::explode(OdRxObjectPtrArray& pieces) const {
-  NestingGuard guard;
-  if (guard.tooDeep()) return eInvalidInput;
   auto btr = blockRecord.openAs<OdDbBlockTableRecord>();
   if (!btr) return eKeyNotFound;
   OdGeMatrix3d m = blockTransform();

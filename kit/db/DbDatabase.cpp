@@ -1,5 +1,6 @@
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbBlockReference.h"
+#include "kit/db/DbBlockWalk.h"
 #include <algorithm>
 #include <typeinfo>
 
@@ -170,6 +171,8 @@ namespace {
 // Extents of many references to few blocks: each block's contents are measured once.
 class ExtentsCache {
 public:
+  // A block whose measure is under way: references to it inside itself add nothing.
+  void measuring(OdDbObjectId id) { m_blocks[id.stub()] = OdGeExtents3d(); }
   bool entity(const OdDbEntity& e, OdGeExtents3d& out) {
     out = OdGeExtents3d();
     // Plain references only (an exact type test: no hierarchy walk for every other entity); arrays of
@@ -195,7 +198,9 @@ private:
     OdGeExtents3d ext;
     if (auto btr = id.openAs<OdDbBlockTableRecord>()) {
       ++m_depth;
+      OdDbBlockWalk* walk = OdDbBlockWalk::current();
       for (const auto& eid : btr->entities()) {
+        if (walk && !walk->visit()) break;
         auto e = eid.openAs<OdDbEntity>();
         if (!e || dynamic_cast<OdDbAttributeDefinition*>(e.get())) continue;
         OdGeExtents3d ee;
@@ -219,7 +224,13 @@ bool OdDbDatabase::updateExtents() {
   if (!ms) return false;
   OdGeExtents3d ext;
   ExtentsCache cache;
+  // One walk for the whole measure: arrays and annotations measure their blocks within its budget. Model space
+  // inserted into itself adds nothing, as it draws nothing.
+  OdDbBlockWalk::Join join;
+  OdDbBlockWalk::Enter inModelSpace(join.walk(), m_modelSpace);
+  cache.measuring(m_modelSpace);
   for (const auto& id : ms->entityIds) {
+    if (!join.walk().visit()) break;
     OdDbObject* o = id.stub() ? id.stub()->object.get() : nullptr;
     if (!o || o->isErased() || !o->isEntity()) continue;
     OdGeExtents3d ee;

@@ -55,6 +55,10 @@ public:
   OdGePoint3d insertionBase, extMin, extMax;
   double elevation = 0;
   OdDbPlotSettingsData plot;
+  // A plotted sheet (imported from DWF) is shown on its paper: limMin to limMax in this colour
+  // (0x00RRGGBB) under its content, whatever the view's background.
+  bool showPaper = false;
+  uint32_t paperColor = 0xFFFFFF;
 
   OdString getLayoutName() const { return name; }
   int getTabOrder() const { return tabOrder; }

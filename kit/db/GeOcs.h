@@ -29,12 +29,5 @@ inline double normalizeAngle(double a) {
   a = std::fmod(a, 2 * M_PI);
   return a < 0 ? a + 2 * M_PI : a;
 }
-// Guard against cyclic or absurdly deep block nesting in hostile drawings.
-struct NestingGuard {
-  static int& depth() { static thread_local int d = 0; return d; }
-  NestingGuard() { ++depth(); }
-  ~NestingGuard() { --depth(); }
-  bool tooDeep() const { return depth() > 32; }
-};
 
 }  // namespace odgeom

@@ -193,6 +193,8 @@ void DwfImporter::importBytes(const uint8_t* data, size_t size) {
     const DwfSheet& sheet = sheets[i];
     double w = sheet.hasPaper ? sheet.paperWidth : paperW, h = sheet.hasPaper ? sheet.paperHeight : paperH;
     OdDbLayoutPtr layout = layouts.make(sheet.title, w, h);
+    layout->showPaper = true;
+    layout->paperColor = sheet.paperColor;
     for (const DwfGraphic& g : sheet.graphics) {
       std::vector<uint8_t> w2d = package.readGraphic(g);
       W2dTarget target;

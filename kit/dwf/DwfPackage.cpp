@@ -1,6 +1,7 @@
 #include "kit/dwf/DwfPackage.h"
 #include "kit/OdError.h"
 #include "kit/dwf/DwfXml.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <locale>
@@ -147,6 +148,9 @@ void DwfPackage::readEPlotSection(const DwfXmlElement& section) {
         sheet.paperWidth = w[0] * toMm;
         sheet.paperHeight = h[0] * toMm;
       }
+      std::vector<double> rgb = numbers(paper->attributeOr("color"));
+      if (rgb.size() == 3 && std::all_of(rgb.begin(), rgb.end(), [](double v) { return v >= 0 && v <= 255; }))
+        sheet.paperColor = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
       std::vector<double> c = numbers(paper->attributeOr("clip"));
       if (c.size() == 4 && c[2] > c[0] && c[3] > c[1]) {
         sheet.hasClip = true;

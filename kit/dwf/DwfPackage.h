@@ -22,6 +22,7 @@ struct DwfSheet {
   int plotOrder = 0;
   bool hasPaper = false;
   double paperWidth = 0, paperHeight = 0;   // millimetres
+  uint32_t paperColor = 0xFFFFFF;           // 0x00RRGGBB; white unless the page says otherwise
   bool hasClip = false;
   double clip[4] = {0, 0, 0, 0};            // xmin ymin xmax ymax, millimetres
   std::vector<DwfGraphic> graphics;         // W2D streams in package order

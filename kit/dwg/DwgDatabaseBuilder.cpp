@@ -533,6 +533,21 @@ OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::s
         }
         return x;
     }
+    if (name == "SORTENTSTABLE") {
+        // Sort handles in the data stream (code 0), the block and the entities in the handle stream.
+        ObjectRecord::Streams s;
+        o.openStreams(m_version, m_file.codePage(), s);
+        auto table = odMake<OdDbSortentsTable>();
+        int32_t count = s.data.BL();
+        if (count < 0 || size_t(count) > s.data.bitsLeft() / 8 || size_t(count) > s.handles.bitsLeft() / 8)
+            throw DwgError("sort-entities count " + std::to_string(count) + " exceeds the object");
+        std::vector<uint64_t> sorts(static_cast<size_t>(count));
+        for (auto& h : sorts) h = s.data.H().value;
+        table->blockId = ref(s.handles.H(), self);
+        table->sortHandles.reserve(sorts.size());
+        for (uint64_t sort : sorts) table->sortHandles.emplace_back(ref(s.handles.H(), self), OdDbHandle(sort));
+        return table;
+    }
     if (name == "DBCOLOR") {
         // A colour of a colour book, which entities name instead of storing its RGB.
         ObjectRecord::Streams s;
@@ -984,10 +999,8 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 e->blockScale = vec(d.blockScale);
                 e->blockRotation = d.blockRotation;
                 e->normal = vec(d.hasBlock ? d.blockNormal : d.textNormal);
-                if (d.leaderColor.hasRgb) e->lineColor.setRGB(d.leaderColor.rgb & 0xFFFFFF);
-                else e->lineColor = colorOf(d.leaderColor);
-                if (d.textColor.hasRgb) e->textColor.setRGB(d.textColor.rgb & 0xFFFFFF);
-                else e->textColor = colorOf(d.textColor);
+                e->lineColor = d.leaderColor.hasRgb ? OdCmColor::fromEncoded(d.leaderColor.rgb) : colorOf(d.leaderColor);
+                e->textColor = d.textColor.hasRgb ? OdCmColor::fromEncoded(d.textColor.rgb) : colorOf(d.textColor);
                 ent = e;
             } else if (name == "ARC_DIMENSION") ent = makeDimension(o, 0x100);
             else if (name == "LARGE_RADIAL_DIMENSION") ent = makeDimension(o, 0x101);

@@ -197,10 +197,12 @@ OdDbObjectPtr DxfBuilder::readObject(const Tags& tags) {
   OdDbXrecord* xrec = nullptr;
   OdDbLayout* layout = nullptr;
   OdDbRasterImageDef* imgdef = nullptr;
+  OdDbSortentsTable* sortents = nullptr;
   if (kind == "DICTIONARY" || kind == "ACDBDICTIONARYWDFLT") { auto d = odMake<OdDbDictionary>(); dict = d.get(); obj = d; }
   else if (kind == "XRECORD") { auto x = odMake<OdDbXrecord>(); xrec = x.get(); obj = x; }
   else if (kind == "LAYOUT") { auto l = odMake<OdDbLayout>(); layout = l.get(); obj = l; }
   else if (kind == "IMAGEDEF") { auto d = odMake<OdDbRasterImageDef>(); imgdef = d.get(); obj = d; }
+  else if (kind == "SORTENTSTABLE") { auto t = odMake<OdDbSortentsTable>(); sortents = t.get(); obj = t; }
   else obj = odMake<OdDbUnknownObject>(kind);
   claimHandle(tags, obj);
 
@@ -211,6 +213,13 @@ OdDbObjectPtr DxfBuilder::readObject(const Tags& tags) {
   for (size_t i = 1; i < tags.size(); ++i) {
     const DxfTag& t = tags[i];
     int c = t.code;
+    if (sortents && marker == "AcDbSortentsTable") {
+      // entity (331) and sort handle (5) pairs after the block (330)
+      if (c == 330) sortents->blockId = ref(t);
+      else if (c == 331) sortents->sortHandles.emplace_back(ref(t), OdDbHandle());
+      else if (c == 5 && !sortents->sortHandles.empty()) OdDbHandle::parse(t.trimmed(), sortents->sortHandles.back().second);
+      continue;
+    }
     if (c == 5 || (c == 105 && marker.empty())) continue;
     if (c == 100) { marker = std::string(t.trimmed()); continue; }
     if (c == 102 && !xrec) { readAppGroup(*obj, tags, i); continue; }

@@ -773,8 +773,8 @@ void DxfBuilder::readMLeader(OdDbMLeader& m, const Tags& tags, size_t from) {
           case 172: m.contentType = intValue(t); break;
           case 343: if (m.textStyle.isNull()) m.textStyle = ref(t); break;
           case 344: if (m.blockContent.isNull()) m.blockContent = ref(t); break;
-          case 91: m.lineColor.setRGB(uint32_t(integer(t)) & 0xFFFFFF); break;
-          case 92: m.textColor.setRGB(uint32_t(integer(t)) & 0xFFFFFF); break;
+          case 91: m.lineColor = OdCmColor::fromEncoded(uint32_t(integer(t))); break;
+          case 92: m.textColor = OdCmColor::fromEncoded(uint32_t(integer(t))); break;
           default: break;
         }
         break;

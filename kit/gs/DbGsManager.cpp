@@ -71,6 +71,8 @@ OdGsDevicePtr OdDbGsManager::setupLayoutViews(OdDbObjectId layoutId, OdGsDevice*
   // paper view
   OdGsViewPtr paper = device->createView();
   paper->setBlock(block);
+  if (layout->showPaper && layout->limMax.x > layout->limMin.x && layout->limMax.y > layout->limMin.y)
+    paper->setPaper(layout->limMin, layout->limMax, layout->paperColor);
   device->addView(paper);
   OdDbObjectIdArray vps = layout->getViewports();
   bool placed = false;

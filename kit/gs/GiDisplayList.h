@@ -94,6 +94,8 @@ public:
   OdGeExtents3d extents;  // of every primitive but construction lines and rays
   // Entities that failed to vectorise (skipped).
   unsigned failures = 0;
+  // The drawing was too large for one list (its work budget or size limit): what follows was skipped.
+  bool truncated = false;
 
   void clear() { *this = OdGiDisplayList(); }
   size_t size() const { return primitives.size(); }

@@ -7,11 +7,30 @@
 #include "kit/OdString.h"
 #include "kit/gs/GiDisplayList.h"
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+// A font name shared by every piece of a text that uses it: copying a format never copies a long name.
+class OdGiMTextFont {
+public:
+  OdGiMTextFont() = default;
+  OdGiMTextFont(const OdString& name) : m_name(name.isEmpty() ? nullptr : std::make_shared<const OdString>(name)) {}
+  const OdString& name() const {
+    static const OdString none;
+    return m_name ? *m_name : none;
+  }
+  operator const OdString&() const { return name(); }
+  bool isEmpty() const { return !m_name; }
+  bool operator==(const OdGiMTextFont& o) const { return m_name == o.m_name || name() == o.name(); }
+  bool operator!=(const OdGiMTextFont& o) const { return !(*this == o); }
+
+private:
+  std::shared_ptr<const OdString> m_name;
+};
+
 struct OdGiMTextFormat {
-  OdString font;            // font of the piece; empty: the entity's text style
+  OdGiMTextFont font;       // font of the piece; empty: the entity's text style
   bool shapeFont = false;   // named as a shape font (\F, or a file name ending .shx)
   bool bold = false, italic = false;
   double height = 1;        // capital height, drawing units

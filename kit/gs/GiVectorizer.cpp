@@ -101,18 +101,25 @@ bool odgiSplinePoints(int degree, const std::vector<double>& knots, const std::v
 
 OdGiVectorizer::OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out) : m_db(db), m_out(out) {
   m_layer0 = db.getLayerZeroId().stub();
+  // Looked up once: every entity asks for them.
+  m_byLayerLinetype = db.getLinetypeByLayerId().stub();
+  m_byBlockLinetype = db.getLinetypeByBlockId().stub();
 }
 
 void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
-  for (const auto& id : btr->entities()) {
+  // A block inserted into itself (model space too) is drawn once, not again inside itself.
+  OdDbBlockWalk::Enter in(m_walk, blockId);
+  if (!in) return;
+  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     auto e = id.openAs<OdDbEntity>();
     if (e) vectorizeEntity(*e);
   }
 }
 
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
+  if (m_walk.exhausted()) return;
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
   if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
@@ -121,10 +128,12 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   Traits t;
   t.outerLayer = ent.layerId().stub();
   try {
+    OdDbBlockWalk::Join join(m_walk);
     entity(ent, t);
   } catch (const std::exception&) {
     ++m_out.failures;  // skip what could not be drawn; keep what it already gave
   }
+  if (m_walk.exhausted()) m_out.truncated = true;
   rec.numPrimitives = uint32_t(m_out.primitives.size()) - rec.firstPrimitive;
   if (rec.numPrimitives == 0) {
     m_unboundedPoints.clear();
@@ -171,8 +180,8 @@ OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Trait
   else s.color = fromColor(c);
   s.lineWeight = lineWeightOf(ent.lineWeight(), lr ? int16_t(lr->lineWeight()) : int16_t(25), t.blockLineWeight);
   OdDbStub* lt = ent.linetypeId().stub();
-  OdDbStub* byLayer = m_db.getLinetypeByLayerId().stub();
-  OdDbStub* byBlock = m_db.getLinetypeByBlockId().stub();
+  OdDbStub* byLayer = m_byLayerLinetype;
+  OdDbStub* byBlock = m_byBlockLinetype;
   if (!lt || lt == byLayer) lt = lr ? lr->linetype.stub() : nullptr;
   if (lt == byBlock) lt = t.blockLinetype;
   const auto* ltr = stubAs<OdDbLinetypeTableRecord>(lt);
@@ -190,11 +199,11 @@ OdGiVectorizer::Traits OdGiVectorizer::childTraits(const OdDbEntity& ref, const 
   c.blockColor = s.color;
   c.blockLayer = s.layer;
   OdDbStub* lt = ref.linetypeId().stub();
-  if (!lt || lt == m_db.getLinetypeByLayerId().stub()) {
+  if (!lt || lt == m_byLayerLinetype) {
     const auto* lr = stubAs<OdDbLayerTableRecord>(s.layer);
     lt = lr ? lr->linetype.stub() : nullptr;
   }
-  if (lt == m_db.getLinetypeByBlockId().stub()) lt = t.blockLinetype;
+  if (lt == m_byBlockLinetype) lt = t.blockLinetype;
   c.blockLinetype = lt;
   c.blockLineWeight = s.lineWeight;
   c.outerLayer = t.outerLayer;
@@ -204,11 +213,13 @@ OdGiVectorizer::Traits OdGiVectorizer::childTraits(const OdDbEntity& ref, const 
 
 void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld,
                            bool skipAttDefs) {
-  if (t.depth >= kMaxDepth) return;
+  OdDbBlockWalk::Enter in(m_walk, blockId);
+  if (!in) return;
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
   Traits c = childTraits(ref, t, blockToWorld);
-  for (const auto& id : btr->entities()) {
+  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
+    if (m_walk.exhausted()) break;
     auto e = id.openAs<OdDbEntity>();
     if (!e) continue;
     if (skipAttDefs && dynamic_cast<const OdDbAttributeDefinition*>(e.get())) continue;
@@ -228,7 +239,7 @@ double OdGiVectorizer::infiniteLength() const {
 }
 
 void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
-  if (ent.visibility() == OdDb::kInvisible || ent.isErased()) return;
+  if (ent.visibility() == OdDb::kInvisible || ent.isErased() || !m_walk.visit()) return;
   Style s = styleOf(ent, t);
   const OdGeMatrix3d& m = t.xform;
   std::vector<OdGePoint3d> pts;
@@ -297,22 +308,23 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(e->normal);
     int rows = std::max(1, std::min(e->rows, 1000)), cols = std::max(1, std::min(e->columns, 1000));
     if (rows * cols > 10000) rows = std::max(1, 10000 / cols);
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) {
+    const auto attributes = e->attributes();
+    for (int r = 0; r < rows && !m_walk.exhausted(); ++r)
+      for (int c = 0; c < cols && !m_walk.exhausted(); ++c) {
         OdGeVector3d off(c * e->columnSpacing, r * e->rowSpacing, 0);
         off = plane * (OdGeMatrix3d::rotation(e->rotation, OdGeVector3d::kZAxis) * off);
-        block(e->blockRecord, ent, t, m * OdGeMatrix3d::translation(off) * bt, true);
+        const OdGeMatrix3d cell = m * OdGeMatrix3d::translation(off);
+        block(e->blockRecord, ent, t, cell * bt, true);
+        // The attributes stand where the first cell has them; every cell shows them.
+        if (!attributes.empty()) {
+          Traits a = childTraits(ent, t, cell);
+          for (const auto& att : attributes) entity(*att, a);
+        }
       }
-    if (t.depth < kMaxDepth) {
-      Traits c = childTraits(ent, t, m);
-      for (const auto& a : e->attributes()) entity(*a, c);
-    }
   } else if (auto* e = dynamic_cast<const OdDbBlockReference*>(&ent)) {
     block(e->blockRecord, ent, t, m * e->blockTransform(), true);
-    if (t.depth < kMaxDepth) {
-      Traits c = childTraits(ent, t, m);
-      for (const auto& a : e->attributes()) entity(*a, c);
-    }
+    Traits c = childTraits(ent, t, m);
+    for (const auto& a : e->attributes()) entity(*a, c);
   } else if (auto* e = dynamic_cast<const OdDbDimension*>(&ent)) {
     block(e->blockRecord, ent, t, m * e->blockTransform(), true);
   } else if (auto* e = dynamic_cast<const OdDbTable*>(&ent)) {
@@ -377,9 +389,15 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
 // ---------------------------------------------------------------------------------------------------
 // emission
 
+bool OdGiVectorizer::room(size_t n) {
+  if (m_out.points.size() + n > kMaxPoints) m_walk.stop();
+  return m_walk.visit();
+}
+
 void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
   if (n == 0) return;
   for (size_t i = 0; i < n; ++i) if (!finite(p[i])) return;
+  if (!room(n)) return;
   OdGiPrimitive prim;
   prim.kind = OdGiPrimitive::kPolyline;
   prim.closed = closed && n > 2;
@@ -450,6 +468,9 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
   prim.layer = s.layer;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.firstLoop = uint32_t(m_out.loopSizes.size());
+  size_t n = 0;
+  for (const auto& l : loops) n += l.size();
+  if (!room(n)) return;
   for (const auto& l : loops) {
     if (l.size() < 3) continue;
     bool ok = true;
@@ -464,7 +485,7 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
 }
 
 void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
-  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength()) return;
+  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0)) return;
   OdGiPrimitive prim;
   prim.kind = OdGiPrimitive::kText;
   prim.color = s.color;
@@ -1141,6 +1162,28 @@ void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) 
   for (const auto& l : lay.lines) polyline(styled(l.fmt), {at(l.a), at(l.b)}, false, false);
 }
 
+void OdGiVectorizer::arrowHead(const Style& s, OdDbObjectId arrowBlock, const OdDbEntity& ref, const Traits& t,
+                               const OdGePoint3d& tip, const OdGePoint3d& next, double len, const OdGeVector3d& normal) {
+  OdGeVector3d d = next - tip;
+  if (d.length() < len * 1.5 || !(len > 0) || !std::isfinite(len)) return;
+  d.normalize();
+  OdGeVector3d n = normal.normal().crossProduct(d).normal();
+  if (n.isZeroLength()) return;
+  if (arrowBlock.openAs<OdDbBlockTableRecord>()) {
+    // Arrow blocks are drawn one unit long with their tip at the origin, pointing along +x.
+    OdGeMatrix3d m;
+    const OdGeVector3d x = -d * len, y = -n * len, z = normal.normal() * len;
+    const double cols[4][3] = {{x.x, x.y, x.z}, {y.x, y.y, y.z}, {z.x, z.y, z.z}, {tip.x, tip.y, tip.z}};
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 3; ++r) m.entry[r][c] = cols[c][r];
+    block(arrowBlock, ref, t, m, true);
+    return;
+  }
+  // The default: a closed filled arrow a third as wide as it is long.
+  OdGePoint3d b = tip + d * len;
+  polygon(s, {{tip, b + n * (len / 6), b - n * (len / 6)}});
+}
+
 void OdGiVectorizer::leader(const OdDbLeader& e, const Style& s, const Traits& t) {
   if (e.vertices.size() < 2) return;
   std::vector<OdGePoint3d> pts;
@@ -1149,27 +1192,33 @@ void OdGiVectorizer::leader(const OdDbLeader& e, const Style& s, const Traits& t
   if (!e.hasArrowHead) return;
   double asz = 0.18, scale = 1;
   if (auto ds = e.dimStyle.openAs<OdDbDimStyleTableRecord>()) { asz = ds->dimasz(); scale = ds->dimscale() > 0 ? ds->dimscale() : 1; }
-  double len = asz * scale * t.xform.scale();
-  OdGeVector3d d = pts[1] - pts[0];
-  if (d.length() < len * 1.5 || !(len > 0)) return;
-  d.normalize();
-  OdGeVector3d n = (t.xform * e.normal).normal().crossProduct(d).normal();
-  OdGePoint3d b = pts[0] + d * len;
-  polygon(s, {{pts[0], b + n * (len / 6), b - n * (len / 6)}});
+  arrowHead(s, OdDbObjectId(), e, t, pts[0], pts[1], asz * scale * t.xform.scale(), t.xform * e.normal);
 }
 
 void OdGiVectorizer::mleader(const OdDbMLeader& e, const Style& s, const Traits& t) {
+  // The leader and text colours are the entity's when by block, its layer's when by layer.
+  auto colorOf = [&](const OdCmColor& c) {
+    if (c.isByColor()) return OdGiColor::rgb(c.rgb());
+    if (c.isByLayer()) {
+      const auto* lr = stubAs<OdDbLayerTableRecord>(s.layer);
+      if (lr && lr->color.isByColor()) return OdGiColor::rgb(lr->color.rgb());
+      int i = lr ? lr->color.colorIndex() : 7;
+      return OdGiColor::index(i >= 1 && i <= 255 ? i : 7);
+    }
+    int i = c.colorIndex();
+    return i >= 1 && i <= 255 && !c.isByBlock() ? OdGiColor::index(i) : s.color;
+  };
   Style ls = s, ts = s;
-  if (e.lineColor.isByColor()) ls.color = OdGiColor::rgb(e.lineColor.rgb());
-  else if (e.lineColor.colorIndex() >= 1 && e.lineColor.colorIndex() <= 255) ls.color = OdGiColor::index(e.lineColor.colorIndex());
-  if (e.textColor.isByColor()) ts.color = OdGiColor::rgb(e.textColor.rgb());
-  else if (e.textColor.colorIndex() >= 1 && e.textColor.colorIndex() <= 255) ts.color = OdGiColor::index(e.textColor.colorIndex());
+  ls.color = colorOf(e.lineColor);
+  ts.color = colorOf(e.textColor);
+  const double arrow = (e.arrowSize > 0 ? e.arrowSize : 0.18) * t.xform.scale();
   for (const auto& l : e.leaders) {
     for (const auto& ln : l.lines) {
       std::vector<OdGePoint3d> pts;
       for (const auto& p : ln.points) pts.push_back(t.xform * p);
       pts.push_back(t.xform * l.landing);
       polyline(ls, pts, false);
+      if (pts.size() >= 2) arrowHead(ls, e.arrowHead, e, t, pts[0], pts[1], arrow, t.xform * e.normal);
     }
     if (l.doglegLength > 0) polyline(ls, {t.xform * l.landing, t.xform * (l.landing + l.dogleg.normal() * l.doglegLength)}, false);
   }
@@ -1345,6 +1394,7 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
     polyline(s, frame, true, false);
     return;
   }
+  if (!room(frame.size())) return;
   OdGiImageRun run;
   run.width = w;
   run.height = h;
@@ -1373,9 +1423,15 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
     if (e.displayFlags & OdDbRasterImage::kShow) {
       run.imageDef = e.imageDef.stub();
       if (def->embeddedData.empty() && !def->fileName.isEmpty()) {
-        OdDbHostAppServices fallback;
-        OdDbHostAppServices* services = m_db.appServices() ? m_db.appServices() : &fallback;
-        run.sourcePath = services->findFile(def->fileName, const_cast<OdDbDatabase*>(&m_db), OdDbHostAppServices::kDefault);
+        // Searched once per definition: a drawing may place one image many times.
+        auto found = m_imagePaths.find(run.imageDef);
+        if (found == m_imagePaths.end()) {
+          OdDbHostAppServices fallback;
+          OdDbHostAppServices* services = m_db.appServices() ? m_db.appServices() : &fallback;
+          found = m_imagePaths.emplace(run.imageDef, services->findFile(def->fileName, const_cast<OdDbDatabase*>(&m_db),
+                                                                        OdDbHostAppServices::kDefault)).first;
+        }
+        run.sourcePath = found->second;
       }
     }
   }

@@ -1,8 +1,10 @@
 // The front end: turns the entities of a block into display-list primitives, resolving colour
 // (index, ByLayer, ByBlock, true colour), linetype dashes and lineweight, and following block
-// references to any depth. An entity that cannot be drawn is skipped and counted.
+// references through one bounded walk. An entity that cannot be drawn is skipped and counted; once the walk's
+// budget or the list's size limit is reached the rest is skipped and the list is marked truncated.
 #pragma once
 #include "kit/db/Db.h"
+#include "kit/db/DbBlockWalk.h"
 #include "kit/gs/GiDisplayList.h"
 #include "kit/gs/GiShxFont.h"
 #include <map>
@@ -17,8 +19,8 @@ public:
   // Appends one top-level entity.
   void vectorizeEntity(const OdDbEntity& ent);
 
-  // Deepest block nesting followed.
-  static constexpr int kMaxDepth = 32;
+  // Points one display list holds at most (their memory, not the time, is the limit).
+  static constexpr size_t kMaxPoints = 16u << 20;
 
 private:
   struct Traits {
@@ -60,6 +62,10 @@ private:
   void dbText(const OdDbText& e, const Style& s, const Traits& t);
   void mtext(const OdDbMText& e, const Style& s, const Traits& t);
   void leader(const OdDbLeader& e, const Style& s, const Traits& t);
+  // An arrow len long (world units) at tip pointing away from next: the arrow block, else a closed
+  // filled triangle. Nothing when the segment is too short to hold it.
+  void arrowHead(const Style& s, OdDbObjectId arrowBlock, const OdDbEntity& ref, const Traits& t, const OdGePoint3d& tip,
+                 const OdGePoint3d& next, double len, const OdGeVector3d& normal);
   void mleader(const OdDbMLeader& e, const Style& s, const Traits& t);
   OdString typefaceOf(OdDbObjectId style) const;
   // Text output: shape fonts become strokes; TrueType text (and text whose shape font is not found)
@@ -85,14 +91,21 @@ private:
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;
 
+  // Room for n more points and one more primitive; false (and the list truncated) when there is none.
+  bool room(size_t n);
+
   const OdDbDatabase& m_db;
   OdGiDisplayList& m_out;
+  OdDbBlockWalk m_walk;
   OdDbStub* m_layer0 = nullptr;
+  OdDbStub* m_byLayerLinetype = nullptr;
+  OdDbStub* m_byBlockLinetype = nullptr;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
   std::vector<std::pair<size_t, size_t>> m_unboundedPoints;  // points of the current entity's infinite lines
   std::unordered_map<OdDbStub*, TextFont> m_styleFonts;
   std::map<std::wstring, TextFont> m_namedFonts;
   std::unordered_map<OdDbStub*, std::shared_ptr<const OdGiShxFont>> m_shapeFiles;  // of linetype shape styles
+  std::unordered_map<OdDbStub*, OdString> m_imagePaths;  // image definition: the file found for it
 };
 
 // Points along a bulged polyline segment from a to b (b included, a not), in the segment's plane.

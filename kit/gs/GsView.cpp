@@ -195,6 +195,9 @@ OdGeVector2d deviceVector(const OdGeMatrix3d& m, const OdGeVector3d& v) {
                       m.entry[1][0] * v.x + m.entry[1][1] * v.y + m.entry[1][2] * v.z);
 }
 
+// Capital height in pixels below which device text is drawn as its box.
+constexpr double kReadableTextPixels = 3;
+
 void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, const OdGsDevice::LayerStates& layers) {
   const OdGiDisplayList* list = device.displayListOf(&view);
   if (!list) return;
@@ -240,6 +243,18 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
     }
     return lastVisible;
   };
+  if (view.hasPaper()) {
+    // The sheet under its content: its own colour, white paper for a black-and-white palette.
+    OdGePoint2d mn, mx;
+    uint32_t rgb;
+    view.getPaper(mn, mx, rgb);
+    OdGsDrawStyle s;
+    s.color = mono ? device.getBackgroundColor() : ODRGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    const OdGePoint2d sheet[4] = {(m * OdGePoint3d(mn.x, mn.y, 0)).convert2d(), (m * OdGePoint3d(mx.x, mn.y, 0)).convert2d(),
+                                  (m * OdGePoint3d(mx.x, mx.y, 0)).convert2d(), (m * OdGePoint3d(mn.x, mx.y, 0)).convert2d()};
+    const uint32_t four = 4;
+    target.polygon(s, sheet, &four, 1);
+  }
   std::vector<OdGePoint2d> clip;
   const size_t numEntities = list->entities.size();
   for (size_t ei = 0; ei < numEntities; ++ei) {
@@ -279,7 +294,6 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       s.highlighted = highlighted;
       s.widthPx = lw ? std::max(1, int(std::lround(p.lineWeight / 100.0 * pxPerMm))) : 1;
       if (dot) {
-        if (p.kind == OdGiPrimitive::kText) continue;  // texts under a pixel are not drawn
         target.polyline(s, &centre, 1, false);
         break;
       }
@@ -305,7 +319,14 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           dt.filled = textFilled(db);
           dt.bold = tr.bold;
           dt.italic = tr.italic;
-          if (dt.yDir.length() >= 0.5) target.text(s, dt);
+          if (dt.yDir.length() >= kReadableTextPixels) {
+            target.text(s, dt);
+          } else {
+            // Too small to read (fonts draw nothing at this size): its box marks where it is.
+            const OdGeVector2d along = dt.xDir.normal() * dt.estimatedWidth;
+            const OdGePoint2d box[4] = {dt.origin, dt.origin + along, dt.origin + along + dt.yDir, dt.origin + dt.yDir};
+            target.polyline(s, box, 4, true);
+          }
           break;
         }
         case OdGiPrimitive::kImage: {

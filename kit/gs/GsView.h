@@ -45,6 +45,10 @@ public:
   // (empty: the viewport's rectangle alone clips).
   void setClipOutline(std::vector<OdGePoint3d> outline) { m_clipOutline = std::move(outline); }
   const std::vector<OdGePoint3d>& clipOutline() const { return m_clipOutline; }
+  // A sheet of paper (world rectangle, colour 0x00RRGGBB) drawn under everything the view shows.
+  void setPaper(const OdGePoint2d& min, const OdGePoint2d& max, uint32_t rgb) { m_hasPaper = true; m_paperMin = min; m_paperMax = max; m_paperRgb = rgb; }
+  bool hasPaper() const { return m_hasPaper; }
+  void getPaper(OdGePoint2d& min, OdGePoint2d& max, uint32_t& rgb) const { min = m_paperMin; max = m_paperMax; rgb = m_paperRgb; }
   // The pixel rectangle the view draws into: left, top, right, bottom (left <= right, top <= bottom).
   void screenRect(double& left, double& top, double& right, double& bottom) const;
 
@@ -100,6 +104,9 @@ private:
   double m_fieldWidth = 1, m_fieldHeight = 1;
   std::unordered_set<OdDbStub*> m_frozen;
   std::vector<OdGePoint3d> m_clipOutline;
+  bool m_hasPaper = false;
+  OdGePoint2d m_paperMin, m_paperMax;
+  uint32_t m_paperRgb = 0xFFFFFF;
 };
 
 // Draws every view of the device into a back end: each clipped to its rectangle and outline, entities

@@ -197,6 +197,63 @@ TEST(EnumDispatchArrayToBytes, AnObjectWithoutEnumeratorFails)
     EXPECT_EQ(EnumDispatchArrayToBytes(nullptr, bytes), E_FAIL);
 }
 
+TEST(EnumDispatchArrayToBytes, AnEnumeratorThatNeverEndsIsCutOff)
+{
+    // Every skip and every fetch succeeds.
+    class Endless : public Enumerable
+    {
+    public:
+        Endless() : Enumerable({}) {}
+        HRESULT STDMETHODCALLTYPE Next(ULONG n, VARIANT* out, ULONG* fetched) override
+        {
+            for (ULONG k = 0; k < n; ++k)
+                out[k] = I4(1);
+            if (fetched)
+                *fetched = n;
+            return S_OK;
+        }
+        HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return S_OK; }
+    } endless;
+    std::vector<BYTE> bytes;
+    EXPECT_EQ(EnumDispatchArrayToBytes(&endless, bytes), DISP_E_OVERFLOW);
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST(IsReadableMemory, OnlyCommittedReadablePagesOfTheWholeRange)
+{
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    const size_t page = info.dwPageSize;
+    // Three pages: readable, no access, then reserved only.
+    BYTE* base = static_cast<BYTE*>(::VirtualAlloc(nullptr, 3 * page, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(::VirtualAlloc(base, 2 * page, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(base + page, page, PAGE_NOACCESS, &old));
+    BYTE local[16] = {};
+    struct Case
+    {
+        const char* what;
+        const void* p;
+        size_t n;
+        BOOL readable;
+    } cases[] = {
+        {"a local buffer", local, sizeof local, TRUE},
+        {"a whole readable page", base, page, TRUE},
+        {"into a page without access", base, page + 1, FALSE},
+        {"a page without access", base + page, 1, FALSE},
+        {"a reserved page", base + 2 * page, 16, FALSE},
+        {"a low bogus address", reinterpret_cast<const void*>(0x10), 100, FALSE},
+        {"a huge size", local, size_t(0x7FFFFFFF), FALSE},
+        {"a range wrapping the address space", base, ~size_t(0) - 4, FALSE},
+        {"nothing", local, 0, FALSE},
+        {"no address", nullptr, 4, FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsReadableMemory(c.p, c.n), c.readable) << c.what;
+    ::VirtualFree(base, 0, MEM_RELEASE);
+}
+
 TEST(ByteArrayToBytes, NeverReadsBeyondTheArray)
 {
     SAFEARRAY* psa = SafeArrayCreateVector(VT_UI1, 0, 10);

@@ -114,6 +114,18 @@ protected:
         return x;
     }
 
+    // ReadFileBuffer through dispatch, the address passed as a byte by reference.
+    short ReadFileBuffer(unsigned char* p, long n)
+    {
+        VARIANT buffer;
+        buffer.vt = VT_BYREF | VT_UI1;
+        buffer.pbVal = p;
+        VARIANT result;
+        VariantInit(&result);
+        EXPECT_EQ(Call(L"ReadFileBuffer", {buffer, I4(n)}, &result), S_OK);
+        return result.iVal;
+    }
+
     CQuillonCtrl* m_pCtrl = nullptr;
     IDispatch* m_pDisp = nullptr;
 };
@@ -322,4 +334,71 @@ TEST_F(Automation, MemoryOpenOfWhatIsNoDrawingAnswersMinusOneWithAReason)
         EXPECT_FALSE(m_pCtrl->m_dwgCtrl.m_pDb) << c.what;
     }
     VariantClear(&array);
+}
+
+TEST_F(Automation, ReadFileBufferReadsOnlyReadableMemoryOfATrustedCaller)
+{
+    std::vector<BYTE> dxf = ReadWholeFile(QUILLON_SOURCE_DIR "/samples/plan.dxf");
+    ASSERT_FALSE(dxf.empty());
+    struct Case
+    {
+        const char* what;
+        unsigned char* p;
+        long n;
+        short result;
+    } cases[] = {
+        {"a bogus address", reinterpret_cast<unsigned char*>(0x1234), 1000, -1},
+        {"a huge size past the buffer", dxf.data(), 0x7FFFFFFF, -1},
+        {"the drawing", dxf.data(), static_cast<long>(dxf.size()), 0},
+    };
+    for (const Case& c : cases)
+    {
+        m_pCtrl->m_dwgCtrl.m_strLastError.Empty();
+        EXPECT_EQ(ReadFileBuffer(c.p, c.n), c.result) << c.what;
+        EXPECT_EQ(m_pCtrl->m_dwgCtrl.m_strLastError.IsEmpty(), c.result == 0) << c.what;
+    }
+    EXPECT_TRUE(m_pCtrl->m_dwgCtrl.m_pDb);
+}
+
+TEST_F(Automation, AContainerMarkingCallersUntrustedMakesReadFileBufferRefuse)
+{
+    IObjectSafety* pSafety = nullptr;
+    ASSERT_EQ(m_pCtrl->GetControllingUnknown()->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&pSafety)),
+              S_OK);
+    DWORD supported = 0, enabled = 0;
+    ASSERT_EQ(pSafety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled), S_OK);
+    EXPECT_EQ(supported, DWORD(INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA));
+    EXPECT_EQ(enabled, 0u);
+    EXPECT_EQ(pSafety->GetInterfaceSafetyOptions(IID_IOleObject, &supported, &enabled), E_NOINTERFACE);
+    EXPECT_EQ(pSafety->SetInterfaceSafetyOptions(IID_IDispatch, 0x100, 0x100), E_FAIL);
+    // As a browser does for a control in a page.
+    ASSERT_EQ(pSafety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                                 INTERFACESAFE_FOR_UNTRUSTED_CALLER),
+              S_OK);
+    ASSERT_EQ(pSafety->SetInterfaceSafetyOptions(IID_IPersistPropertyBag, INTERFACESAFE_FOR_UNTRUSTED_DATA,
+                                                 INTERFACESAFE_FOR_UNTRUSTED_DATA),
+              S_OK);
+    ASSERT_EQ(pSafety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled), S_OK);
+    EXPECT_EQ(enabled, DWORD(INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA));
+
+    std::vector<BYTE> dxf = ReadWholeFile(QUILLON_SOURCE_DIR "/samples/plan.dxf");
+    ASSERT_FALSE(dxf.empty());
+    EXPECT_EQ(ReadFileBuffer(dxf.data(), static_cast<long>(dxf.size())), -1);
+    EXPECT_NE(m_pCtrl->m_dwgCtrl.m_strLastError.Find("web page"), -1) << m_pCtrl->m_dwgCtrl.m_strLastError;
+    EXPECT_FALSE(m_pCtrl->m_dwgCtrl.m_pDb);
+    // The other memory opens take the bytes the script really passed.
+    VARIANT data = ByteArrayVariant(dxf);
+    VARIANT size;
+    size.vt = VT_UI8;
+    size.ullVal = dxf.size();
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(Call(L"InputArray2", {data, size}, &result), S_OK);
+    EXPECT_EQ(result.iVal, 0);
+    VariantClear(&data);
+
+    // Trusted again: the buffer opens.
+    ASSERT_EQ(pSafety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER, 0), S_OK);
+    EXPECT_EQ(ReadFileBuffer(dxf.data(), static_cast<long>(dxf.size())), 0);
+    pSafety->Release();
 }

@@ -19,6 +19,15 @@ check("the type information names the dispatch interface", function () {
     sc.AddObject("quillon", ctrl);
     return sc.Eval("TypeName(quillon)") == "_DQuillon";
 });
+// A script can hand ReadFileBuffer only a byte of its own by reference, with any count.
+check("ReadFileBuffer with a huge count answers -1 and the control lives on", function () {
+    var sc = new ActiveXObject("MSScriptControl.ScriptControl");
+    sc.Language = "VBScript";
+    sc.AddObject("quillon", ctrl);
+    sc.ExecuteStatement("Dim b : b = 0");
+    var r = sc.Eval("quillon.ReadFileBuffer(b, 2000000000)");
+    return r == -1 && ctrl.GetLastError().indexOf("Load drawing from memory failed") == 0 && ctrl.ZoomAll() === undefined;
+});
 check("an unknown member is refused", function () {
     try { ctrl.NoSuchMember(); return false; } catch (e) { return true; }
 });

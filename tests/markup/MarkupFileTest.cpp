@@ -5,6 +5,10 @@
 #include <clocale>
 #include <string>
 
+#include "markup/KVMarkerCirRect.h"
+#include "markup/KVMarkerCloud.h"
+#include "markup/KVMarkerEllipse.h"
+#include "markup/KVMarkerText.h"
 #include "markup/KVRectangle.h"
 #include "markup/KVRedLine.h"
 
@@ -35,9 +39,11 @@ const char kRectElement[] =
     "\t\t\t\t\t\t<MarkTitle>Marker 1</MarkTitle>\t\t\t\t\t\t<MarkLayoutName>Model</MarkLayoutName></KVMarkerIN>"
     "\t\t<LineWidth>0.00</LineWidth>\t\t<BordSpace>0.00</BordSpace></KVMarkerRect>";
 
-std::unique_ptr<CKVMarkerRect> MakeRect()
+// A boxed markup of any class with the fields of kRectElement's block.
+template <class T>
+std::unique_ptr<T> MakeMarker()
 {
-    auto r = std::make_unique<CKVMarkerRect>();
+    auto r = std::make_unique<T>();
     r->m_ptBoxMax = CKVGePoint(200, 150, 0);
     r->m_ptBoxMin = CKVGePoint(100, 50, 0);
     r->m_ptMark = CKVGePoint(110, 25, 0);
@@ -51,6 +57,23 @@ std::unique_ptr<CKVMarkerRect> MakeRect()
     r->m_strTitle = "Marker 1";
     r->m_strLayout = "Model";
     return r;
+}
+
+std::unique_ptr<CKVMarkerRect> MakeRect()
+{
+    return MakeMarker<CKVMarkerRect>();
+}
+
+// kRectElement's block under another element name, with the shape's own tail.
+std::string ShapeElement(const std::string& name, const char* bordSpace)
+{
+    std::string element = kRectElement;
+    const std::string block = element.substr(element.find("<KVMarkerIN>"));
+    const std::string blockOnly = block.substr(0, block.find("</KVMarkerIN>") + 13);
+    std::string tail = "\t\t<LineWidth>0.00</LineWidth>";
+    if (bordSpace)
+        tail += std::string("\t\t<BordSpace>") + bordSpace + "</BordSpace>";
+    return "<" + name + ">" + blockOnly + tail + "</" + name + ">";
 }
 
 std::unique_ptr<CKVRedLine> MakeRedLine()
@@ -109,6 +132,33 @@ TEST_F(MarkupFile, EachClassWritesItsElementByteForByte)
     m_view.m_markups.GetAt(0)->SetDeleted(TRUE);
     m_view.m_markups.AddTail(std::make_unique<CKVRedLine>());
     EXPECT_EQ(Saved(), Envelope(std::string(kRectElement) + "<KVRedLine><MarkLayoutName></MarkLayoutName></KVRedLine>"));
+}
+
+TEST_F(MarkupFile, EveryBoxedShapeWritesAndReadsItsElement)
+{
+    EXPECT_EQ(ShapeElement("KVMarkerRect", "0.00"), kRectElement);
+    m_view.m_markups.AddTail(MakeMarker<CKVMarkerCirRect>());
+    m_view.m_markups.AddTail(MakeMarker<CKVMarkerEllipse>());
+    m_view.m_markups.AddTail(MakeMarker<CKVMarkerCloud>());
+    m_view.m_markups.AddTail(MakeMarker<CKVMarkerText>());
+    // The ellipse keeps its border space of 2, the cloud has none.
+    const std::string file = Envelope(ShapeElement("KVMarkerCirRect", "0.00") + ShapeElement("KVMarkerEllipse", "2.00") +
+                                      ShapeElement("KVMarkerCloud", nullptr) + ShapeElement("CKVMarkerText", "0.00"));
+    EXPECT_EQ(Saved(), file);
+
+    // Read back, each as its class, and written again byte for byte; names in any case are read.
+    m_view.DeleteAllMarkups(FALSE);
+    std::string lower = file;
+    lower.replace(lower.find("<KVMarkerCloud>"), 15, "<kvmarkercloud>");
+    lower.replace(lower.find("</KVMarkerCloud>"), 16, "</kvmarkercloud>");
+    ASSERT_TRUE(m_view.LoadMarkupText(lower.c_str()));
+    ASSERT_EQ(m_view.m_markups.GetCount(), 4);
+    EXPECT_NE(At<CKVMarkerCirRect>(0), nullptr);
+    EXPECT_NE(At<CKVMarkerEllipse>(1), nullptr);
+    EXPECT_NE(At<CKVMarkerCloud>(2), nullptr);
+    ASSERT_NE(At<CKVMarkerText>(3), nullptr);
+    EXPECT_EQ(At<CKVMarkerText>(3)->m_strContent, CString("Hello"));
+    EXPECT_EQ(Saved(), file);
 }
 
 TEST_F(MarkupFile, ReadingGivesTheSameMarkupsWithNewIdsAndLoadThenSaveGivesTheSameBytes)

@@ -82,6 +82,7 @@ public:
         bi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         m_bmp = CreateDIBSection(m_dc.GetSafeHdc(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        m_bits = static_cast<const BYTE*>(bits);
         m_old = SelectObject(m_dc.GetSafeHdc(), m_bmp);
         Clear();
     }
@@ -98,14 +99,19 @@ public:
         RECT rc = {0, 0, m_cx, m_cy};
         FillRect(m_dc.GetSafeHdc(), &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
+    // The pixel, read from the bitmap's rows (blue, green, red; each row padded to four bytes); outside: CLR_INVALID.
     COLORREF At(int x, int y)
     {
+        if (x < 0 || y < 0 || x >= m_cx || y >= m_cy || !m_bits)
+            return CLR_INVALID;
         GdiFlush();
-        return GetPixel(m_dc.GetSafeHdc(), x, y);
+        const BYTE* p = m_bits + size_t(y) * ((m_cx * 3 + 3) & ~3) + size_t(x) * 3;
+        return RGB(p[2], p[1], p[0]);
     }
     // Pixels that are not white inside the rectangle [x0, x1) x [y0, y1).
     int CountInk(int x0, int y0, int x1, int y1)
     {
+        GdiFlush();
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
@@ -119,4 +125,5 @@ private:
     CDC m_dc;
     HBITMAP m_bmp = nullptr;
     HGDIOBJ m_old = nullptr;
+    const BYTE* m_bits = nullptr;
 };

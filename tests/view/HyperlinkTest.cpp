@@ -60,6 +60,54 @@ void Link(const OdDbEntityPtr& entity, const wchar_t* name, const wchar_t* descr
     OdDbEntityHyperlinkPE::instance().setHyperlinkCollection(entity.get(), links);
 }
 
+// Files made for one test in a folder of its own, removed with it.
+class Documents
+{
+public:
+    Documents()
+    {
+        char szTemp[MAX_PATH] = "";
+        ::GetTempPathA(MAX_PATH, szTemp);
+        m_strFolder.Format("%squillon_links_%lu", szTemp, static_cast<unsigned long>(::GetTickCount()));
+        ::CreateDirectoryA(m_strFolder, nullptr);
+    }
+    ~Documents()
+    {
+        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
+            if (!::DeleteFileA(*it))
+                ::RemoveDirectoryA(*it);
+        ::RemoveDirectoryA(m_strFolder);
+    }
+    // Makes the file (and its folders) under the folder.
+    void Add(const char* pszName)
+    {
+        CString strName = pszName;
+        for (int at = strName.Find('\\'); at >= 0; at = strName.Find('\\', at + 1))
+            if (::CreateDirectoryA(Path(strName.Left(at)), nullptr))
+                m_files.push_back(Path(strName.Left(at)));
+        HANDLE h = ::CreateFileA(Path(pszName), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            DWORD written = 0;
+            ::WriteFile(h, "x", 1, &written, nullptr);
+            ::CloseHandle(h);
+            m_files.push_back(Path(pszName));
+        }
+    }
+    CString Path(const char* pszName) const { return m_strFolder + "\\" + pszName; }
+    // The path in the form of a file: address after "file:///".
+    CString Url(const char* pszName) const
+    {
+        CString strUrl = Path(pszName);
+        strUrl.Replace('\\', '/');
+        return strUrl;
+    }
+
+private:
+    CString m_strFolder;
+    std::vector<CString> m_files;
+};
+
 void AddLinkedLine(const OdDbBlockTableRecordPtr& block, double y, const wchar_t* name, const wchar_t* description,
                    const wchar_t* subLocation = L"", double length = 100)
 {
@@ -80,6 +128,7 @@ struct Links
     static constexpr double kPadded = 160;      // "  .\padded.txt"
     static constexpr double kPaddedWeb = 200;   // "  http://example.com/padded"
     static constexpr double kPlain = 240;       // no link
+    static constexpr double kTable = 280;       // changed by the tests
     // The block's pieces, inserted at (150, 0): the linked one from (150, 20) to (170, 20), the plain one from
     // (150, 0) to (170, 0).
     static OdGePoint3d LinkedPiece() { return OdGePoint3d(160, 20, 0); }
@@ -100,6 +149,7 @@ struct Links
         AddLinkedLine(ms, kPadded, L"  .\\padded.txt", L"");
         AddLinkedLine(ms, kPaddedWeb, L"  http://example.com/padded", L"");
         AddLine(ms, OdGePoint3d(0, kPlain, 0), OdGePoint3d(100, kPlain, 0));
+        AddLinkedLine(ms, kTable, L"http://example.com/table", L"");
         OdDbBlockTableRecordPtr block = AddBlock(db, L"LINKED");
         AddLinkedLine(block, 20, L"http://example.com/piece", L"", L"", 20);
         AddLine(block, OdGePoint3d(0, 0, 0), OdGePoint3d(20, 0, 0));
@@ -164,6 +214,17 @@ protected:
         POINT p = {-1, -1};
         View().TransXyzPaperToPix(pt.x, pt.y, pt.z, p);
         return p;
+    }
+    // Gives the line of the table cases its link.
+    void SetTableLink(const CString& strLink)
+    {
+        OdDbBlockTableRecordPtr ms = ModelSpace(View().m_pDb);
+        for (const OdDbObjectId& id : ms->entities())
+        {
+            OdSmartPtr<OdDbLine> line = id.openAs<OdDbLine>();
+            if (line && line->start.y == Links::kTable)
+                Link(line, ToKitString(strLink).c_str(), L"");
+        }
     }
     // The middle of the model-space line at height y.
     POINT LineAt(double y) { return Pixel(OdGePoint3d(50, y, 0)); }
@@ -283,29 +344,100 @@ TEST_F(Hyperlink, ClicksHandOtherLinksToTheShell)
     {
         const char* what;
         double y;
+        bool inFolder; // the drawing and what is opened lie in the test's folder
         const char* drawing;
         const char* opened; // null: nothing is opened
     } cases[] = {
-        {"web link", Links::kWeb, "C:\\drawings\\plan.dwg", "http://example.com/plan"},
-        {"layout name in another case", Links::kWrongCase, "C:\\drawings\\plan.dwg", "http://example.com/c"},
-        {"relative link", Links::kRelative, "C:\\drawings\\site\\plan.dwg", "C:\\drawings\\site\\docs\\notes.txt"},
-        {"relative link after blanks", Links::kPadded, "C:\\drawings\\plan.dwg", "C:\\drawings\\padded.txt"},
-        {"relative link, drawing without a folder", Links::kRelative, "plan.dwg", nullptr},
-        {"other link after blanks goes unchanged", Links::kPaddedWeb, "plan.dwg", "  http://example.com/padded"},
+        {"web link", Links::kWeb, false, "C:\\drawings\\plan.dwg", "http://example.com/plan"},
+        {"layout name in another case", Links::kWrongCase, false, "C:\\drawings\\plan.dwg", "http://example.com/c"},
+        {"relative link", Links::kRelative, true, "site\\plan.dwg", "site\\docs\\notes.txt"},
+        {"relative link after blanks", Links::kPadded, true, "site\\plan.dwg", "site\\padded.txt"},
+        {"relative link, drawing without a folder", Links::kRelative, false, "plan.dwg", nullptr},
+        {"relative link to no document", Links::kRelative, false, "C:\\nowhere\\plan.dwg", nullptr},
+        {"other link after blanks goes unchanged", Links::kPaddedWeb, false, "plan.dwg", "  http://example.com/padded"},
     };
+    Documents docs;
+    docs.Add("site\\docs\\notes.txt");
+    docs.Add("site\\padded.txt");
     for (const Case& c : cases)
     {
         Launched().clear();
-        View().m_strFileName = c.drawing;
+        View().m_strFileName = c.inFolder ? docs.Path(c.drawing) : CString(c.drawing);
         Click(LineAt(c.y));
         if (!c.opened)
             EXPECT_TRUE(Launched().empty()) << c.what;
         else
         {
             ASSERT_EQ(Launched().size(), 1u) << c.what;
-            EXPECT_STREQ(Launched()[0], c.opened) << c.what;
+            EXPECT_STREQ(Launched()[0], c.inFolder ? docs.Path(c.opened) : CString(c.opened)) << c.what;
         }
         EXPECT_STREQ(View().m_strCurLayout, "Model") << c.what;
+    }
+}
+
+TEST_F(Hyperlink, OnlyWebAndMailAddressesAndDocumentsAreOpened)
+{
+    Documents docs;
+    docs.Add("notes.txt");
+    docs.Add("plan.pdf");
+    docs.Add("tool.exe");
+    docs.Add("tool.exe.");
+    docs.Add("start.lnk");
+    docs.Add("run.js");
+    docs.Add("setup.bat");
+    docs.Add("page.hta");
+    docs.Add("README");
+    docs.Add("folder\\inside.txt");
+    struct Case
+    {
+        const char* what;
+        CString link;
+        CString opened; // empty: refused with a reason
+    } cases[] = {
+        {"http", "http://example.com/a", "http://example.com/a"},
+        {"https", "https://example.com/a", "https://example.com/a"},
+        {"ftp", "ftp://example.com/a", "ftp://example.com/a"},
+        {"mailto", "mailto:someone@example.com", "mailto:someone@example.com"},
+        {"scheme in capitals", "HTTP://example.com/A", "HTTP://example.com/A"},
+        {"a text document", docs.Path("notes.txt"), docs.Path("notes.txt")},
+        {"a PDF document", docs.Path("plan.pdf"), docs.Path("plan.pdf")},
+        {"a file address of a document", "file:///" + docs.Url("notes.txt"), docs.Path("notes.txt")},
+        {"a program", docs.Path("tool.exe"), ""},
+        {"a program with a trailing dot", docs.Path("tool.exe."), ""},
+        {"a file address of a program", "file:///C:/windows/system32/notepad.exe", ""},
+        {"a shortcut", docs.Path("start.lnk"), ""},
+        {"a script", docs.Path("run.js"), ""},
+        {"a batch file", docs.Path("setup.bat"), ""},
+        {"an HTML application", docs.Path("page.hta"), ""},
+        {"a file without a type", docs.Path("README"), ""},
+        {"a folder", docs.Path("folder"), ""},
+        {"a missing document", docs.Path("missing.txt"), ""},
+        {"a program on a share", "\\\\server\\share\\setup.exe", ""},
+        {"a document on a missing share", "\\\\nosuchserver\\share\\notes.txt", ""},
+        {"a program by a bare name", "calc.exe", ""},
+        {"javascript", "javascript:alert(1)", ""},
+        {"vbscript", "vbscript:msgbox(1)", ""},
+        {"an unknown scheme", "ms-settings:display", ""},
+        {"a shell folder", "shell:startup", ""},
+    };
+    for (const Case& c : cases)
+    {
+        Launched().clear();
+        View().m_strLastError.Empty();
+        SetTableLink(c.link);
+        Click(LineAt(Links::kTable));
+        if (!c.opened.IsEmpty())
+        {
+            ASSERT_EQ(Launched().size(), 1u) << c.what;
+            EXPECT_STREQ(Launched()[0], c.opened) << c.what;
+            EXPECT_TRUE(View().m_strLastError.IsEmpty()) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE(Launched().empty()) << c.what;
+            EXPECT_NE(View().m_strLastError.Find("was not opened"), -1) << c.what << ": " << View().m_strLastError;
+            EXPECT_STREQ(View().m_titleTip.GetTitle(), View().m_strLastError) << c.what;
+        }
     }
 }
 

@@ -179,3 +179,36 @@ TEST(TiffDraw, AttributesOfANestedReferenceBecomeTextsOnceWhateverTheLayouts)
 }
 
 } // namespace
+
+TEST(TiffDraw, BlocksThatInsertThemselvesAreWalkedOnceAlongEachPath)
+{
+    struct Case
+    {
+        const char* what;
+        int nLoops; // 1: a block inserts itself; 2: two blocks insert each other; 0: model space inserts itself
+    } cases[] = {{"a block inserting itself", 1}, {"two blocks inserting each other", 2}, {"model space", 0}};
+    for (const Case& c : cases)
+    {
+        Drawing d(false, false);
+        auto model = d.Space(d.db->getModelSpaceId());
+        if (c.nLoops == 0)
+            d.AddInsert(model, model, L"SELF");
+        else
+        {
+            auto a = d.AddBlock(L"A");
+            auto b = c.nLoops == 2 ? d.AddBlock(L"B") : a;
+            d.AddInsert(a, b, L"IN A");
+            d.AddInsert(a, b, L"IN A AGAIN");
+            if (b != a)
+                d.AddInsert(b, a, L"IN B");
+            d.AddInsert(model, a, L"TOP");
+        }
+        CTiffDraw step;
+        step.Collect(d.db);
+        // The top reference's own attribute became a text of model space; the walk ended.
+        bool bTop = false;
+        for (const auto& text : d.LiveOf<OdDbText>(d.db->getModelSpaceId()))
+            bTop = bTop || text->textString() == OdString(c.nLoops ? L"TOP" : L"SELF");
+        EXPECT_TRUE(bTop) << c.what;
+    }
+}

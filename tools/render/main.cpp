@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   device->update();
   auto t1 = std::chrono::steady_clock::now();
+  if (ctx->displayList(device->viewAt(0)->block()).truncated)
+    std::fprintf(stderr, "render: %s is too large to draw whole: the part within the work limit is drawn\n", in.c_str());
   if (bench > 0) {
     // frames of zooming, panning and rolling in turn, each undone by the next of its kind
     unsigned vectorized = ctx->vectorizeCount();
@@ -178,8 +180,8 @@ int main(int argc, char** argv) {
     }
     auto t2 = std::chrono::steady_clock::now();
     const auto& list = ctx->displayList(device->viewAt(0)->block());
-    std::printf("entities %zu primitives %zu first frame %.1f ms, next frames %.2f ms each (slowest %.1f ms), %u blocks vectorised during them\n",
-                list.entities.size(), list.primitives.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
+    std::printf("entities %zu primitives %zu points %zu first frame %.1f ms, next frames %.2f ms each (slowest %.1f ms), %u blocks vectorised during them\n",
+                list.entities.size(), list.primitives.size(), list.points.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 std::chrono::duration<double, std::milli>(t2 - t1).count() / bench, slowest, ctx->vectorizeCount() - vectorized);
   }
 #ifdef _WIN32

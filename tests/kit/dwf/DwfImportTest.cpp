@@ -129,6 +129,19 @@ TEST(DwfImport, SheetsBecomeLayoutsInPackageOrder) {
   EXPECT_FALSE(r.db->getTILEMODE());
 }
 
+TEST(DwfImport, SheetsAreShownOnTheirPaper) {
+  SheetSpec plain{"Plain", 11, 8.5}, tinted{"Tinted", 11, 8.5}, bad{"Bad", 11, 8.5};
+  tinted.paperColor = "255 250 200";
+  bad.paperColor = "300 0";
+  Imported r = importBytes(makeDwfPackage({plain, tinted, bad}));
+  ASSERT_EQ(r.sheets.size(), 3u);
+  for (const auto& l : r.sheets) EXPECT_TRUE(l->showPaper) << l->name.toUtf8();
+  EXPECT_EQ(r.sheets[0]->paperColor, 0xFFFFFFu);  // none given: white
+  EXPECT_EQ(r.sheets[1]->paperColor, 0xFFFAC8u);
+  EXPECT_EQ(r.sheets[2]->paperColor, 0xFFFFFFu);  // not a colour: white
+  EXPECT_FALSE(r.db->findLayoutNamed(L"Model").openAs<OdDbLayout>()->showPaper);
+}
+
 TEST(DwfImport, LayoutNumberSelectsOneSheet) {
   Bytes dwf = makeDwfPackage({{"A", 11, 8.5}, {"B", 17, 11}, {"C", 22, 17}});
   Imported r = importBytes(dwf, 1);

@@ -122,7 +122,8 @@ Bytes makeDwfPackage(const std::vector<SheetSpec>& sheets) {
                 "<dwf:Resource role=\"2d streaming graphics\" mime=\"application/x-w2d\" href=\"" + w2d + "\"/>"
                 "<dwf:Resource role=\"descriptor\" mime=\"text/xml\" href=\"" + desc + "\"/></dwf:Toc></dwf:Section>";
     std::string page = "<ePlot:Page xmlns:ePlot=\"DWF-ePlot:1.2\" version=\"1.2\" name=\"" + s.title + "\">"
-                       "<ePlot:Paper units=\"in\" width=\"" + std::to_string(s.widthIn) + "\" height=\"" + std::to_string(s.heightIn) + "\"/>"
+                       "<ePlot:Paper units=\"in\" width=\"" + std::to_string(s.widthIn) + "\" height=\"" + std::to_string(s.heightIn) + "\"" +
+                       (s.paperColor.empty() ? std::string() : " color=\"" + s.paperColor + "\"") + "/>"
                        "<ePlot:Resources><ePlot:GraphicResource role=\"2d streaming graphics\" mime=\"application/x-w2d\" href=\"" + w2d + "\"" +
                        (s.transform.empty() ? std::string() : " transform=\"" + s.transform + "\"") + "/></ePlot:Resources></ePlot:Page>";
     items.push_back({w2d, bytesOf(s.w2d)});

@@ -33,6 +33,7 @@ struct SheetSpec {
   double widthIn = 11, heightIn = 8.5;
   std::string w2d = "(W2D V06.00)L 0,0 1000,1000 (EndOfDWF)";
   std::string transform = "0.001 0 0 0 0 0.001 0 0 0 0 1 0 0.5 0.5 0 1";
+  std::string paperColor;  // the Paper element's color attribute, none when empty
 };
 Bytes makeDwfPackage(const std::vector<SheetSpec>& sheets);
 

@@ -225,4 +225,20 @@ TEST(GsGdiTextSize, BoldAndItalicReachTheFont) {
   }
 }
 
+// Text too small to read (here under a pixel to two pixels tall; 4 pixels a unit) leaves its box in its
+// colour where it stands instead of nothing.
+TEST(GsGdiTextSize, TextTooSmallToReadLeavesAMark) {
+  for (double height : {0.1, 0.3, 0.6}) {
+    auto db = framed();
+    OdDbText* t = addText(*db, L"SMALL PRINT", height);
+    t->position = OdGePoint3d(40, 20, 0);
+    Screen s(db, 560, 320, kWhite);
+    Ink ink = redInk(s);
+    ASSERT_GT(ink.pixels, 0) << height;
+    EXPECT_NEAR(ink.x0, 40, 1) << height;
+    EXPECT_NEAR(ink.y0, 20, 1) << height;
+    EXPECT_LT(ink.y1 - ink.y0, 2) << height;
+  }
+}
+
 }  // namespace

@@ -64,6 +64,187 @@ TEST(GsFidelity, ZoomExtentsLeavesConstructionLinesOutButDrawsThem) {
   }
 }
 
+// A DXF drawing given as group code and value lines.
+OdDbDatabasePtr readDxf(const std::vector<std::string>& pairs) {
+  std::string text;
+  for (const auto& line : pairs) text += line + "\n";
+  static OdDbHostAppServices services;
+  return services.readBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size(), L"fixture.dxf");
+}
+
+// Red pixels in a square of the frame around a drawing point.
+long redAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius) {
+  OdGePoint3d d = r.view()->worldToDeviceMatrix() * p;
+  long n = 0;
+  for (long y = long(d.y) - radius; y <= long(d.y) + radius; ++y)
+    for (long x = long(d.x) - radius; x <= long(d.x) + radius; ++x)
+      if (x >= 0 && y >= 0 && x < r.device->width() && y < r.device->height()) n += r.at(x, y) == kRed;
+  return n;
+}
+
+// Multileader colours are encoded values (method in the high byte): 0xC3000001 is index 1, 0xC1000000
+// by block. Its leader lines end in arrowheads.
+TEST(GsFidelity, DxfMultileaderDrawsInItsColourWithItsArrowhead) {
+  auto db = readDxf({"0", "SECTION", "2", "ENTITIES", "0", "MULTILEADER", "5", "2F", "8", "0", "100", "AcDbMLeader",
+                     "300", "CONTEXT_DATA{", "40", "1.0", "10", "-2.0", "20", "-1.0", "30", "0.0", "41", "2.0", "140", "4.0",
+                     "290", "1", "304", "Hi", "302", "LEADER{", "290", "1", "291", "1", "10", "-10.0", "20", "-1.0", "30", "0.0",
+                     "11", "1.0", "21", "0.0", "31", "0.0", "40", "8.0", "304", "LEADER_LINE{", "10", "-20.0", "20", "-10.0",
+                     "30", "0.0", "305", "}", "303", "}", "301", "}", "90", "2147483647", "170", "1", "91", "-1023410175",
+                     "171", "-2", "290", "1", "41", "8.0", "42", "4.0", "172", "2", "92", "-1056964608", "0", "ENDSEC",
+                     "0", "EOF"});
+  ASSERT_TRUE(db);
+  auto r = gstest::render(db, 320, 240, kWhite);
+  // The leader line is red, half way along.
+  EXPECT_GT(redAround(r, OdGePoint3d(-15, -5.5, 0), 2), 0);
+  // The filled arrow at its tip holds many more red pixels than the line alone.
+  const OdGePoint3d tip(-20, -10, 0), along = tip + (OdGeVector3d(10, 9, 0).normal() * 2.0);
+  EXPECT_GT(redAround(r, along, 3), 20);
+  EXPECT_LT(redAround(r, OdGePoint3d(-15, -5.5, 0) + OdGeVector3d(0, 3, 0), 2), 3);
+}
+
+// An array of block references shows its attributes in every cell, where the first cell has them moved.
+TEST(GsFidelity, MInsertAttributesShowInEveryCell) {
+  Drawing d;
+  auto btr = odMake<OdDbBlockTableRecord>();
+  btr->name = L"CELL";
+  OdDbObjectId block = d.db->addObject(btr);
+  d.db->table(d.db->getBlockTableId())->add(block, L"CELL");
+  auto l = odMake<OdDbLine>();
+  l->end = OdGePoint3d(1, 0, 0);
+  btr->appendOdDbEntity(l);
+  auto m = odMake<OdDbMInsertBlock>();
+  m->blockRecord = block;
+  m->columns = 3;
+  m->rows = 2;
+  m->columnSpacing = 20;
+  m->rowSpacing = 10;
+  auto att = odMake<OdDbAttribute>();
+  att->tagName = L"TAG";
+  att->text = L"A";
+  att->position = OdGePoint3d(5, 2, 0);
+  att->height = 2;
+  m->attributeIds.push_back(d.db->addObject(att));
+  d.add(m);
+  OdGiDisplayList list;
+  OdGiVectorizer(*d.db, list).vectorizeBlock(d.db->getModelSpaceId());
+  std::vector<OdGePoint3d> origins;
+  for (const auto& p : list.primitives)
+    if (p.kind == OdGiPrimitive::kText) origins.push_back(list.texts[p.text].origin);
+  ASSERT_EQ(origins.size(), 6u);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) {
+      OdGePoint3d want(5 + 20 * c, 2 + 10 * r, 0);
+      bool found = false;
+      for (const auto& o : origins) found = found || o.distanceTo(want) < 1e-9;
+      EXPECT_TRUE(found) << "no attribute in cell " << r << ", " << c;
+    }
+}
+
+// A wipeout added after the walls but sent behind them by the block's sort-entities table leaves them
+// drawn; without the table it covers them.
+TEST(GsFidelity, SortEntitiesTablePutsAWipeoutBehindTheWalls) {
+  for (bool sorted : {false, true}) {
+    Drawing d;
+    OdDbObjectId wall = d.line(OdGePoint3d(0, 50, 0), OdGePoint3d(100, 50, 0), 1);
+    d.line(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 100, 0), 3);
+    auto w = odMake<OdDbWipeout>();
+    w->origin = OdGePoint3d(20, 20, 0);
+    w->uVector = OdGeVector3d(0.6, 0, 0);
+    w->vVector = OdGeVector3d(0, 0.6, 0);
+    w->size = OdGePoint2d(100, 100);
+    OdDbObjectId wipeout = d.add(w);
+    if (sorted) {
+      auto ms = d.db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+      auto dict = odMake<OdDbDictionary>();
+      OdDbObjectId dictId = d.db->addObject(dict);
+      ms->setExtensionDictionary(dictId);
+      auto table = odMake<OdDbSortentsTable>();
+      table->blockId = ms->objectId();
+      // the wipeout takes the wall's place in the order, the wall the wipeout's
+      table->sortHandles.emplace_back(wipeout, wall.getHandle());
+      table->sortHandles.emplace_back(wall, wipeout.getHandle());
+      dict->setAt(L"ACAD_SORTENTS", d.db->addObject(table));
+    }
+    auto r = gstest::render(d.db, 200, 200, kBlack);
+    OdGePoint3d mid = r.view()->worldToDeviceMatrix() * OdGePoint3d(50, 50, 0);
+    OdGePoint3d wallPx = r.view()->worldToDeviceMatrix() * OdGePoint3d(40, 50, 0);
+    EXPECT_EQ(r.at(long(wallPx.x), long(wallPx.y)) == kRed, sorted) << (sorted ? "sorted" : "in handle order");
+    // The diagonal, drawn before the wipeout either way, stays covered.
+    EXPECT_NE(r.at(long(mid.x) + 10, long(mid.y) - 10), ODRGB(0, 255, 0));
+  }
+}
+
+TEST(GsFidelity, SortEntitiesTableReadFromDxf) {
+  const std::string path = gstest::corpusDir() + "/dxf/ezdxf/examples_dxf/wipeout_door.dxf";
+  if (!std::ifstream(path).good()) GTEST_SKIP() << "corpus drawing absent";
+  OdDbDatabasePtr db = gstest::read(path);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  auto dict = ms->extensionDictionary().openAs<OdDbDictionary>();
+  ASSERT_TRUE(dict);
+  auto table = dict->getAt(L"ACAD_SORTENTS").openAs<OdDbSortentsTable>();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->blockId, db->getModelSpaceId());
+  ASSERT_GT(table->sortHandles.size(), 4u);
+  for (const auto& [entity, sort] : table->sortHandles) {
+    EXPECT_TRUE(entity.openAs<OdDbEntity>()) << entity.getHandle().asciiNarrow();
+    EXPECT_FALSE(sort.isNull()) << entity.getHandle().asciiNarrow();
+  }
+  // The first pair as the file has it: entity 226 drawn by 364.
+  EXPECT_EQ(table->sortHandles[0].first.getHandle(), OdDbHandle(0x226));
+  EXPECT_EQ(table->sortHandles[0].second, OdDbHandle(0x364));
+}
+
+// Text too small to read is marked by its box (a dot when the whole text is under a pixel).
+TEST(GsFidelity, TinyTextLeavesAMark) {
+  for (double height : {0.005, 0.1, 0.4}) {
+    Drawing d;
+    d.line(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 0, 0), 3);
+    d.line(OdGePoint3d(0, 100, 0), OdGePoint3d(100, 100, 0), 3);
+    auto t = odMake<OdDbText>();
+    t->text = L"NOTE";
+    t->height = height;
+    t->position = OdGePoint3d(50, 50, 0);
+    t->setColorIndex(1);
+    d.add(t);
+    auto r = gstest::render(d.db, 200, 200, kBlack);
+    EXPECT_GT(redAround(r, OdGePoint3d(50, 50, 0), 2), 0) << height;
+  }
+}
+
+// A plotted sheet is paper: its colour under the content whatever the background, so that black lines
+// show on a black view; a black-and-white palette keeps it white.
+TEST(GsFidelity, SheetPaperIsDrawnUnderItsContent) {
+  for (bool mono : {false, true}) {
+    auto db = OdDbDatabase::createWithDefaults();
+    auto layout = db->findLayoutNamed(L"Layout1").openAs<OdDbLayout>();
+    ASSERT_TRUE(layout);
+    layout->limMin = OdGePoint2d(0, 0);
+    layout->limMax = OdGePoint2d(100, 80);
+    layout->showPaper = true;
+    layout->paperColor = 0xFFFAC8;
+    auto l = odMake<OdDbLine>();
+    l->start = OdGePoint3d(10, 40, 0);
+    l->end = OdGePoint3d(90, 40, 0);
+    OdCmColor black;
+    black.setRGB(0);
+    l->setColor(black);
+    layout->blockRecord.openAs<OdDbBlockTableRecord>()->appendOdDbEntity(l);
+    db->setCurrentLayout(L"Layout1");
+    gstest::Rendered r = gstest::render(db, 200, 160, kBlack);
+    if (mono) {
+      r.device->setBackgroundColor(kWhite);
+      r.device->setLogicalPalette(odcmMonochromePalette(), 256);
+      r.update();
+    }
+    OdGeMatrix3d m = r.view()->worldToDeviceMatrix();
+    OdGePoint3d onLine = m * OdGePoint3d(50, 40, 0), onPaper = m * OdGePoint3d(50, 20, 0), outside = m * OdGePoint3d(-30, 40, 0);
+    const ODCOLORREF paper = mono ? kWhite : ODRGB(255, 250, 200);
+    EXPECT_EQ(r.at(long(onPaper.x), long(onPaper.y)), paper) << mono;
+    EXPECT_EQ(r.at(long(onLine.x), long(onLine.y)), kBlack) << mono;
+    if (outside.x >= 0) EXPECT_EQ(r.at(long(outside.x), long(outside.y)), mono ? kWhite : kBlack) << mono;
+  }
+}
+
 // Layouts read from DWG: viewports carry no numbers there; the first of a layout is its paper view and
 // the others are framed windows onto model space.
 TEST(GsFidelity, DwgLayoutViewportsAreNumberedAndFramed) {

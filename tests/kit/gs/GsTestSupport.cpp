@@ -2,26 +2,32 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace gstest {
 
+std::string generateDrawings(const std::string& script, const std::string& marker) {
+  char tmpl[] = "/tmp/kit_gs_fixtures_XXXXXX";
+  if (!mkdtemp(tmpl)) return std::string();
+  std::string out = tmpl;
+  std::string cmd = "/usr/bin/python3 '" + std::string(QUILLON_SOURCE_DIR) + "/" + script + "' '" + out + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) == 0 && std::filesystem::exists(out + "/" + marker)) {
+    static std::vector<std::string> removeAtExit;
+    if (removeAtExit.empty())
+      std::atexit([] {
+        std::error_code ec;
+        for (const auto& dir : removeAtExit) std::filesystem::remove_all(dir, ec);
+      });
+    removeAtExit.push_back(out);
+    return out;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(out, ec);
+  return std::string();
+}
+
 const std::string& fixtures() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/kit_gs_fixtures_XXXXXX";
-    if (!mkdtemp(tmpl)) return std::string();
-    std::string out = tmpl;
-    std::string script = std::string(QUILLON_SOURCE_DIR) + "/tests/kit/gs/make_gs_fixtures.py";
-    std::string cmd = "/usr/bin/python3 '" + script + "' '" + out + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0 && std::filesystem::exists(out + "/shapes.dxf")) {
-      static std::string removeAtExit;
-      removeAtExit = out;
-      std::atexit([] { std::error_code ec; std::filesystem::remove_all(removeAtExit, ec); });
-      return out;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(out, ec);
-    return std::string();
-  }();
+  static const std::string dir = generateDrawings("tests/kit/gs/make_gs_fixtures.py", "shapes.dxf");
   return dir;
 }
 

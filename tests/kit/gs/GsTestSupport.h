@@ -10,6 +10,9 @@
 
 namespace gstest {
 
+// Runs a drawing generator of the tree (its path from the source root) into a new folder, removed at exit; the
+// folder, or "" when the generator did not write the marker file (no Python, or a module missing).
+std::string generateDrawings(const std::string& script, const std::string& marker);
 // Folder of the drawings made by make_gs_fixtures.py; "" when Python with ezdxf is missing.
 const std::string& fixtures();
 std::string corpusDir();

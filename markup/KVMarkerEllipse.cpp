@@ -1,0 +1,181 @@
+#include "markup/KVMarkerEllipse.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "markup/GdiScope.h"
+
+IMPLEMENT_DYNCREATE(CKVMarkerEllipse, CKVMarker)
+
+namespace {
+
+using i64 = long long;
+
+// Half the gap facing the tip, in the ellipse's parameter angle.
+const double kHalfGap = M_PI / 16.0;
+
+int ClampToInt(i64 v)
+{
+    return static_cast<int>(std::clamp<i64>(v, INT_MIN, INT_MAX));
+}
+
+int TruncToInt(double v)
+{
+    return std::isfinite(v) ? static_cast<int>(std::clamp<double>(std::trunc(v), INT_MIN, INT_MAX)) : 0;
+}
+
+// The points of the ellipse of width W and height H about C at the parameter angles either side of the direction
+// from C to the tip M (y turned upwards).
+void GapEnds(POINT c, double w, double h, POINT m, POINT& e1, POINT& e2)
+{
+    const double f = CKVVector(double(m.x) - c.x, double(c.y) - m.y).Angle();
+    e1 = {TruncToInt(c.x + std::cos(f + kHalfGap) * w / 2), TruncToInt(c.y - std::sin(f + kHalfGap) * h / 2)};
+    e2 = {TruncToInt(c.x + std::cos(f - kHalfGap) * w / 2), TruncToInt(c.y - std::sin(f - kHalfGap) * h / 2)};
+}
+
+// The ellipse in TL-BR from E1 counter-clockwise to E2, and the leader lines from E1 to M and from M to E2.
+void OpenEllipse(HDC hdc, POINT tl, POINT br, POINT e1, POINT e2, POINT m)
+{
+    const int oldDir = ::SetArcDirection(hdc, AD_COUNTERCLOCKWISE);
+    ::Arc(hdc, tl.x, tl.y, br.x, br.y, e1.x, e1.y, e2.x, e2.y);
+    ::SetArcDirection(hdc, oldDir);
+    POINT old;
+    ::MoveToEx(hdc, e1.x, e1.y, &old);
+    ::LineTo(hdc, m.x, m.y);
+    ::LineTo(hdc, e2.x, e2.y);
+    ::MoveToEx(hdc, old.x, old.y, nullptr);
+}
+
+// trunc(sqrt(((a^2 - c^2) * b^2) / a^2)) with an integer division of exact products; the products of very large
+// boxes, which 64 bits cannot hold, are divided in floating point.
+double InscribedHeight(i64 a, i64 b, i64 c)
+{
+    const i64 a2 = a * a, diff = a2 - c * c, b2 = b * b;
+    if (diff <= 0)
+        return 0.0;
+    if (b2 <= LLONG_MAX / diff)
+        return std::sqrt(static_cast<double>((diff * b2) / a2));
+    return std::sqrt(std::floor(static_cast<long double>(diff) * b2 / a2));
+}
+
+} // namespace
+
+CKVMarkerEllipse::CKVMarkerEllipse()
+{
+    m_dBordSpace = 2.0;
+    m_crLine = RGB(0xFF, 0, 0);
+    m_dLineWidth = 0.0;
+}
+
+void CKVMarkerEllipse::LayoutTextBox(POINT lo, POINT hi)
+{
+    i64 a = (i64(hi.x) - lo.x) / 2, b = (i64(lo.y) - hi.y) / 2;
+    if (a == 0 && b == 0)
+    {
+        // A box under two pixels each way has no inscribed ellipse to speak of: the text box is the box.
+        SetTextBoxInset(lo, hi, 0);
+        return;
+    }
+    const bool tall = a < b;
+    if (tall)
+        std::swap(a, b);
+    i64 c = static_cast<i64>(std::sqrt(static_cast<double>(a * a - b * b)));
+    if (c < 0.7 * a)
+        c = static_cast<i64>(0.7 * a);
+    const double e = InscribedHeight(a, b, c);
+    const double halfWidth = tall ? std::trunc(e) : double(c);
+    const double halfHeight = tall ? double(c) : e;
+
+    const i64 ox = (i64(hi.x) + lo.x) / 2, oy = (i64(lo.y) + hi.y) / 2;
+    SetTextBoxAtPixels({TruncToInt(ox - halfWidth), TruncToInt(oy + halfHeight)},
+                       {TruncToInt(ox + halfWidth), TruncToInt(oy - halfHeight)});
+}
+
+void CKVMarkerEllipse::ReadXml(const CXmlNode& node)
+{
+    ReadShapeXml(node, m_dLineWidth, &m_dBordSpace);
+}
+
+void CKVMarkerEllipse::WriteXml(CString& strText) const
+{
+    WriteShapeXml(strText, "KVMarkerEllipse", m_dLineWidth, &m_dBordSpace);
+}
+
+BOOL CKVMarkerEllipse::GetEllipseLeader(POINT& tl, POINT& br, POINT& e1, POINT& e2, POINT& m) const
+{
+    POINT a, b;
+    GetDeviceBox(a, b, m);
+    const POINT lo = {std::min(a.x, b.x), std::max(a.y, b.y)};
+    const POINT hi = {std::max(a.x, b.x), std::min(a.y, b.y)};
+    tl = {lo.x, hi.y};
+    br = {hi.x, lo.y};
+    const POINT c = {ClampToInt((i64(br.x) + lo.x) / 2), ClampToInt((i64(lo.y) + hi.y) / 2)};
+    const double w = double(hi.x) - lo.x, h = double(lo.y) - hi.y;
+    GapEnds(c, w, h, m, e1, e2);
+    // On or outside the ellipse: 4dx²/W² + 4dy²/H² >= 1, multiplied out so that a flat box divides by nothing (it
+    // has no inside, and every tip gets its leader).
+    const double dx = double(m.x) - c.x, dy = double(m.y) - c.y;
+    return 4 * dx * dx * h * h + 4 * dy * dy * w * w >= w * w * h * h;
+}
+
+void CKVMarkerEllipse::DrawShape(CDC* pDC, BOOL)
+{
+    HDC hdc = HdcOf(pDC);
+    if (!hdc)
+        return;
+    POINT tl, br, e1, e2, m;
+    const BOOL bLeader = GetEllipseLeader(tl, br, e1, e2, m);
+    ScopedPen pen(hdc, m_crLine);
+    if (bLeader)
+        OpenEllipse(hdc, tl, br, e1, e2, m);
+    else
+        ::Arc(hdc, tl.x, tl.y, br.x, br.y, e1.x, e1.y, e1.x, e1.y);
+}
+
+void CKVMarkerEllipse::DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m)
+{
+    HDC hdc = HdcOf(pDC);
+    if (!hdc)
+        return;
+    const POINT c = {ClampToInt((i64(br.x) + bl.x) / 2), ClampToInt((i64(br.y) + tr.y) / 2)};
+    POINT e1, e2;
+    GapEnds(c, double(tr.x) - bl.x, double(bl.y) - tr.y, m, e1, e2);
+    ScopedPen pen(hdc, m_crLine);
+    OpenEllipse(hdc, tl, br, e1, e2, m);
+}
+
+void CKVMarkerEllipse::FillShape(CDC* pDC)
+{
+    HDC hdc = HdcOf(pDC);
+    if (!hdc)
+        return;
+    POINT tl, br, e1, e2, m;
+    const BOOL bLeader = GetEllipseLeader(tl, br, e1, e2, m);
+    HBRUSH hBrush = ::CreateSolidBrush(FillColour());
+    // Region fills: no rim is drawn that the frame would have to cover.
+    ScopedRegion area(::CreateEllipticRgn(tl.x, tl.y, br.x, br.y));
+    if (bLeader)
+    {
+        const POINT c = {ClampToInt((i64(tl.x) + br.x) / 2), ClampToInt((i64(tl.y) + br.y) / 2)};
+        const POINT quad[4] = {m, e2, c, e1};
+        ScopedRegion leader(::CreatePolygonRgn(quad, 4, ALTERNATE));
+        area.Add(leader.Get());
+    }
+    if (area.Get())
+        ::FillRgn(hdc, area.Get(), hBrush);
+    if (bLeader)
+    {
+        const POINT tri[3] = {{e1.x, e1.y - 5}, {e2.x, e2.y - 5}, {(e1.x + e2.x) / 2, (e1.y - 5 + e2.y - 5) / 2 + 3}};
+        ScopedRegion wedge(::CreatePolygonRgn(tri, 3, ALTERNATE));
+        if (wedge.Get())
+            ::FillRgn(hdc, wedge.Get(), hBrush);
+    }
+    ::DeleteObject(hBrush);
+}
+
+int CKVMarkerEllipse::Draw(CDC* pDC, BOOL)
+{
+    return DrawBoxed(pDC);
+}
+
