@@ -702,9 +702,11 @@ MLineData decodeMLine(const ObjectRecord& o, Version v) {
         d.vertices.push_back(r.threeBD());
         d.directions.push_back(r.threeBD());
         d.miters.push_back(r.threeBD());
+        auto& params = d.elementParams.emplace_back(lines);
         for (size_t l = 0; l < lines; ++l) {
             size_t segs = checkedCount(r.BS(), r, 2);
-            for (size_t k = 0; k < segs; ++k) r.BD();
+            params[l].reserve(segs);
+            for (size_t k = 0; k < segs; ++k) params[l].push_back(r.BD());
             size_t fills = checkedCount(r.BS(), r, 2);
             for (size_t k = 0; k < fills; ++k) r.BD();
         }

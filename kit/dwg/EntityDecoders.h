@@ -179,6 +179,7 @@ struct MLineData {
     int16_t openClosed = 1;
     Point3 base, extrusion{0, 0, 1};
     std::vector<Point3> vertices, directions, miters;
+    std::vector<std::vector<std::vector<double>>> elementParams;   // per vertex, per element
     HandleRef style;
 };
 
