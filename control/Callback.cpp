@@ -2,9 +2,17 @@
 
 #include <shlwapi.h>
 
+#include <cstring>
+
 std::atomic<BOOL> g_bDownloadCancel{FALSE};
 
+// The view's per-user settings key.
+extern const char kViewSettingsKey[];
+
 namespace {
+
+const char kMaxDownloadValue[] = "MaxDownloadMB";
+const CDownloadLimits* s_pTestLimits = nullptr;
 
 // The system's byte-size text of n ("1.00 KB"), bounded by the formatter's buffer.
 CString ByteSizeText(ULONG n)
@@ -26,6 +34,21 @@ bool IsBodyStatus(ULONG ulStatusCode)
 }
 
 }  // namespace
+
+CDownloadLimits CDownloadLimits::Current()
+{
+    if (s_pTestLimits)
+        return *s_pTestLimits;
+    CDownloadLimits limits;
+    DWORD dwMegabytes = 0, cb = sizeof dwMegabytes;
+    if (::RegGetValueA(HKEY_CURRENT_USER, kViewSettingsKey, kMaxDownloadValue, RRF_RT_REG_DWORD, nullptr,
+                       &dwMegabytes, &cb) == ERROR_SUCCESS &&
+        dwMegabytes > 0)
+        limits.ullMaxBytes = static_cast<ULONGLONG>(dwMegabytes) << 20;
+    return limits;
+}
+
+void SetDownloadLimitsForTest(const CDownloadLimits* pLimits) { s_pTestLimits = pLimits; }
 
 HRESULT STDMETHODCALLTYPE CCallback::QueryInterface(REFIID riid, void** ppvObject)
 {
@@ -60,11 +83,78 @@ int CCallback::FormatProgress(ULONG ulDone, ULONG ulTotal, CString& strMessage)
     return dPercent >= 100.0 ? 100 : static_cast<int>(dPercent);
 }
 
+CCallback::~CCallback()
+{
+    if (m_pBinding)
+        m_pBinding->Release();
+}
+
+bool CCallback::CancelRequested() const
+{
+    return g_bDownloadCancel.load() || (m_pJob && m_pJob->m_bCancel.load());
+}
+
+void CCallback::Stop(DownloadStop reason)
+{
+    if (m_pJob && m_pJob->m_stop == DownloadStop::kNone)
+        m_pJob->m_stop = reason;
+    m_bStopping = true;
+}
+
+void CCallback::Abort()
+{
+    if (m_bAborted)
+        return;
+    m_bAborted = true;
+    if (m_pBinding)
+        m_pBinding->Abort();
+}
+
+HRESULT STDMETHODCALLTYPE CCallback::OnStartBinding(DWORD, IBinding* pBinding)
+{
+    if (m_pBinding)
+        m_pBinding->Release();
+    m_pBinding = pBinding;
+    if (m_pBinding)
+        m_pBinding->AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CCallback::GetBindInfo(DWORD* grfBINDF, BINDINFO* pbindinfo)
+{
+    if (!grfBINDF || !pbindinfo || pbindinfo->cbSize < sizeof(DWORD))
+        return E_INVALIDARG;
+    *grfBINDF = BINDF_ASYNCHRONOUS | BINDF_ASYNCSTORAGE | BINDF_PULLDATA | BINDF_NOWRITECACHE |
+                BINDF_GETNEWESTVERSION | BINDF_NO_UI | BINDF_SILENTOPERATION;
+    const ULONG cbSize = pbindinfo->cbSize;
+    std::memset(pbindinfo, 0, cbSize);
+    pbindinfo->cbSize = cbSize;
+    pbindinfo->dwBindVerb = BINDVERB_GET;
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE CCallback::OnProgress(ULONG ulProgress, ULONG ulProgressMax, ULONG ulStatusCode,
                                                 LPCWSTR szStatusText)
 {
-    if (g_bDownloadCancel.load() || (m_pJob && m_pJob->m_bCancel.load()))
+    if (CancelRequested())
+    {
+        Stop(DownloadStop::kCancelled);
         return E_ABORT;
+    }
+    if (m_pJob)
+    {
+        if (ulStatusCode == BINDSTATUS_REDIRECTING && ++m_pJob->m_nRedirects > m_pJob->m_limits.nMaxRedirects)
+        {
+            Stop(DownloadStop::kRedirects);
+            return E_ABORT;
+        }
+        // A server announcing more than the limit is not listened to any longer.
+        if (IsBodyStatus(ulStatusCode) && ulProgressMax > m_pJob->m_limits.ullMaxBytes)
+        {
+            Stop(DownloadStop::kTooLarge);
+            return E_ABORT;
+        }
+    }
 
     const CString strStatus = AnsiText(szStatusText);
     CString strMessage;
@@ -85,6 +175,58 @@ HRESULT STDMETHODCALLTYPE CCallback::OnProgress(ULONG ulProgress, ULONG ulProgre
             ::SendMessage(hWndDialog, WM_DOWNLOAD_PROGRESS, static_cast<WPARAM>(nPercent),
                           reinterpret_cast<LPARAM>(&progress));
         }
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CCallback::OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM* pstgmed)
+{
+    if (!pstgmed || pstgmed->tymed != TYMED_ISTREAM || !pstgmed->pstm)
+        return S_OK;
+    if (CancelRequested())
+    {
+        Stop(DownloadStop::kCancelled);
+        return E_ABORT;
+    }
+    // Pulled data: everything there is now, until the stream says there is no more for the moment.
+    BYTE buffer[16384];
+    for (;;)
+    {
+        ULONG cbRead = 0;
+        const HRESULT hr = pstgmed->pstm->Read(buffer, sizeof buffer, &cbRead);
+        if (cbRead > 0 && m_pJob)
+        {
+            m_pJob->m_tLastData = ::GetTickCount64();
+            if (m_pJob->m_ullWritten + cbRead > m_pJob->m_limits.ullMaxBytes)
+            {
+                Stop(DownloadStop::kTooLarge);
+                return E_ABORT;
+            }
+            DWORD cbWritten = 0;
+            if (m_hFile != INVALID_HANDLE_VALUE &&
+                (!::WriteFile(m_hFile, buffer, cbRead, &cbWritten, nullptr) || cbWritten != cbRead))
+            {
+                m_pJob->m_hrError = HRESULT_FROM_WIN32(::GetLastError());
+                Stop(DownloadStop::kNone);
+                return E_ABORT;
+            }
+            m_pJob->m_ullWritten += cbRead;
+            m_pJob->m_bDataSeen = true;
+        }
+        if (hr != S_OK || cbRead == 0)
+            break;
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CCallback::OnStopBinding(HRESULT hresult, LPCWSTR)
+{
+    m_hrStop = hresult;
+    m_bStopped = true;
+    if (m_pBinding)
+    {
+        m_pBinding->Release();
+        m_pBinding = nullptr;
     }
     return S_OK;
 }

@@ -1,6 +1,9 @@
 #include "control/DownloadWaitDlg.h"
 
+#include <shlwapi.h>
 #include <urlmon.h>
+
+#include <vector>
 
 #include "download.h"
 
@@ -40,11 +43,67 @@ CString FailureText(HRESULT hr)
     return strText;
 }
 
+// What the user and the page are told of a failed download; it never names the local file.
+CString FailureReason(const CDownloadJob& job)
+{
+    CString strReason;
+    switch (job.m_stop)
+    {
+    case DownloadStop::kCancelled:
+        return "the download was cancelled";
+    case DownloadStop::kIdle:
+        strReason.Format("no data arrived for %lu seconds", static_cast<unsigned long>(job.m_limits.dwIdleMs / 1000));
+        return strReason;
+    case DownloadStop::kTooLarge:
+    {
+        char szLimit[64] = "";
+        ::StrFormatByteSize64A(static_cast<LONGLONG>(job.m_limits.ullMaxBytes), szLimit, sizeof szLimit);
+        strReason.Format("the file is larger than the download limit of %s", szLimit);
+        return strReason;
+    }
+    case DownloadStop::kRedirects:
+        strReason.Format("more than %d redirections", job.m_limits.nMaxRedirects);
+        return strReason;
+    case DownloadStop::kNone:
+        break;
+    }
+    if (job.m_dwHttpStatus != 0 && (job.m_dwHttpStatus < 200 || job.m_dwHttpStatus >= 300))
+        strReason.Format("the server answered %lu", static_cast<unsigned long>(job.m_dwHttpStatus));
+    else if (job.m_hrError == E_ABORT)
+        strReason = "the download was cancelled";
+    else
+        strReason.Format("the transfer failed (0x%08lX)", static_cast<unsigned long>(job.m_hrError));
+    return strReason;
+}
+
+// The HRESULT of a download stopped at a limit.
+HRESULT StopCode(DownloadStop stop)
+{
+    switch (stop)
+    {
+    case DownloadStop::kCancelled:
+        return E_ABORT;
+    case DownloadStop::kIdle:
+        return INET_E_CONNECTION_TIMEOUT;
+    case DownloadStop::kTooLarge:
+        return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    case DownloadStop::kRedirects:
+        return INET_E_REDIRECT_FAILED;
+    case DownloadStop::kNone:
+        break;
+    }
+    return S_OK;
+}
+
 // The download service may answer success for a body that is not the file: a server error
 // page, a connection closed before the announced length, or no file at all. hr is what the
 // service answered; the outcome is S_OK only when the file is there whole.
 HRESULT CheckArrival(const CDownloadJob& job, HRESULT hr)
 {
+    if (job.m_stop != DownloadStop::kNone)
+        return StopCode(job.m_stop);
+    if (FAILED(job.m_hrError))
+        return job.m_hrError;
     if (FAILED(hr))
         return hr;
     // Stopped, or nobody waits for it any more: whatever arrived is not kept.
@@ -57,9 +116,93 @@ HRESULT CheckArrival(const CDownloadJob& job, HRESULT hr)
     if (!::GetFileAttributesExA(job.m_strLocalFile, GetFileExInfoStandard, &attributes) ||
         (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    if (job.m_ulProgressMax != 0 && job.m_ulProgress < job.m_ulProgressMax)
+    if (job.m_ulProgressMax != 0 && job.m_ullWritten < job.m_ulProgressMax)
         return INET_E_DOWNLOAD_FAILURE;
     return S_OK;
+}
+
+// How long a bind told to stop may take to end before the worker gives up on it.
+const ULONGLONG kStopWaitMs = 5000;
+// How long the dialog waits for the worker after a cancel before it ends anyway.
+const UINT kCancelWaitMs = 2000;
+const UINT_PTR kCancelTimer = 1;
+
+// Binds to the address asynchronously, running this thread's messages until the bind ends; the
+// callback writes the data. Cancel, the time without data and the bind's own end are watched here.
+HRESULT Bind(CDownloadJob& job, CCallback& callback)
+{
+    const int nChars = ::MultiByteToWideChar(CP_ACP, 0, job.m_strAddress, -1, nullptr, 0);
+    if (nChars <= 0)
+        return E_INVALIDARG;
+    std::vector<wchar_t> url(static_cast<size_t>(nChars));
+    ::MultiByteToWideChar(CP_ACP, 0, job.m_strAddress, -1, url.data(), nChars);
+
+    IMoniker* pMoniker = nullptr;
+    HRESULT hr = ::CreateURLMonikerEx(nullptr, url.data(), &pMoniker, URL_MK_UNIFORM);
+    if (FAILED(hr))
+        return hr;
+    IBindCtx* pBindCtx = nullptr;
+    hr = ::CreateAsyncBindCtx(0, &callback, nullptr, &pBindCtx);
+    if (FAILED(hr))
+    {
+        pMoniker->Release();
+        return hr;
+    }
+    job.m_tLastData = ::GetTickCount64();
+    IStream* pStream = nullptr;
+    hr = pMoniker->BindToStorage(pBindCtx, nullptr, IID_IStream, reinterpret_cast<void**>(&pStream));
+    if (pStream)
+        pStream->Release();
+    if (SUCCEEDED(hr))
+    {
+        ULONGLONG tStopAsked = 0;
+        while (!callback.Stopped())
+        {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            MSG msg;
+            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+            if (callback.Stopped())
+                break;
+            const ULONGLONG now = ::GetTickCount64();
+            if (g_bDownloadCancel.load() || job.m_bCancel.load())
+                callback.Stop(DownloadStop::kCancelled);
+            else if (now - job.m_tLastData > job.m_limits.dwIdleMs)
+                callback.Stop(DownloadStop::kIdle);
+            if (!callback.Stopping())
+                continue;
+            // Outside the bind's own notifications.
+            callback.Abort();
+            if (tStopAsked == 0)
+                tStopAsked = now;
+            else if (now - tStopAsked > kStopWaitMs)
+                break;
+        }
+        hr = callback.Stopped() ? callback.StopResult() : E_ABORT;
+    }
+    ::RevokeBindStatusCallback(pBindCtx, &callback);
+    pBindCtx->Release();
+    pMoniker->Release();
+    return hr;
+}
+
+// The whole download into the job's local file.
+HRESULT Transfer(CDownloadJob& job)
+{
+    HANDLE hFile = ::CreateFileA(job.m_strLocalFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return HRESULT_FROM_WIN32(::GetLastError());
+    HRESULT hr;
+    {
+        CCallback callback(&job, hFile);
+        hr = Bind(job, callback);
+    }
+    ::CloseHandle(hFile);
+    return hr;
 }
 
 }  // namespace
@@ -67,6 +210,7 @@ HRESULT CheckArrival(const CDownloadJob& job, HRESULT hr)
 BEGIN_MESSAGE_MAP(CDwonloadWaitDlg, CDialog)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
+    ON_WM_TIMER()
     ON_MESSAGE(WM_DOWNLOAD_PROGRESS, OnDownloadProgress)
 END_MESSAGE_MAP()
 
@@ -123,8 +267,30 @@ void CDwonloadWaitDlg::OnOK() {}
 void CDwonloadWaitDlg::OnCancel()
 {
     if (m_pJob && !m_pJob->m_bDone.load())
+    {
+        // The user's cancel: the worker stops the transfer at once and closes the dialog; should it not
+        // come back soon, the dialog ends without it.
+        if (!m_pJob->m_bCancel.exchange(true))
+            SetTimer(kCancelTimer, kCancelWaitMs, nullptr);
         return;
+    }
     TakeResult();
+    EndDialog(IDCANCEL);
+}
+
+void CDwonloadWaitDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kCancelTimer)
+        return;
+    KillTimer(kCancelTimer);
+    TakeResult();
+    if (m_pJob && !m_pJob->m_bDone.load())
+    {
+        m_nResult = 0;
+        m_hrError = E_ABORT;
+        m_strError = FailureText(E_ABORT);
+        m_strReason = "the download was cancelled";
+    }
     EndDialog(IDCANCEL);
 }
 
@@ -150,6 +316,7 @@ void CDwonloadWaitDlg::TakeResult()
     m_nResult = m_pJob->m_nResult;
     m_hrError = m_pJob->m_hrError;
     m_strError = m_pJob->m_strError;
+    m_strReason = m_nResult ? CString() : FailureReason(*m_pJob);
 }
 
 BOOL CDwonloadWaitDlg::StartWorker()
@@ -164,7 +331,7 @@ BOOL CDwonloadWaitDlg::StartWorker()
         return FALSE;
     }
 
-    auto pJob = std::make_shared<CDownloadJob>(m_strAddress, m_strLocalFile);
+    auto pJob = std::make_shared<CDownloadJob>(m_strAddress, m_strLocalFile, CDownloadLimits::Current());
     pJob->m_hWndDialog.store(m_hWnd);
     // The worker keeps the module loaded until it has returned from it.
     HMODULE hModule = nullptr;
@@ -200,11 +367,7 @@ DWORD WINAPI CDwonloadWaitDlg::DownloadWorker(LPVOID pParam)
         CDownloadJob& job = *pJob;
 
         const HRESULT hrCom = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        HRESULT hr;
-        {
-            CCallback callback(&job);
-            hr = ::URLDownloadToFileA(nullptr, job.m_strAddress, job.m_strLocalFile, 0, &callback);
-        }
+        HRESULT hr = Transfer(job);
         hr = CheckArrival(job, hr);
         if (SUCCEEDED(hr))
         {
@@ -217,8 +380,7 @@ DWORD WINAPI CDwonloadWaitDlg::DownloadWorker(LPVOID pParam)
             job.m_hrError = hr;
             job.m_strError = FailureText(hr);
             // What arrived is not the file: leave no part of it behind.
-            if (job.m_bDataSeen || job.m_dwHttpStatus != 0)
-                ::DeleteFileA(job.m_strLocalFile);
+            ::DeleteFileA(job.m_strLocalFile);
         }
         if (SUCCEEDED(hrCom))
             ::CoUninitialize();
@@ -234,14 +396,23 @@ DWORD WINAPI CDwonloadWaitDlg::DownloadWorker(LPVOID pParam)
     return 0;
 }
 
-int DownloadToFile(CWnd* pParent, const CRect& rcPlacement, LPCTSTR pszUrl, LPCTSTR pszLocalFile)
+int DownloadToFile(CWnd* pParent, const CRect& rcPlacement, LPCTSTR pszUrl, LPCTSTR pszLocalFile,
+                   CString* pstrReason)
 {
+    if (pstrReason)
+        pstrReason->Empty();
     if (!pszUrl || !*pszUrl || !pszLocalFile || !*pszLocalFile)
+    {
+        if (pstrReason)
+            *pstrReason = "no address";
         return 0;
+    }
     CDwonloadWaitDlg dlg(pParent);
     dlg.m_rcPlacement = rcPlacement;
     dlg.m_strAddress = pszUrl;
     dlg.m_strLocalFile = pszLocalFile;
     dlg.DoModal();
+    if (pstrReason)
+        *pstrReason = dlg.m_nResult ? CString() : dlg.GetReasonText();
     return dlg.m_nResult;
 }

@@ -31,6 +31,9 @@ public:
     // S_OK after a success or while the worker runs.
     const CString& GetErrorText() const noexcept { return m_strError; }
     HRESULT GetErrorCode() const noexcept { return m_hrError; }
+    // Why it failed in words for the user and the page ("no data arrived for 30 seconds"); it never names the
+    // local file. Empty after a success.
+    const CString& GetReasonText() const noexcept { return m_strReason; }
 
     // TRUE while a worker still uses the download service or its local file. One download runs
     // at a time: a dialog opened meanwhile ends at once with result 0.
@@ -38,10 +41,11 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    // No buttons; Enter, Esc and close requests are ignored until the worker is done.
+    // No buttons; Enter is ignored. Esc and close requests cancel the download: the worker stops at once.
     void OnOK() override;
     void OnCancel() override;
     afx_msg void OnClose();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDestroy();
     afx_msg LRESULT OnDownloadProgress(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
@@ -56,10 +60,14 @@ private:
 
     std::shared_ptr<CDownloadJob> m_pJob;
     CString m_strError;
+    CString m_strReason;
     HRESULT m_hrError = S_OK;
 };
 
 // Downloads pszUrl to pszLocalFile behind the wait dialog placed at rcPlacement (screen
-// coordinates, e.g. the view's client area) and owned by pParent (null: no owner given).
-// Returns 1 when the file arrived whole, 0 otherwise; the dialog has closed on return.
-int DownloadToFile(CWnd* pParent, const CRect& rcPlacement, LPCTSTR pszUrl, LPCTSTR pszLocalFile);
+// coordinates, e.g. the view's client area) and owned by pParent (null: no owner given), within
+// the limits of CDownloadLimits::Current(). Returns 1 when the file arrived whole, 0 otherwise,
+// with the reason in pstrReason; the dialog has closed on return, and a failed download has left
+// no local file.
+int DownloadToFile(CWnd* pParent, const CRect& rcPlacement, LPCTSTR pszUrl, LPCTSTR pszLocalFile,
+                   CString* pstrReason = nullptr);

@@ -80,7 +80,11 @@ public:
     void ResetForNewDrawing();
     int OpenDwf(const CString& strName);
     // Downloads an http: file behind the modal wait dialog: 1 when the file arrived.
-    int DownloadFile(const CString& strUrl, const CString& strLocalFile);
+    int DownloadFile(const CString& strUrl, const CString& strLocalFile, CString* pstrReason = nullptr);
+    // The same; a failure leaves "download file failed." with its reason and the address in the last error.
+    int DownloadFileOrReport(const CString& strUrl, const CString& strLocalFile);
+    // Deletes the local copy of a download once it has been read (nothing when the file was no download).
+    void DropDownload(const CString& strPath);
 
     // Display: device and palette for the current layout, layouts, background, zoom.
     void SetupDevice(const CString& strUnused);

@@ -213,11 +213,8 @@ void CDwgCtrl::OpenMarkupFile(const CString& strName)
     {
         path = TempMarkupPath();
         DeleteFileA(path);
-        if (!DownloadFile(strName, path))
-        {
-            m_strLastError = "download file failed.";
+        if (!DownloadFileOrReport(strName, path))
             return;
-        }
         bTemp = true;
     }
     CString text;

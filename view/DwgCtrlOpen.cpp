@@ -34,6 +34,19 @@ bool FileExists(const CString& strPath)
     return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Runs a step when the scope ends, however it ends.
+template <class F>
+struct ScopeEnd
+{
+    F f;
+    ~ScopeEnd() { f(); }
+};
+template <class F>
+ScopeEnd<F> AtScopeEnd(F f)
+{
+    return ScopeEnd<F>{f};
+}
+
 // The kit's finishing step after a DWF import; a database it cannot finish is shown as it is.
 void FinishImportedDatabase(OdDbDatabase& db)
 {
@@ -48,7 +61,14 @@ void FinishImportedDatabase(OdDbDatabase& db)
 
 } // namespace
 
-int CDwgCtrl::DownloadFile(const CString& strUrl, const CString& strLocalFile)
+void CDwgCtrl::DropDownload(const CString& strPath)
+{
+    if (m_bTempDownload)
+        DeleteFileA(strPath);
+    m_bTempDownload = FALSE;
+}
+
+int CDwgCtrl::DownloadFile(const CString& strUrl, const CString& strLocalFile, CString* pstrReason)
 {
     CRect rc;
     if (GetSafeHwnd())
@@ -56,7 +76,18 @@ int CDwgCtrl::DownloadFile(const CString& strUrl, const CString& strLocalFile)
         GetClientRect(&rc);
         ClientToScreen(&rc);
     }
-    return DownloadToFile(nullptr, rc, strUrl, strLocalFile);
+    return DownloadToFile(nullptr, rc, strUrl, strLocalFile, pstrReason);
+}
+
+int CDwgCtrl::DownloadFileOrReport(const CString& strUrl, const CString& strLocalFile)
+{
+    CString strReason;
+    if (DownloadFile(strUrl, strLocalFile, &strReason))
+        return 1;
+    // The address the page gave, never the local file.
+    m_strLastError.Format("download file failed. %s (%s)", static_cast<const char*>(strReason),
+                          static_cast<const char*>(strUrl));
+    return 0;
 }
 
 void CDwgCtrl::ReleaseDrawing()
@@ -118,11 +149,8 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
     {
         CString temp = TempPath(kTempDrawing);
         DeleteFileA(temp);
-        if (!DownloadFile(name, temp))
-        {
-            m_strLastError = "download file failed.";
+        if (!DownloadFileOrReport(name, temp))
             return 0;
-        }
         name = temp;
         m_bTempDownload = TRUE;
     }
@@ -137,6 +165,8 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
     }
 
     ReleaseDrawing();
+    // A downloaded file is read once: it goes whatever the read gives.
+    auto dropDownload = AtScopeEnd([&] { DropDownload(name); });
     try
     {
         m_pDb = services.readFile(ToKitString(name), false, false, Oda::kShareDenyNo, OdString());
@@ -167,11 +197,6 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
     }
     if (!m_pDb)
         return 0;
-    if (m_bTempDownload)
-    {
-        DeleteFileA(name);
-        m_bTempDownload = FALSE;
-    }
     return AfterRead(name);
 }
 
@@ -185,11 +210,8 @@ int CDwgCtrl::OpenDwf(const CString& strName)
     {
         CString temp = TempPath(kTempDwf);
         DeleteFileA(temp);
-        if (!DownloadFile(name, temp))
-        {
-            m_strLastError = "download file failed.";
+        if (!DownloadFileOrReport(name, temp))
             return 0;
-        }
         name = temp;
         m_bTempDownload = TRUE;
     }
@@ -202,6 +224,10 @@ int CDwgCtrl::OpenDwf(const CString& strName)
         name = folder + name;
     }
     m_pDb = theApp.m_openDwg.m_services.createDatabase(true, OdDb::kEnglish);
+    // The import reads the whole file: a downloaded one goes after it, whatever it gives.
+    auto dropDownload = AtScopeEnd([&] { DropDownload(name); });
+    // Errors name what the page asked for, not the local copy of a download.
+    const CString shown = m_bTempDownload ? strName : name;
 
     OdRxModulePtr pModule = odrxLoadModule(L"TD_Dwf7Import", true);
     if (!pModule)
@@ -232,7 +258,7 @@ int CDwgCtrl::OpenDwf(const CString& strName)
     {
         pImporter.release();
         FinishImportedDatabase(*m_pDb);
-        m_strLastError.Format("Open file (%s) failed", static_cast<const char*>(name));
+        m_strLastError.Format("Open file (%s) failed", static_cast<const char*>(shown));
         return 0;
     }
     pImporter.release();

@@ -248,7 +248,7 @@ class DownloadProgress : public Download, public ::testing::WithParamInterface<P
 {
 };
 
-TEST_P(DownloadProgress, ShowsTheBytesSoFarOverTheViewAndIgnoresCloseRequests)
+TEST_P(DownloadProgress, ShowsTheBytesSoFarOverTheView)
 {
     const ProgressCase& c = GetParam();
     const std::string expected = c.ulTotal ? "Downloaded " + ByteSize(c.ulShown) + " of " + ByteSize(c.ulTotal)
@@ -257,15 +257,15 @@ TEST_P(DownloadProgress, ShowsTheBytesSoFarOverTheViewAndIgnoresCloseRequests)
     std::string shownText;
     int nShownPercent = -1;
     CRect rcShown;
-    bool bCloseRequested = false;
-    bool bSurvivedCloseRequests = false;
+    bool bSeen = false;
+    bool bSurvivedEnter = false;
     int nTicksSincePartial = 0;
     std::string title, status;
     LONG lStyle = 0;
 
     DialogWatch watch;
     watch.onTick = [&](HWND hDlg) {
-        if (!hDlg || !m_server.PartialSent() || bSurvivedCloseRequests)
+        if (!hDlg || !m_server.PartialSent() || bSurvivedEnter)
             return;
         ++nTicksSincePartial;
         shownText = DialogText(hDlg);
@@ -280,20 +280,15 @@ TEST_P(DownloadProgress, ShowsTheBytesSoFarOverTheViewAndIgnoresCloseRequests)
         // Give the report of the held-back part a moment to arrive.
         if (shownText != expected && nTicksSincePartial < 120)
             return;
-        if (!bCloseRequested)
+        if (!bSeen)
         {
-            // Keyboard and system requests to close while the worker runs; the key goes
-            // through the modal loop before the next tick.
-            bCloseRequested = true;
-            ::SendMessageA(hDlg, WM_CLOSE, 0, 0);
-            ::SendMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+            // Enter does not end the download; the key goes through the modal loop before the next tick.
+            bSeen = true;
             ::SendMessageA(hDlg, WM_COMMAND, IDOK, 0);
-            ::SendMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
-            ::PostMessageA(hDlg, WM_KEYDOWN, VK_ESCAPE, 0);
             ::PostMessageA(hDlg, WM_KEYDOWN, VK_RETURN, 0);
             return;
         }
-        bSurvivedCloseRequests = ::IsWindow(hDlg) && ::IsWindowVisible(hDlg);
+        bSurvivedEnter = ::IsWindow(hDlg) && ::IsWindowVisible(hDlg);
         m_server.Release();
     };
     CDwonloadWaitDlg dlg;
@@ -308,7 +303,7 @@ TEST_P(DownloadProgress, ShowsTheBytesSoFarOverTheViewAndIgnoresCloseRequests)
     EXPECT_EQ(status, "Status:");
     EXPECT_TRUE(lStyle & WS_POPUP);
     EXPECT_FALSE(lStyle & (WS_CAPTION | WS_BORDER | WS_THICKFRAME)) << std::hex << lStyle;
-    EXPECT_TRUE(bSurvivedCloseRequests) << "the dialog closed before the download ended";
+    EXPECT_TRUE(bSurvivedEnter) << "Enter ended the download";
     EXPECT_EQ(dlg.m_nResult, 1);
     EXPECT_EQ(ReadWholeFile(m_strLocal), c.ulTotal ? m_server.m_stallBody : m_server.m_openBody);
 }
@@ -319,6 +314,92 @@ INSTANTIATE_TEST_SUITE_P(Loopback, DownloadProgress,
                          [](const ::testing::TestParamInfo<ProgressCase>& info) {
                              return std::string(info.param.pszName);
                          });
+
+TEST_F(Download, CancelAndCloseRequestsEndTheDownloadAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(HWND)> request;
+    } cases[] = {
+        {"Esc", [](HWND h) { ::PostMessageA(h, WM_KEYDOWN, VK_ESCAPE, 0); }},
+        {"the cancel command", [](HWND h) { ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0); }},
+        {"a close request", [](HWND h) { ::PostMessageA(h, WM_CLOSE, 0, 0); }},
+        {"the system close", [](HWND h) { ::PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        ULONGLONG tAsked = 0;
+        DialogWatch watch;
+        watch.onTick = [&](HWND hDlg) {
+            if (hDlg && m_server.PartialSent() && !tAsked)
+            {
+                tAsked = ::GetTickCount64();
+                c.request(hDlg);
+            }
+        };
+        CDwonloadWaitDlg dlg;
+        Run(dlg, m_server.Url("/stall"), watch);
+        const ULONGLONG msTaken = ::GetTickCount64() - tAsked;
+        EXPECT_NE(tAsked, 0u) << c.what;
+        EXPECT_LT(msTaken, 1500u) << c.what << ": the download went on after the request";
+        EXPECT_EQ(dlg.m_nResult, 0) << c.what;
+        EXPECT_EQ(dlg.GetErrorCode(), E_ABORT) << c.what;
+        EXPECT_STREQ(dlg.GetReasonText(), "the download was cancelled") << c.what;
+        m_server.Release();
+        ASSERT_TRUE(WaitForWorkers()) << c.what;
+        EXPECT_FALSE(FileExists(m_strLocal)) << c.what << ": the cancelled download left its local file";
+        m_server.Rearm();
+    }
+}
+
+// The limits of a download: time without data, size, redirections; each failure leaves no local file.
+TEST_F(Download, LimitsEndTheDownloadWithTheirReason)
+{
+    CDownloadLimits limits;
+    limits.ullMaxBytes = 64 * 1024;
+    limits.dwIdleMs = 1000;
+    limits.nMaxRedirects = 10;
+    SetDownloadLimitsForTest(&limits);
+    struct Case
+    {
+        const char* what;
+        const char* pszPath;
+        int nResult;
+        const char* pszReason;  // the start of it
+    } cases[] = {
+        {"a server that stops sending", "/stall", 0, "no data arrived for 1 seconds"},
+        {"a redirection to itself", "/loop", 0, "more than 10 redirections"},
+        {"one redirection", "/redirect", 1, ""},
+        {"a file within the limits", "/file", 1, ""},
+        // The server goes on sending these until it notices that nobody reads: they come last.
+        {"a body that never ends", "/endless", 0, "the file is larger than the download limit of 64.0 KB"},
+        {"an announced size above the limit", "/huge", 0, "the file is larger than the download limit"},
+    };
+    for (const Case& c : cases)
+    {
+        DialogWatch watch;
+        CDwonloadWaitDlg dlg;
+        const ULONGLONG tStart = ::GetTickCount64();
+        Run(dlg, m_server.Url(c.pszPath), watch);
+        EXPECT_LT(::GetTickCount64() - tStart, 8000u) << c.what;
+        EXPECT_EQ(dlg.m_nResult, c.nResult) << c.what;
+        EXPECT_EQ(std::string(dlg.GetReasonText()).rfind(c.pszReason, 0), 0u) << c.what << ": " << dlg.GetReasonText();
+        if (c.nResult)
+            EXPECT_EQ(ReadWholeFile(m_strLocal), m_server.m_body) << c.what;
+        else
+        {
+            EXPECT_FALSE(dlg.GetReasonText().IsEmpty()) << c.what;
+            EXPECT_EQ(dlg.GetReasonText().Find(m_strLocal.c_str()), -1) << c.what;
+            ASSERT_TRUE(WaitForWorkers()) << c.what;
+            EXPECT_FALSE(FileExists(m_strLocal)) << c.what << ": the failed download left its local file";
+        }
+        m_server.Release();
+        ASSERT_TRUE(WaitForWorkers()) << c.what;
+        m_server.Rearm();
+    }
+    SetDownloadLimitsForTest(nullptr);
+}
 
 TEST_F(Download, DialogEndedFromOutsideLeavesTheWorkerHarmless)
 {

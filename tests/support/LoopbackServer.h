@@ -98,6 +98,10 @@ inline std::string Pattern(size_t n, unsigned seed)
 //   /stall       200 announcing 2048 bytes: 1024, then the rest once released
 //   /stallopen   as /stall without Content-Length: 700, then 300 more once released
 //   /drawing     200 with Content-Length and m_drawing
+//   /redirect    302 to /file
+//   /loop        302 to itself, for ever
+//   /endless     200 without Content-Length, a body that never ends (until the client goes)
+//   /huge        200 announcing 2,000,000,000 bytes, sent until the client goes
 class LoopbackServer
 {
 public:
@@ -170,6 +174,12 @@ public:
 
     bool PartialSent() const { return ::WaitForSingleObject(m_hPartial, 0) == WAIT_OBJECT_0; }
     void Release() { ::SetEvent(m_hRelease); }
+    // Holds back the next stalled answer again.
+    void Rearm()
+    {
+        ::ResetEvent(m_hPartial);
+        ::ResetEvent(m_hRelease);
+    }
     int Requests() const { return m_nRequests.load(); }
 
 private:
@@ -212,16 +222,18 @@ private:
         return end == std::string::npos ? std::string() : request.substr(4, end - 4);
     }
 
-    void Send(SOCKET client, const std::string& data)
+    // False when the client is gone.
+    bool Send(SOCKET client, const std::string& data)
     {
         size_t sent = 0;
         while (sent < data.size())
         {
             const int n = ws.send(client, data.data() + sent, static_cast<int>(data.size() - sent), 0);
             if (n <= 0)
-                return;
+                return false;
             sent += static_cast<size_t>(n);
         }
+        return true;
     }
 
     static std::string Head(const char* pszStatus, long nLength)
@@ -255,6 +267,24 @@ private:
         else if (path == "/short")
         {
             Send(client, Head("200 OK", 4096) + m_body.substr(0, 1000));
+        }
+        else if (path == "/redirect" || path == "/loop")
+        {
+            const std::string target = path == "/loop" ? "/loop" : "/file";
+            Send(client, "HTTP/1.1 302 Found\r\nLocation: " + target +
+                             "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+        }
+        else if (path == "/endless" || path == "/huge")
+        {
+            // A client that stopped reading must not hold the server: a send that cannot go on gives up.
+            DWORD dwTimeout = 200;
+            ws.setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&dwTimeout), sizeof dwTimeout);
+            if (!Send(client, Head("200 OK", path == "/huge" ? 2000000000L : -1)))
+                return;
+            const std::string chunk = Pattern(65536, 9);
+            while (!m_bStop && Send(client, chunk))
+            {
+            }
         }
         else if (path == "/stall" || path == "/stallopen")
         {

@@ -57,12 +57,38 @@ TEST_F(OpenHttp, AFailedDownloadKeepsThePreviousDrawingShown)
 {
     ASSERT_EQ(m_view.OpenDrawing(m_server.Url("/drawing").c_str()), 1);
     OdDbDatabasePtr previous = m_view.m_pDb;
-    for (const char* pszPath : {"/missing", "/short"})
+    struct Case
     {
-        EXPECT_EQ(m_view.OpenDrawing(m_server.Url(pszPath).c_str()), 0) << pszPath;
-        EXPECT_STREQ(static_cast<const char*>(m_view.m_strLastError), "download file failed.") << pszPath;
-        EXPECT_EQ(m_view.m_pDb.get(), previous.get()) << pszPath;
-        EXPECT_TRUE(m_view.m_pDevice) << pszPath << ": the previous drawing has no device to show it";
+        const char* pszPath;
+        const char* pszReason;
+    } cases[] = {{"/missing", "the server answered 404"}, {"/short", "the transfer failed"}};
+    for (const Case& c : cases)
+    {
+        const std::string url = m_server.Url(c.pszPath);
+        EXPECT_EQ(m_view.OpenDrawing(url.c_str()), 0) << c.pszPath;
+        // The reason and the address asked for, never the local copy.
+        const std::string error = static_cast<const char*>(m_view.m_strLastError);
+        EXPECT_EQ(error.rfind(std::string("download file failed. ") + c.pszReason, 0), 0u) << error;
+        EXPECT_NE(error.find(url), std::string::npos) << error;
+        EXPECT_EQ(error.find(TempFile("")), std::string::npos) << error;
+        EXPECT_EQ(m_view.m_pDb.get(), previous.get()) << c.pszPath;
+        EXPECT_TRUE(m_view.m_pDevice) << c.pszPath << ": the previous drawing has no device to show it";
+        EXPECT_FALSE(Exists(TempFile("zudIrerUd23.dwg"))) << c.pszPath;
+    }
+}
+
+TEST_F(OpenHttp, ADownloadThatIsNoDrawingLeavesNoFileBehind)
+{
+    // The server's body is no drawing: the read and the recovery fail.
+    m_server.m_drawing = std::string(5000, 'x');
+    for (const char* pszName : {"/drawing", "/drawing?f=.dwf"})
+    {
+        const std::string url = m_server.Url(pszName);
+        EXPECT_EQ(m_view.OpenDrawing(url.c_str()), 0) << pszName;
+        const std::string error = static_cast<const char*>(m_view.m_strLastError);
+        EXPECT_EQ(error.find(TempFile("")), std::string::npos) << error;
+        EXPECT_FALSE(Exists(TempFile("zudIrerUd23.dwg"))) << pszName;
+        EXPECT_FALSE(Exists(TempFile("zudIrerUd23.dwf"))) << pszName;
     }
 }
 
