@@ -9,14 +9,13 @@ void expectType(const ObjectRecord& o, uint16_t type, const char* name) {
     if (o.type != type) throw DwgError(std::string("object is not a ") + name);
 }
 
-// Counts read from the file are bounded by what the remaining bits could hold.
+}  // namespace
+
 size_t checkedCount(int32_t n, const BitReader& r, size_t minBitsEach) {
     if (n < 0 || static_cast<size_t>(n) > r.bitsLeft() / minBitsEach)
         throw DwgError("count " + std::to_string(n) + " exceeds the object data");
     return static_cast<size_t>(n);
 }
-
-}  // namespace
 
 LineData decodeLine(const ObjectRecord& o, Version v) {
     expectType(o, ObjectType::Line, "LINE");

@@ -72,15 +72,16 @@ OdDbDatabasePtr readDxf(const std::vector<std::string>& pairs) {
   return services.readBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size(), L"fixture.dxf");
 }
 
-// Red pixels in a square of the frame around a drawing point.
-long redAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius) {
+// Pixels of a colour in a square of the frame around a drawing point.
+long colorAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius, ODCOLORREF c) {
   OdGePoint3d d = r.view()->worldToDeviceMatrix() * p;
   long n = 0;
   for (long y = long(d.y) - radius; y <= long(d.y) + radius; ++y)
     for (long x = long(d.x) - radius; x <= long(d.x) + radius; ++x)
-      if (x >= 0 && y >= 0 && x < r.device->width() && y < r.device->height()) n += r.at(x, y) == kRed;
+      if (x >= 0 && y >= 0 && x < r.device->width() && y < r.device->height()) n += r.at(x, y) == c;
   return n;
 }
+long redAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius) { return colorAround(r, p, radius, kRed); }
 
 // Multileader colours are encoded values (method in the high byte): 0xC3000001 is index 1, 0xC1000000
 // by block. Its leader lines end in arrowheads.
@@ -245,15 +246,6 @@ TEST(GsFidelity, SheetPaperIsDrawnUnderItsContent) {
   }
 }
 
-// Pixels of a colour in a square of the frame around a drawing point.
-long colorAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius, ODCOLORREF c) {
-  OdGePoint3d d = r.view()->worldToDeviceMatrix() * p;
-  long n = 0;
-  for (long y = long(d.y) - radius; y <= long(d.y) + radius; ++y)
-    for (long x = long(d.x) - radius; x <= long(d.x) + radius; ++x)
-      if (x >= 0 && y >= 0 && x < r.device->width() && y < r.device->height()) n += r.at(x, y) == c;
-  return n;
-}
 
 // A multiline draws each element of its style at its offset in its colour, the fill between the
 // outermost elements and the caps the style asks for.
