@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "framework/DC.h"
+#include "markup/KVGdiCache.h"
 
 // The device context's handle, null for none.
 inline HDC HdcOf(CDC* pDC)
@@ -17,16 +18,21 @@ class ScopedSelect
 public:
     ScopedSelect(HDC hdc, HGDIOBJ obj, bool bOwned) : m_hdc(hdc), m_obj(obj), m_bOwned(bOwned)
     {
-        m_old = ::SelectObject(hdc, obj);
+        m_old = hdc && obj ? ::SelectObject(hdc, obj) : nullptr;
     }
+    // An object of the view's cache, or one of its own.
+    ScopedSelect(HDC hdc, KVGdiObject obj) : ScopedSelect(hdc, obj.hObject, obj.bOwned) {}
     ~ScopedSelect()
     {
-        ::SelectObject(m_hdc, m_old);
-        if (m_bOwned)
+        if (m_old)
+            ::SelectObject(m_hdc, m_old);
+        if (m_bOwned && m_obj)
             ::DeleteObject(m_obj);
     }
     ScopedSelect(const ScopedSelect&) = delete;
     ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+    HGDIOBJ Object() const noexcept { return m_obj; }
 
 private:
     HDC m_hdc;
@@ -35,11 +41,25 @@ private:
     HGDIOBJ m_old;
 };
 
-// A solid one-pixel pen of the colour, selected for a scope.
+// A solid one-pixel pen of the colour, selected for a scope; from the view's cache when one is given.
 class ScopedPen : public ScopedSelect
 {
 public:
-    ScopedPen(HDC hdc, COLORREF cr) : ScopedSelect(hdc, ::CreatePen(PS_SOLID, 1, cr), true) {}
+    ScopedPen(HDC hdc, COLORREF cr, CKVGdiCache* pCache = nullptr)
+        : ScopedSelect(hdc, CKVGdiCache::PenOf(pCache, PS_SOLID, 1, cr))
+    {
+    }
+};
+
+// A solid brush of the colour, selected for a scope; from the view's cache when one is given.
+class ScopedBrush : public ScopedSelect
+{
+public:
+    ScopedBrush(HDC hdc, COLORREF cr, CKVGdiCache* pCache = nullptr)
+        : ScopedSelect(hdc, CKVGdiCache::BrushOf(pCache, cr))
+    {
+    }
+    HBRUSH Get() const noexcept { return static_cast<HBRUSH>(Object()); }
 };
 
 // A region made by the caller, owned and deleted at the end of the scope.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/DC.h"
+#include "markup/GdiScope.h"
 #include "markup/KVInPlaceEdit.h"
 #include "markup/KVMarker.h"
 #include "markup/KVRedLine.h"
@@ -39,11 +40,6 @@ private:
     HGDIOBJ m_oldPen, m_oldBrush;
     int m_nOldBk;
 };
-
-HDC HdcOf(CDC* pDC)
-{
-    return pDC ? pDC->GetSafeHdc() : nullptr;
-}
 
 void Line(HDC hdc, POINT a, POINT b)
 {
@@ -173,6 +169,17 @@ void CKVDrawMarker::DrawRubberBand(CDC* pDC)
     m_ptPrevious = m_ptCurrent;
 }
 
+void CKVDrawMarker::EraseRubberBand(CDC* pDC)
+{
+    if (m_bFirstDraw || !HdcOf(pDC))
+        return;
+    if (m_nKind == kKindGripDrag)
+        DrawGripDragOutline(pDC, m_ptPrevious.x, m_ptPrevious.y);
+    else
+        DrawBandOutline(pDC, m_ptAnchor, m_ptPrevious);
+    m_bFirstDraw = TRUE;
+}
+
 std::unique_ptr<CKVMarker> CKVDrawMarker::CreateMarker(CDwgCtrl* pView)
 {
     if (m_nKind < kKindRect || m_nKind > kKindCloud)
@@ -260,15 +267,21 @@ void CKVDrawMarker::ApplyGripDrag(CDC* pDC)
     if (!m_bGripEdit)
         return;
     const LONG dx = m_ptCurrent.x - m_ptAnchor.x, dy = m_ptCurrent.y - m_ptAnchor.y;
-    const POINT old = m_gripEdit.GetDevicePoint();
-    CKVGePoint moved = m_gripEdit.m_ptGrip;
-    m_gripEdit.DeviceToWorld(old.x + dx, old.y + dy, moved);
-    m_gripEdit.m_ptGrip = moved;
     CKVMarker* pMarker = m_gripEdit.m_pMarker;
+    // A click without a move edits nothing: the markup keeps its coordinates exactly.
+    if (dx != 0 || dy != 0)
+    {
+        const POINT old = m_gripEdit.GetDevicePoint();
+        CKVGePoint moved = m_gripEdit.m_ptGrip;
+        m_gripEdit.DeviceToWorld(old.x + dx, old.y + dy, moved);
+        m_gripEdit.m_ptGrip = moved;
+        if (!pMarker)
+            return;
+        pMarker->MoveGrip(moved, m_nGripIndex);
+        pMarker->Draw(pDC, TRUE);
+    }
     if (!pMarker)
         return;
-    pMarker->MoveGrip(moved, m_nGripIndex);
-    pMarker->Draw(pDC, TRUE);
     if (m_nGripIndex >= 0 && m_nGripIndex < static_cast<int>(pMarker->m_grips.size()))
     {
         pMarker->m_grips[m_nGripIndex].SetHit(FALSE);

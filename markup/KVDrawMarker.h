@@ -29,6 +29,8 @@ public:
 
     // Erases the outline drawn last and draws the current one, by kind (kind 7: the grip-drag outline).
     void DrawRubberBand(CDC* pDC);
+    // Takes the outline drawn last off the window, if one is shown.
+    void EraseRubberBand(CDC* pDC);
     // The shape of kinds 1 to 4 between the anchor and the current point; null for any other kind.
     std::unique_ptr<CKVMarker> CreateMarker(CDwgCtrl* pView);
     // Red line: the pixels collected while the button is held; each segment is drawn at once.
@@ -54,7 +56,7 @@ public:
     int m_nKind = kKindNone;
     CKVGridPoint m_gripEdit;        // copy of the dragged grip; its m_pMarker is the markup being reshaped
     int m_nGripIndex = -1;
-    CKVInPlaceEdit* m_pEdit = nullptr; // owned while open; the editor frees itself when its window goes
+    CKVInPlaceEdit* m_pEdit = nullptr; // owned until its EndEdit, which frees it, also after its window went
     CString m_strAuthor;
     CDwgCtrl* m_pView = nullptr;    // not owned
     std::vector<POINT> m_arrRedLinePts;

@@ -43,6 +43,11 @@ void CKVEntity::WriteXml(CString&) const
 {
 }
 
+CKVGdiCache* CKVEntity::GdiCache() const
+{
+    return m_pView ? &m_pView->m_gdiCache : nullptr;
+}
+
 void CKVEntity::WorldToDevice(const CKVGePoint& pt, POINT& pix) const
 {
     if (m_pView)

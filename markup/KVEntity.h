@@ -11,6 +11,7 @@
 
 class CDC;
 class CDwgCtrl;
+class CKVGdiCache;
 class CXmlNode;
 
 class CKVEntity : public CObject
@@ -34,6 +35,9 @@ public:
     virtual void ReadXml(const CXmlNode& node);
     // Appends the markup's element of a markup file.
     virtual void WriteXml(CString& strText) const;
+
+    // The view's pens, brushes and fonts; null without a view.
+    CKVGdiCache* GdiCache() const;
 
     // Conversions through the view; without a view the outputs are left as they were.
     void WorldToDevice(const CKVGePoint& pt, POINT& pix) const;

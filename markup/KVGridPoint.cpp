@@ -3,34 +3,9 @@
 #include <cstdlib>
 
 #include "framework/DC.h"
+#include "markup/GdiScope.h"
 
 IMPLEMENT_DYNCREATE(CKVGridPoint, CKVEntity)
-
-namespace {
-
-// Owns a created pen while it is selected into a device context; restores the old one on leaving.
-class ScopedPen
-{
-public:
-    ScopedPen(HDC hdc, int style, COLORREF cr) : m_hdc(hdc), m_pen(::CreatePen(style, 1, cr))
-    {
-        m_old = ::SelectObject(hdc, m_pen);
-    }
-    ~ScopedPen()
-    {
-        ::SelectObject(m_hdc, m_old);
-        ::DeleteObject(m_pen);
-    }
-    ScopedPen(const ScopedPen&) = delete;
-    ScopedPen& operator=(const ScopedPen&) = delete;
-
-private:
-    HDC m_hdc;
-    HPEN m_pen;
-    HGDIOBJ m_old;
-};
-
-} // namespace
 
 CKVGridPoint::CKVGridPoint(const CKVGePoint& pt, CDwgCtrl* pView) : m_nHalfSize(5), m_ptGrip(pt)
 {
@@ -91,11 +66,10 @@ int CKVGridPoint::Draw(CDC* pDC, BOOL bActive)
         style = PS_DOT;
         cr = RGB(0, 0, 0);
     }
-    ScopedPen pen(hdc, style, cr);
-    HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(NULL_BRUSH));
+    const ScopedSelect pen(hdc, CKVGdiCache::PenOf(GdiCache(), style, 1, cr));
+    const ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
     const POINT p = GetDevicePoint();
     ::Rectangle(hdc, p.x - m_nHalfSize, p.y - m_nHalfSize, p.x + m_nHalfSize, p.y + m_nHalfSize);
-    ::SelectObject(hdc, oldBrush);
     return 1;
 }
 

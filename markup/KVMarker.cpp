@@ -5,35 +5,10 @@
 
 #include "framework/DC.h"
 #include "markup/KVFieldExchange.h"
+#include "markup/GdiScope.h"
 #include "markup/XmlNode.h"
 
 IMPLEMENT_DYNCREATE(CKVMarker, CKVEntity)
-
-namespace {
-
-// Owns a font while it is selected into a device context.
-class ScopedFont
-{
-public:
-    ScopedFont(HDC hdc, const LOGFONTA& lf) : m_hdc(hdc), m_font(::CreateFontIndirectA(&lf))
-    {
-        m_old = ::SelectObject(hdc, m_font);
-    }
-    ~ScopedFont()
-    {
-        ::SelectObject(m_hdc, m_old);
-        ::DeleteObject(m_font);
-    }
-    ScopedFont(const ScopedFont&) = delete;
-    ScopedFont& operator=(const ScopedFont&) = delete;
-
-private:
-    HDC m_hdc;
-    HFONT m_font;
-    HGDIOBJ m_old;
-};
-
-} // namespace
 
 CKVMarker::CKVMarker() : m_timeCreated(std::time(nullptr))
 {
@@ -288,18 +263,22 @@ void CKVMarker::WrapPiece(HDC hdc, const CString& piece, int nWidth)
 {
     const char* text = piece;
     const int len = piece.GetLength();
+    if (len == 0)
+    {
+        m_arrLines.push_back(piece);
+        return;
+    }
+    std::vector<INT> extents(static_cast<size_t>(len));
     int start = 0;
     while (true)
     {
-        // The shortest prefix of the rest that reaches the width, or none.
+        // The shortest prefix of the rest that reaches the width, or none; one call measures every prefix.
+        SIZE sz = {0, 0};
+        if (!::GetTextExtentExPointA(hdc, text + start, len - start, 0, nullptr, extents.data(), &sz))
+            return;
         int n = 1;
-        for (; start + n <= len; ++n)
-        {
-            SIZE sz = {0, 0};
-            ::GetTextExtentPoint32A(hdc, text + start, n, &sz);
-            if (sz.cx >= nWidth)
-                break;
-        }
+        while (start + n <= len && extents[static_cast<size_t>(n - 1)] < nWidth)
+            ++n;
         if (start + n > len)
         {
             m_arrLines.push_back(piece.Mid(start));
@@ -310,6 +289,12 @@ void CKVMarker::WrapPiece(HDC hdc, const CString& piece, int nWidth)
         m_arrLines.push_back(piece.Mid(start, n - 1));
         start += n - 1;
     }
+}
+
+bool CKVMarker::LinesBrokenFor(int nWidth) const
+{
+    return m_brokenFor.nWidth == nWidth && m_brokenFor.strContent == m_strContent &&
+           std::memcmp(&m_brokenFor.font, &m_logFont, sizeof(LOGFONTA)) == 0;
 }
 
 void CKVMarker::BreakLines(HDC hdc, int nWidth)
@@ -363,14 +348,19 @@ int CKVMarker::Draw(CDC* pDC, BOOL)
     if (!hdc)
         return 1;
 
-    ScopedFont font(hdc, m_logFont);
+    const ScopedSelect font(hdc, CKVGdiCache::FontOf(GdiCache(), m_logFont));
     const COLORREF oldColour = ::SetTextColor(hdc, m_crText);
     const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
     const UINT oldAlign = ::SetTextAlign(hdc, TA_BASELINE | TA_LEFT);
     m_dLineHeightPx = m_logFont.lfHeight;
 
     const RECT box = GetTextBoxDeviceRect();
-    BreakLines(hdc, std::abs(box.right - box.left));
+    const int nWidth = std::abs(box.right - box.left);
+    if (!LinesBrokenFor(nWidth))
+    {
+        BreakLines(hdc, nWidth);
+        m_brokenFor = {m_strContent, m_logFont, nWidth};
+    }
     PlaceLines();
 
     const LONG top = std::min(box.top, box.bottom), bottom = std::max(box.top, box.bottom);

@@ -180,6 +180,15 @@ protected:
 private:
     void PaintBoxed(CDC* pDC);
     void WrapPiece(HDC hdc, const CString& piece, int nWidth);
+    // What m_arrLines was broken for: a paint at the same zoom measures nothing again.
+    struct BrokenFor
+    {
+        CString strContent;
+        LOGFONTA font;
+        int nWidth;
+    };
+    bool LinesBrokenFor(int nWidth) const;
+    BrokenFor m_brokenFor = {CString(), LOGFONTA{}, -1};
     // The fields of the marker block, in file order.
     void ExchangeBlock(CKVFieldExchange& fx);
 };

@@ -84,7 +84,7 @@ void CKVMarkerCirRect::DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, 
     // The right side's path runs from Q to the tip and on to P; the others from P to Q.
     const POINT from = nSide == kLeaderRight ? q : p, to = nSide == kLeaderRight ? p : q;
 
-    ScopedPen pen(hdc, m_crLine);
+    ScopedPen pen(hdc, m_crLine, GdiCache());
     const int oldDir = ::SetArcDirection(hdc, AD_COUNTERCLOCKWISE);
     POINT old;
     ::MoveToEx(hdc, from.x, from.y, &old);
@@ -102,7 +102,7 @@ void CKVMarkerCirRect::DrawPlainFrame(CDC* pDC, POINT tl, POINT br, int w6, int 
     HDC hdc = HdcOf(pDC);
     if (!hdc)
         return;
-    ScopedPen pen(hdc, m_crLine);
+    ScopedPen pen(hdc, m_crLine, GdiCache());
     ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
     ::RoundRect(hdc, tl.x, tl.y, br.x, br.y, w6, h6);
 }

@@ -111,7 +111,7 @@ void CKVMarkerCloud::WriteXml(CString& strText) const
 void CKVMarkerCloud::DrawCloudAt(HDC hdc, POINT tl, POINT br, POINT c, POINT m)
 {
     const CloudScale scale(tl, br);
-    ScopedPen pen(hdc, m_crLine);
+    ScopedPen pen(hdc, m_crLine, GdiCache());
     const int oldDir = ::SetArcDirection(hdc, AD_COUNTERCLOCKWISE);
     for (const KVCloudArc& arc : g_cloudArcs)
     {
@@ -206,7 +206,7 @@ void CKVMarkerCloud::FillShape(CDC* pDC)
     if (circles.Get())
         ::FillRgn(hdc, circles.Get(), hBrush);
     {
-        ScopedPen pen(hdc, m_crLine);
+        ScopedPen pen(hdc, m_crLine, GdiCache());
         ScopedSelect brush(hdc, hBrush, false);
         RECT bubbles[3];
         BubbleBounds(Centre(tl, br), m, br.x - tl.x, bubbles);

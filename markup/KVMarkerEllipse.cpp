@@ -126,7 +126,7 @@ void CKVMarkerEllipse::DrawShape(CDC* pDC, BOOL)
         return;
     POINT tl, br, e1, e2, m;
     const BOOL bLeader = GetEllipseLeader(tl, br, e1, e2, m);
-    ScopedPen pen(hdc, m_crLine);
+    ScopedPen pen(hdc, m_crLine, GdiCache());
     if (bLeader)
         OpenEllipse(hdc, tl, br, e1, e2, m);
     else
@@ -141,7 +141,7 @@ void CKVMarkerEllipse::DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POI
     const POINT c = {ClampToInt((i64(br.x) + bl.x) / 2), ClampToInt((i64(br.y) + tr.y) / 2)};
     POINT e1, e2;
     GapEnds(c, double(tr.x) - bl.x, double(bl.y) - tr.y, m, e1, e2);
-    ScopedPen pen(hdc, m_crLine);
+    ScopedPen pen(hdc, m_crLine, GdiCache());
     OpenEllipse(hdc, tl, br, e1, e2, m);
 }
 

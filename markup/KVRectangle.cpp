@@ -56,7 +56,7 @@ void CKVMarkerRect::DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POI
     POINT pts[8];
     if (!hdc || !OutlineVertices(nSide, tl, tr, br, bl, m, p, q, pts))
         return;
-    ScopedSelect pen(hdc, ::CreatePen(PS_SOLID, 1, m_crLine), true);
+    ScopedPen pen(hdc, m_crLine, GdiCache());
     ::Polyline(hdc, pts, 8);
 }
 
@@ -65,7 +65,7 @@ void CKVMarkerRect::DrawPlainFrame(CDC* pDC, POINT tl, POINT br)
     HDC hdc = HdcOf(pDC);
     if (!hdc)
         return;
-    ScopedSelect pen(hdc, ::CreatePen(PS_SOLID, 1, m_crLine), true);
+    ScopedPen pen(hdc, m_crLine, GdiCache());
     ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
     // The outline through TL and (BR.x - 1, BR.y - 1).
     ::Rectangle(hdc, tl.x, tl.y, br.x, br.y);
@@ -94,8 +94,8 @@ void CKVMarkerRect::FillShape(CDC* pDC)
         return;
     KVLeader ld;
     ComputeLeader(ld);
-    HBRUSH hBrush = ::CreateSolidBrush(FillColour());
-    ScopedSelect brush(hdc, hBrush, true);
+    ScopedBrush brush(hdc, FillColour(), GdiCache());
+    HBRUSH hBrush = brush.Get();
     if (ld.nSide == kLeaderNone)
     {
         const RECT rc = {ld.tl.x, ld.tl.y, ld.br.x, ld.br.y};

@@ -1,6 +1,9 @@
 #include "markup/KVRedLine.h"
 
+#include <cstdlib>
+
 #include "framework/DC.h"
+#include "markup/GdiScope.h"
 #include "markup/KVFieldExchange.h"
 #include "markup/XmlNode.h"
 #include "view/DwgCtrl.h"
@@ -10,6 +13,21 @@ IMPLEMENT_DYNCREATE(CKVRedLine, CKVEntity)
 namespace {
 
 const int kHitPixels = 10;
+
+// The polyline two pixels wide with the one-pixel pen selected: the line and its copy one pixel across it, down
+// beside a flat segment and right beside a steep one. A wide pen would draw the same at several times the cost.
+void DrawTwoPixelsWide(HDC hdc, const std::vector<POINT>& pix)
+{
+    std::vector<POINT> beside(pix);
+    for (size_t i = 0; i < pix.size(); ++i)
+    {
+        const POINT a = pix[i == 0 ? 0 : i - 1], b = pix[i == 0 ? 1 : i];
+        const bool flat = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+        (flat ? beside[i].y : beside[i].x) += 1;
+    }
+    ::Polyline(hdc, pix.data(), static_cast<int>(pix.size()));
+    ::Polyline(hdc, beside.data(), static_cast<int>(beside.size()));
+}
 
 } // namespace
 
@@ -29,11 +47,11 @@ int CKVRedLine::Draw(CDC* pDC, BOOL)
     for (size_t i = 0; i < m_arrVertices.size(); ++i)
         WorldToDevice(m_arrVertices[i], pix[i]);
     const COLORREF cr = m_bBlack ? RGB(0, 0, 0) : m_bHighlight ? RGB(0xFF, 0, 0xFF) : RGB(0xFF, 0, 0);
-    HPEN hPen = m_bHighlight ? ::CreatePen(PS_DOT, 1, cr) : ::CreatePen(PS_SOLID, 2, cr);
-    HGDIOBJ hOld = ::SelectObject(hdc, hPen);
-    ::Polyline(hdc, pix.data(), static_cast<int>(pix.size()));
-    ::SelectObject(hdc, hOld);
-    ::DeleteObject(hPen);
+    const ScopedSelect pen(hdc, CKVGdiCache::PenOf(GdiCache(), m_bHighlight ? PS_DOT : PS_SOLID, 1, cr));
+    if (m_bHighlight)
+        ::Polyline(hdc, pix.data(), static_cast<int>(pix.size()));
+    else
+        DrawTwoPixelsWide(hdc, pix);
     return 1;
 }
 

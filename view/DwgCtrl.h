@@ -9,6 +9,7 @@
 #include "view/TiffDraw.h"
 #include "view/KVGePoint.h"
 #include "markup/KVDrawMarker.h"
+#include "markup/KVGdiCache.h"
 #include "markup/KVMarkupList.h"
 #include "dimension/KVDrawMarkDim.h"
 #include "ui/TitleTip.h"
@@ -97,6 +98,9 @@ public:
     void ChooseBackgroundColor();
     void Rotate(float dAngle);
     void RotateByDialog();
+    // Rolls the active view by the angle and lays the boxed markups shown out again for the rolled screen; every
+    // rotation goes this way.
+    void RollView(double dDegrees);
     void ShowLayerDialog();
     // TrueType text filled or outlined: the flag goes to the kit's host services, and an open drawing is redrawn.
     void SetFillTrueTypeFont(BOOL bFill);
@@ -271,6 +275,25 @@ public:
     // The right button's menu at the client point; returns once the menu is closed, the command comes afterwards.
     void ShowContextMenu(int x, int y);
 
+    // While one lives, the conversions between pixels and drawing coordinates use the matrices of the moment, so a
+    // walk over many markups computes them once. Nothing may change the view meanwhile.
+    class TransformScope
+    {
+    public:
+        explicit TransformScope(const CDwgCtrl& view);
+        ~TransformScope();
+        TransformScope(const TransformScope&) = delete;
+        TransformScope& operator=(const TransformScope&) = delete;
+
+    private:
+        const CDwgCtrl& m_view;
+        const TransformScope* m_pOuter;
+        bool m_bValid = false;
+        OdGeMatrix3d m_toDevice;
+        OdGeMatrix3d m_toWorld;
+        friend class CDwgCtrl;
+    };
+
     // Client pixels and drawing coordinates through the active view; without a device the output is unchanged.
     void TransPtPixToPaper(int x, int y, CKVGePoint& pt) const;
     void TransXyPixToPaper(double x, double y, CKVGePoint& pt) const;
@@ -345,11 +368,15 @@ public:
     CKVDrawMarkDim m_drawMarkDim;
     // The markup creation tool.
     CKVDrawMarker m_drawMarker;
+    // The pens, brushes and fonts of the markups, kept from one paint to the next.
+    CKVGdiCache m_gdiCache;
     int m_nDimMode = -1; // grip or move state under the cursor: 0 to 3 corners, 4 move, 5 tip or dimension grip
     CKVRedLine* m_pCurRedLine = nullptr;    // the red line highlighted last; not owned
     CKVEntity* m_pCurDimMarkup = nullptr;   // the dimension markup of the last context menu; not owned
     KVMarkupStyle m_defShapeStyle = {15, "Arial", RGB(0, 0, 0), RGB(0x66, 0x66, 0x66), RGB(0xFF, 0xFF, 0xFF), FALSE};
     KVMarkupStyle m_defTextStyle = {18, "Arial", RGB(0xFF, 0, 0), 0, RGB(0xFF, 0xFF, 0xFF), TRUE};
+    // Set when the property sheet changed a markup.
+    BOOL m_bMarkupsModified = FALSE;
 
     // Drawing and display.
     CString m_strFileName;
@@ -468,6 +495,7 @@ private:
 protected:
 
 protected:
+    mutable const TransformScope* m_pTransforms = nullptr; // the innermost live scope
     void ReleaseDrawing();
     // A new background colour on a new device, keeping the visible window in view.
     void ApplyBackground(COLORREF color);

@@ -12,6 +12,8 @@ namespace {
 const int kTextBoxWidth = 220;
 const int kTextBoxHeight = 60;
 const int kPickPixels = 5;
+// What a boxed markup or a red line may draw beyond its bounds: grips, pen widths.
+const int kDrawMargin = 8;
 
 CKVMarker* AsMarker(CKVEntity* p)
 {
@@ -182,6 +184,11 @@ void CDwgCtrl::FinishMarkerShape(int x, int y)
     if (!m_pDb || !m_drawMarker.m_bArmed)
         return;
     m_drawMarker.m_ptCurrent = {x, y};
+    if (m_drawMarker.m_bDragging && GetSafeHwnd())
+    {
+        CClientDC dc(this);
+        m_drawMarker.EraseRubberBand(&dc);
+    }
     // A click without a drag gives no box that could be drawn, picked or laid out: the tool stays armed.
     if (m_drawMarker.m_ptAnchor.x == x || m_drawMarker.m_ptAnchor.y == y)
     {
@@ -227,6 +234,7 @@ void CDwgCtrl::EndMarkerRubberBand()
 
 BOOL CDwgCtrl::SelectMarkupsAtButtonDown(int x, int y)
 {
+    const TransformScope transforms(*this);
     if (m_nOperation != -1 || !GetSafeHwnd())
         return FALSE;
     const double dTolerance = DeviceLengthToWorld(kPickPixels);
@@ -277,6 +285,7 @@ BOOL CDwgCtrl::IsPointInMarkerBox(CKVMarker* pMarker, int x, int y) const
 
 BOOL CDwgCtrl::BeginGripDrag(int x, int y)
 {
+    const TransformScope transforms(*this);
     BOOL bHit = FALSE;
     for (CKVEntity* p : m_markups)
     {
@@ -312,6 +321,7 @@ void CDwgCtrl::SelectMarkupAt(int x, int y)
     m_pCurRedLine = nullptr;
     if (!GetSafeHwnd())
         return;
+    const TransformScope transforms(*this);
     CClientDC dc(this);
     for (CKVEntity* p : m_markups)
     {
@@ -332,6 +342,7 @@ int CDwgCtrl::HitTestMarkupGrips(int x, int y)
     // A dimension grip drag keeps its markup while Shift or Ctrl joins the button.
     if (m_drawMarkDim.IsDragging())
         return m_nDimMode;
+    const TransformScope transforms(*this);
     for (CKVEntity* p : m_markups)
     {
         if (p->IsDeleted() || !IsOnCurrentLayout(p))
@@ -359,6 +370,7 @@ int CDwgCtrl::HitTestMarkupGrips(int x, int y)
 
 BOOL CDwgCtrl::IsMarkupAt(int x, int y)
 {
+    const TransformScope transforms(*this);
     for (CKVEntity* p : m_markups)
     {
         if (AsMarker(p) && !p->IsDeleted() && IsOnCurrentLayout(p) && InsideDeviceBounds(p, x, y))
@@ -374,6 +386,7 @@ CKVEntity* CDwgCtrl::PickMarkupAt(int x, int y)
 {
     if (m_nOperation != -1)
         return nullptr;
+    const TransformScope transforms(*this);
     const double dTolerance = DeviceLengthToWorld(kPickPixels);
     CKVGePoint pt;
     TransPtPixToPaper(x, y, pt);
@@ -434,10 +447,22 @@ void CDwgCtrl::EditDimensionProperties(CKVEntity* pEntity)
 
 void CDwgCtrl::DrawMarkups(CDC* pDC, BOOL bMonochrome)
 {
+    const TransformScope transforms(*this);
+    RECT clip = {0, 0, 0, 0};
+    const bool bClip = pDC && pDC->GetSafeHdc() && ::GetClipBox(pDC->GetSafeHdc(), &clip) != ERROR;
     for (CKVEntity* p : m_markups)
     {
         if (p->IsDeleted() || !IsOnCurrentLayout(p))
             continue;
+        // Boxed markups and red lines draw within their bounds: those wholly outside the clip box are left out.
+        if (bClip && (AsMarker(p) || AsRedLine(p)))
+        {
+            POINT first = {0, 0}, second = {0, 0};
+            p->GetDeviceBounds(first, second);
+            if (second.x + kDrawMargin < clip.left || first.x - kDrawMargin > clip.right ||
+                first.y + kDrawMargin < clip.top || second.y - kDrawMargin > clip.bottom)
+                continue;
+        }
         if (!bMonochrome)
         {
             p->Draw(pDC, TRUE);

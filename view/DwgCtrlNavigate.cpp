@@ -29,12 +29,36 @@ void CDwgCtrl::TransPtPixToPaper(int x, int y, CKVGePoint& pt) const
     TransXyPixToPaper(static_cast<double>(x), static_cast<double>(y), pt);
 }
 
+CDwgCtrl::TransformScope::TransformScope(const CDwgCtrl& view) : m_view(view), m_pOuter(view.m_pTransforms)
+{
+    if (OdGsView* pView = view.TransformView())
+    {
+        m_toDevice = pView->worldToDeviceMatrix();
+        m_toWorld = m_toDevice.inverse();
+        m_bValid = true;
+    }
+    view.m_pTransforms = this;
+}
+
+CDwgCtrl::TransformScope::~TransformScope()
+{
+    m_view.m_pTransforms = m_pOuter;
+}
+
 void CDwgCtrl::TransXyPixToPaper(double x, double y, CKVGePoint& pt) const
 {
-    OdGsView* pView = TransformView();
-    if (!pView)
+    OdGeMatrix3d toWorld;
+    if (m_pTransforms)
+    {
+        if (!m_pTransforms->m_bValid)
+            return;
+        toWorld = m_pTransforms->m_toWorld;
+    }
+    else if (OdGsView* pView = TransformView())
+        toWorld = pView->deviceToWorldMatrix();
+    else
         return;
-    OdGePoint3d w = pView->deviceToWorldMatrix() * OdGePoint3d(x, y, 0);
+    OdGePoint3d w = toWorld * OdGePoint3d(x, y, 0);
     pt.m_dPtx = w.x;
     pt.m_dPty = w.y;
     pt.m_dPtz = w.z;
@@ -47,10 +71,17 @@ void CDwgCtrl::TransPtPaperToPix(CKVGePoint pt, POINT& pix) const
 
 void CDwgCtrl::TransXyzPaperToPix(double x, double y, double z, POINT& pix) const
 {
-    OdGsView* pView = TransformView();
-    if (!pView)
+    OdGePoint3d d;
+    if (m_pTransforms)
+    {
+        if (!m_pTransforms->m_bValid)
+            return;
+        d = m_pTransforms->m_toDevice * OdGePoint3d(x, y, z);
+    }
+    else if (OdGsView* pView = TransformView())
+        d = pView->worldToDeviceMatrix() * OdGePoint3d(x, y, z);
+    else
         return;
-    OdGePoint3d d = pView->worldToDeviceMatrix() * OdGePoint3d(x, y, z);
     pix.x = RoundPixel(d.x);
     pix.y = RoundPixel(d.y);
 }

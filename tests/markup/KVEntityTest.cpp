@@ -1,6 +1,8 @@
 // The markup base and the view's markup list: ids, deletion, ownership and the conversions through the view.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -146,6 +148,20 @@ TEST(KVEntity, GeometryHelpers)
     EXPECT_DOUBLE_EQ(CKVEntity::ProjectVector(CKVVector(3.0, 4.0), CKVVector(10.0, 0.0)), 3.0);
     EXPECT_DOUBLE_EQ(CKVEntity::ProjectVector(CKVVector(3.0, 4.0), CKVVector(0.0, -2.0)), -4.0);
     EXPECT_EQ(CKVEntity::ProjectVector(CKVVector(3.0, 4.0), CKVVector()), 0.0);
+
+    const OdGePoint2d q = CKVEntity::AddVectorToPoint2d(OdGePoint2d(10.5, 20.25), CKVVector(2.9, -3.9));
+    EXPECT_DOUBLE_EQ(q.x, 13.4);
+    EXPECT_DOUBLE_EQ(q.y, 16.35);
+
+    // Without a view the view looks down the z axis: the bisector turns counter-clockwise from the first vector.
+    CKVEntity e;
+    EXPECT_EQ(e.GetViewDirection().z, 1.0);
+    const CKVVector half = e.BisectVectors(CKVVector(2.0, 0.0), CKVVector(0.0, 5.0));
+    EXPECT_NEAR(half.x, std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(half.y, std::sqrt(0.5), 1e-12);
+    const CKVVector wide = e.BisectVectors(CKVVector(0.0, 1.0), CKVVector(1.0, 0.0));
+    EXPECT_NEAR(wide.x, -std::sqrt(0.5), 1e-12) << "three quarters of a turn, halved";
+    EXPECT_NEAR(wide.y, -std::sqrt(0.5), 1e-12);
 }
 
 namespace {
