@@ -339,15 +339,26 @@ BOOL CQuillonCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     return COleControl::OnCommand(wParam, lParam);
 }
 
+BOOL CQuillonCtrl::PreTranslateInside(MSG* pMsg)
+{
+    if (m_hWnd && pMsg->hwnd && pMsg->hwnd != m_hWnd && ::IsChild(m_hWnd, pMsg->hwnd))
+        for (HWND h = pMsg->hwnd; h && h != m_hWnd; h = ::GetParent(h))
+            if (CWnd* pWnd = CWnd::FromHandlePermanent(h))
+                if (pWnd->PreTranslateMessage(pMsg))
+                    return TRUE;
+    return COleControl::PreTranslateMessage(pMsg);
+}
+
 BOOL CQuillonCtrl::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message != WM_KEYDOWN)
-        return COleControl::PreTranslateMessage(pMsg);
+        return PreTranslateInside(pMsg);
     // Esc cancels in the view and still goes on, also while a dialog of the view is up.
     if (pMsg->wParam == VK_ESCAPE)
         m_dwgCtrl.CancelCommand();
+    // The in-place text editor keeps its keys while it is open (the view's dialog-up flag is set then).
     if (m_dwgCtrl.m_bDialogUp)
-        return COleControl::PreTranslateMessage(pMsg);
+        return PreTranslateInside(pMsg);
     switch (pMsg->wParam)
     {
     case 43:
@@ -376,7 +387,7 @@ BOOL CQuillonCtrl::PreTranslateMessage(MSG* pMsg)
         m_dwgCtrl.ZoomWindowByMouse();
         return TRUE;
     default:
-        return COleControl::PreTranslateMessage(pMsg);
+        return PreTranslateInside(pMsg);
     }
 }
 

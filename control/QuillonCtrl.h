@@ -18,6 +18,9 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The windows inside the control between the message's window and the control pre-translate it (the in-place
+    // text editor keeps its keys so), then the framework's default.
+    BOOL PreTranslateInside(MSG* pMsg);
 
     // Operations for the view and the hyperlinks.
     void ActivateAndFocus();

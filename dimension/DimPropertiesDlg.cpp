@@ -1,5 +1,7 @@
 #include "dimension/DimPropertiesDlg.h"
 
+#include "ui/TabPages.h"
+
 CDimPropertiesDlg::CDimPropertiesDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
 }
@@ -12,20 +14,9 @@ BOOL CDimPropertiesDlg::OnInitDialog()
     CString strTab;
     strTab.LoadString(IDS_DIM_GEOMETRY);
     m_tabCtrl.InsertItem(0, strTab);
-    CRect rcTab;
-    m_tabCtrl.GetWindowRect(&rcTab);
-    ScreenToClient(&rcTab);
-    CRect rcItem(0, 0, 0, 0);
-    m_tabCtrl.GetItemRect(0, &rcItem);
-    rcTab.top += rcItem.Height() + 3;
-    rcTab.left += 3;
-    rcTab.right -= 3;
-    rcTab.bottom -= 3;
+    PlaceTabPages(this, m_tabCtrl, {&m_page});
     if (m_page.GetSafeHwnd())
-    {
-        m_page.SetWindowPos(nullptr, rcTab.left, rcTab.top, rcTab.Width(), rcTab.Height(), SWP_NOZORDER);
         m_page.ShowWindow(SW_SHOW);
-    }
     return TRUE;
 }
 

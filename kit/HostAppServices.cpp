@@ -27,14 +27,7 @@ OdStreamBufPtr OdDbSystemServices::createFile(const OdString& fileName, uint32_t
                                               Oda::FileCreationDisposition disposition) {
   if ((accessMode & Oda::kFileWrite) || disposition != Oda::kOpenExisting)
     throw OdError(eNotImplemented, "the kit opens files for reading only");
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(openForRead(fileName), &std::fclose);
-  if (!f) throw OdError(eFileNotFound, "cannot open " + fileName.toUtf8());
-  std::vector<uint8_t> bytes;
-  uint8_t buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  if (std::ferror(f.get())) throw OdError(eFileAccessErr, "cannot read " + fileName.toUtf8());
-  return OdStreamBufPtr(new OdMemoryStream(std::move(bytes), fileName));
+  return OdFileBytesStream::open(fileName);
 }
 
 bool OdDbSystemServices::accessFile(const OdString& fileName, uint32_t accessMode) {

@@ -38,3 +38,28 @@ private:
   size_t m_pos = 0;
   OdString m_name;
 };
+
+// A file's bytes, read once: mapped where the platform maps files for the kit, else read in one piece
+// into a buffer of the file's size.
+class OdFileBytesStream : public OdStreamBuf {
+public:
+  // Throws OdError(eFileNotFound) when the file cannot be opened, OdError(eFileAccessErr) when it
+  // cannot be read.
+  static OdStreamBufPtr open(const OdString& fileName);
+  ~OdFileBytesStream() override;
+  uint64_t length() const override { return m_size; }
+  uint64_t tell() const override { return m_pos; }
+  void seek(uint64_t pos) override { m_pos = pos > m_size ? m_size : size_t(pos); }
+  size_t getBytes(void* buf, size_t n) override;
+  OdString fileName() const override { return m_name; }
+  const uint8_t* data() const override { return m_data; }
+
+private:
+  OdFileBytesStream() = default;
+  const uint8_t* m_data = nullptr;
+  size_t m_size = 0;
+  size_t m_pos = 0;
+  bool m_mapped = false;
+  std::vector<uint8_t> m_bytes;
+  OdString m_name;
+};

@@ -56,7 +56,7 @@ public:
     int m_nKind = kKindNone;
     CKVGridPoint m_gripEdit;        // copy of the dragged grip; its m_pMarker is the markup being reshaped
     int m_nGripIndex = -1;
-    CKVInPlaceEdit* m_pEdit = nullptr; // owned while open; the editor frees itself when its window goes
+    CKVInPlaceEdit* m_pEdit = nullptr; // owned until its EndEdit, which frees it, also after its window went
     CString m_strAuthor;
     CDwgCtrl* m_pView = nullptr;    // not owned
     std::vector<POINT> m_arrRedLinePts;

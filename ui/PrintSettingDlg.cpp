@@ -1,4 +1,5 @@
 #include "ui/PrintSettingDlg.h"
+#include "ui/TabPages.h"
 
 #include <cmath>
 #include <commdlg.h>
@@ -45,15 +46,8 @@ BOOL CPrintSettingDlg::OnInitDialog()
     m_penWidthPage.Create(CLineWeightDlg::IDD, this);
     m_tabCtrl.InsertItem(0, "Print Scale");
     m_tabCtrl.InsertItem(1, "Pen Width");
-    // The pages fill the tab control below its tabs.
-    CRect rcPage, rcTab;
-    m_tabCtrl.GetWindowRect(&rcPage);
-    ScreenToClient(&rcPage);
-    m_tabCtrl.GetItemRect(0, &rcTab);
-    rcPage.top += rcTab.Height() + 3;
-    rcPage.left += 3;
-    rcPage.right -= 3;
-    rcPage.bottom -= 3;
+    // The pages fill the tab control below its tabs, above it.
+    const CRect rcPage = TabPageRect(this, m_tabCtrl);
     for (CDialog* pPage : {static_cast<CDialog*>(&m_scalePage), static_cast<CDialog*>(&m_penWidthPage)}) {
         if (pPage->GetSafeHwnd())
             pPage->SetWindowPos(&CWnd::wndTop, rcPage.left, rcPage.top, rcPage.Width(), rcPage.Height(),

@@ -98,6 +98,9 @@ public:
     void ChooseBackgroundColor();
     void Rotate(float dAngle);
     void RotateByDialog();
+    // Rolls the active view by the angle and lays the boxed markups shown out again for the rolled screen; every
+    // rotation goes this way.
+    void RollView(double dDegrees);
     void ShowLayerDialog();
     // TrueType text filled or outlined: the flag goes to the kit's host services, and an open drawing is redrawn.
     void SetFillTrueTypeFont(BOOL bFill);
@@ -372,6 +375,8 @@ public:
     CKVEntity* m_pCurDimMarkup = nullptr;   // the dimension markup of the last context menu; not owned
     KVMarkupStyle m_defShapeStyle = {15, "Arial", RGB(0, 0, 0), RGB(0x66, 0x66, 0x66), RGB(0xFF, 0xFF, 0xFF), FALSE};
     KVMarkupStyle m_defTextStyle = {18, "Arial", RGB(0xFF, 0, 0), 0, RGB(0xFF, 0xFF, 0xFF), TRUE};
+    // Set when the property sheet changed a markup.
+    BOOL m_bMarkupsModified = FALSE;
 
     // Drawing and display.
     CString m_strFileName;

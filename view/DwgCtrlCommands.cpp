@@ -10,11 +10,8 @@
 
 void CDwgCtrl::Rotate(float dAngle)
 {
-    OdGsView* pView = m_pDb ? GetActiveView() : nullptr;
-    if (!pView)
-        return;
-    pView->roll(static_cast<double>(dAngle) * M_PI / 180.0);
-    RedrawNow();
+    if (m_pDb)
+        RollView(static_cast<double>(dAngle));
 }
 
 void CDwgCtrl::RotateByDialog()
@@ -24,10 +21,15 @@ void CDwgCtrl::RotateByDialog()
     CRotateDlg dlg(nullptr);
     if (dlg.DoModal() != IDOK)
         return;
+    RollView(dlg.m_dAngle);
+}
+
+void CDwgCtrl::RollView(double dDegrees)
+{
     OdGsView* pView = GetActiveView();
     if (!pView)
         return;
-    pView->roll(dlg.m_dAngle * M_PI / 180.0);
+    pView->roll(dDegrees * M_PI / 180.0);
     // The boxed markups shown keep their places on the drawing and are squared to the rolled screen.
     for (CKVEntity* p : m_markups)
         if (CKVMarker* pMarker = DYNAMIC_DOWNCAST(CKVMarker, p))

@@ -31,9 +31,12 @@ std::vector<OdGePoint3d> clipOutlineOf(const OdDbDatabase& db, const OdDbEntity&
   }
   OdGiDisplayList list;
   OdGiVectorizer(db, list).vectorizeEntity(e);
+  std::vector<OdGePoint3d> pts;
   for (const auto& p : list.primitives)
-    if (p.kind == OdGiPrimitive::kPolyline || p.kind == OdGiPrimitive::kPolygon)
-      out.insert(out.end(), list.points.begin() + p.firstPoint, list.points.begin() + p.firstPoint + p.numPoints);
+    if (p.kind == OdGiPrimitive::kPolyline || p.kind == OdGiPrimitive::kPolygon) {
+      list.pathPoints(p, pts);
+      out.insert(out.end(), pts.begin(), pts.end());
+    }
   return out;
 }
 }  // namespace

@@ -13,7 +13,10 @@ const OdGiDisplayList& OdGiContextForDbDatabase::displayList(OdDbObjectId blockI
     slot = std::make_unique<OdGiDisplayList>();
     if (m_db) {
       OdGiVectorizer v(*m_db, *slot);
+      if (auto btr = blockId.openAs<OdDbBlockTableRecord>()) slot->entities.reserve(btr->entityIds.size());
       v.vectorizeBlock(blockId);
+      // The list lives as long as the drawing is shown: what the vectors grew by in advance goes back.
+      slot->shrinkToFit();
       ++m_vectorized;
     }
   }

@@ -55,6 +55,23 @@ struct OdGiImageRun {
   bool transparent = false;
 };
 
+// A curved segment of a polyline primitive: from its point `segment` to the next (to the first for the
+// closing segment of a closed one) the path follows center + xAxis cos t + yAxis sin t for t from start
+// to start + sweep (negative sweeps run clockwise). Kept as the curve, not as points: devices
+// tessellate it for the zoom they draw at, and any affine transform of the curve stays exact.
+struct OdGiArc {
+  OdGePoint3d center;
+  OdGeVector3d xAxis, yAxis;
+  double start = 0, sweep = 0;
+  uint32_t segment = 0;
+};
+
+// Segments that draw an arc of `sweep` radians whose radius is radiusPx device pixels, within a fiftieth
+// of a pixel of the true curve (at least 8 and at most 1024 a full turn; at least 128 from 16 pixels on).
+int odgiArcSegments(double sweep, double radiusPx);
+// Adds the arc's exact extents: its end points and the extremes of each coordinate it passes.
+void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext);
+
 struct OdGiPrimitive {
   enum Kind : uint8_t { kPolyline, kPolygon, kText, kImage };
   Kind kind = kPolyline;
@@ -63,6 +80,7 @@ struct OdGiPrimitive {
   int16_t lineWeight = 0;        // hundredths of a millimetre
   uint32_t firstPoint = 0, numPoints = 0;  // into points (polygon: all loops one after another)
   uint32_t firstLoop = 0, numLoops = 0;    // polygon: into loopSizes
+  uint32_t firstArc = 0, numArcs = 0;      // polyline: its curved segments, into arcs, by segment
   uint32_t text = 0;                       // text: into texts; image: into images (its frame is in points)
   OdDbStub* layer = nullptr;       // effective layer (layer 0 inside blocks takes the reference's)
   OdDbStub* outerLayer = nullptr;  // the top-level entity's layer: frozen there hides the whole reference
@@ -87,6 +105,7 @@ class OdGiDisplayList {
 public:
   std::vector<OdGePoint3d> points;
   std::vector<uint32_t> loopSizes;
+  std::vector<OdGiArc> arcs;
   std::vector<OdGiTextRun> texts;
   std::vector<OdGiImageRun> images;
   std::vector<OdGiPrimitive> primitives;
@@ -99,6 +118,15 @@ public:
 
   void clear() { *this = OdGiDisplayList(); }
   size_t size() const { return primitives.size(); }
+  // Gives back what the vectors reserved beyond their contents, one vector at a time.
+  void shrinkToFit();
+  // Bytes held by the list and the texts, images and clips it owns.
+  size_t memoryBytes() const;
+  // The world points of a polyline or polygon primitive, curved segments tessellated as for a
+  // radius of radiusPx pixels (the default gives 128 steps a turn, the resolution curves were always
+  // picked and clipped with, with a point at every quarter turn). A closed polyline does not repeat
+  // its first point.
+  void pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx = 50) const;
   // Primitives of one top-level entity.
   std::vector<const OdGiPrimitive*> primitivesOf(OdDbObjectId id) const;
 };

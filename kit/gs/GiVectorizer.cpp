@@ -32,18 +32,26 @@ const T* stubAs(OdDbStub* s) {
 bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15; }
 }  // namespace
 
-void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out) {
+bool odgiBulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoint2d& center, double& radius, double& start,
+                  double& sweep) {
   double d = a.distanceTo(b);
-  if (std::fabs(bulge) < 1e-9 || d < 1e-12 || !std::isfinite(bulge)) { out.push_back(b); return; }
+  if (std::fabs(bulge) < 1e-9 || d < 1e-12 || !std::isfinite(bulge)) return false;
   bulge = std::max(-1e3, std::min(1e3, bulge));
-  double theta = 4 * std::atan(bulge);  // signed included angle
-  double r = d / (2 * std::sin(std::fabs(theta) / 2));
+  sweep = 4 * std::atan(bulge);  // signed included angle
+  radius = d / (2 * std::sin(std::fabs(sweep) / 2));
   OdGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
   OdGeVector2d ab = (b - a).normal();
   OdGeVector2d left(-ab.y, ab.x);
-  double h = r * std::cos(theta / 2);  // centre offset from the chord midpoint, towards the left for ccw
-  OdGePoint2d c = mid + left * (bulge > 0 ? h : -h);
-  double a0 = std::atan2(a.y - c.y, a.x - c.x);
+  double h = radius * std::cos(sweep / 2);  // centre offset from the chord midpoint, towards the left for ccw
+  center = mid + left * (bulge > 0 ? h : -h);
+  start = std::atan2(a.y - center.y, a.x - center.x);
+  return true;
+}
+
+void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out) {
+  OdGePoint2d c;
+  double r, a0, theta;
+  if (!odgiBulgeArc(a, b, bulge, c, r, a0, theta)) { out.push_back(b); return; }
   int n = std::max(2, int(std::ceil(std::fabs(theta) / (2 * kPi) * kCircleSegments)));
   for (int i = 1; i <= n; ++i) {
     double t = a0 + theta * i / n;
@@ -101,9 +109,18 @@ bool odgiSplinePoints(int degree, const std::vector<double>& knots, const std::v
 
 OdGiVectorizer::OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out) : m_db(db), m_out(out) {
   m_layer0 = db.getLayerZeroId().stub();
-  // Looked up once: every entity asks for them.
+  // Looked up by name in their table: once, not for every entity.
   m_byLayerLinetype = db.getLinetypeByLayerId().stub();
   m_byBlockLinetype = db.getLinetypeByBlockId().stub();
+}
+
+const OdDbLayerTableRecord* OdGiVectorizer::layerRecord(OdDbStub* layer) const {
+  // Entities come in runs on one layer.
+  if (layer != m_lastLayer) {
+    m_lastLayer = layer;
+    m_lastLayerRecord = stubAs<OdDbLayerTableRecord>(layer);
+  }
+  return m_lastLayerRecord;
 }
 
 void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
@@ -124,7 +141,7 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   rec.id = ent.objectId().stub();
   if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
   rec.firstPrimitive = uint32_t(m_out.primitives.size());
-  size_t firstPoint = m_out.points.size();
+  size_t firstPoint = m_out.points.size(), firstArc = m_out.arcs.size();
   Traits t;
   t.outerLayer = ent.layerId().stub();
   try {
@@ -148,6 +165,7 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
     from = std::max(from, end);
   }
   m_unboundedPoints.clear();
+  for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arcs[i], rec.extents);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
     p.entity = uint32_t(m_out.entities.size());
@@ -167,7 +185,7 @@ OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Trait
   OdDbStub* layer = ent.layerId().stub();
   if (!layer || layer == m_layer0) layer = t.blockLayer ? t.blockLayer : (layer ? layer : m_layer0);
   s.layer = layer;
-  const auto* lr = stubAs<OdDbLayerTableRecord>(layer);
+  const auto* lr = layerRecord(layer);
   const OdCmColor& c = ent.color();
   auto fromColor = [&](const OdCmColor& col) -> OdGiColor {
     if (col.isByColor()) return OdGiColor::rgb(col.rgb());
@@ -200,7 +218,7 @@ OdGiVectorizer::Traits OdGiVectorizer::childTraits(const OdDbEntity& ref, const 
   c.blockLayer = s.layer;
   OdDbStub* lt = ref.linetypeId().stub();
   if (!lt || lt == m_byLayerLinetype) {
-    const auto* lr = stubAs<OdDbLayerTableRecord>(s.layer);
+    const auto* lr = layerRecord(s.layer);
     lt = lr ? lr->linetype.stub() : nullptr;
   }
   if (lt == m_byBlockLinetype) lt = t.blockLinetype;
@@ -249,25 +267,20 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     point(*e, s, t);
   } else if (auto* e = dynamic_cast<const OdDbCircle*>(&ent)) {
     OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
-    odgiArcPoints(m * e->center, m * x, m * y, 0, 2 * kPi, pts);
-    pts.pop_back();
-    polyline(s, pts, true);
+    curve(s, m * e->center, m * x, m * y, 0, 2 * kPi, true);
   } else if (auto* e = dynamic_cast<const OdDbArc*>(&ent)) {
     OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
     double a0 = e->startAngle, a1 = e->endAngle;
     while (a1 <= a0) a1 += 2 * kPi;
     if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
-    odgiArcPoints(m * e->center, m * x, m * y, a0, a1, pts);
-    polyline(s, pts, false);
+    curve(s, m * e->center, m * x, m * y, a0, a1 - a0, false);
   } else if (auto* e = dynamic_cast<const OdDbEllipse*>(&ent)) {
     OdGeVector3d x = e->majorAxis, y = e->normal.normal().crossProduct(e->majorAxis) * e->radiusRatio;
     double a0 = e->startParam, a1 = e->endParam;
     while (a1 <= a0) a1 += 2 * kPi;
     if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
     bool full = std::fabs(a1 - a0 - 2 * kPi) < 1e-9;
-    odgiArcPoints(m * e->center, m * x, m * y, a0, a1, pts);
-    if (full) pts.pop_back();
-    polyline(s, pts, full);
+    curve(s, m * e->center, m * x, m * y, a0, a1 - a0, full);
   } else if (auto* e = dynamic_cast<const OdDbPolyline*>(&ent)) {
     lwpolyline(*e, s, t);
   } else if (auto* e = dynamic_cast<const OdDbPolylineBase*>(&ent)) {
@@ -389,25 +402,66 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
 // ---------------------------------------------------------------------------------------------------
 // emission
 
-bool OdGiVectorizer::room(size_t n) {
+bool OdGiVectorizer::room(size_t n, uint64_t work) {
   if (m_out.points.size() + n > kMaxPoints) m_walk.stop();
-  return m_walk.visit();
+  return m_walk.visit(work);
+}
+
+OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) const {
+  OdGiPrimitive prim;
+  prim.kind = kind;
+  prim.color = s.color;
+  prim.lineWeight = s.lineWeight;
+  prim.layer = s.layer;
+  return prim;
 }
 
 void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
   if (n == 0) return;
   for (size_t i = 0; i < n; ++i) if (!finite(p[i])) return;
   if (!room(n)) return;
-  OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kPolyline;
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kPolyline, s);
   prim.closed = closed && n > 2;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.numPoints = uint32_t(n);
   m_out.points.insert(m_out.points.end(), p, p + n);
   m_out.primitives.push_back(prim);
+}
+
+void OdGiVectorizer::pushPath(const Style& s, const std::vector<OdGePoint3d>& pts, const std::vector<OdGiArc>& arcs, bool closed) {
+  for (const auto& a : arcs)
+    if (!finite(a.center) || !finite(a.center + a.xAxis) || !finite(a.center + a.yAxis) || !std::isfinite(a.start) ||
+        !std::isfinite(a.sweep) || a.segment >= pts.size())
+      return;
+  const size_t before = m_out.primitives.size();
+  pushPolyline(s, pts.data(), pts.size(), closed);
+  if (arcs.empty() || m_out.primitives.size() == before) return;
+  OdGiPrimitive& prim = m_out.primitives.back();
+  prim.closed = closed;  // a closed path of one or two points is a curve that comes back
+  prim.firstArc = uint32_t(m_out.arcs.size());
+  prim.numArcs = uint32_t(arcs.size());
+  m_out.arcs.insert(m_out.arcs.end(), arcs.begin(), arcs.end());
+}
+
+void OdGiVectorizer::curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start,
+                           double sweep, bool full) {
+  if (s.linetype) {
+    std::vector<OdGePoint3d> pts;
+    odgiArcPoints(c, x, y, start, start + sweep, pts);
+    if (full && !pts.empty()) pts.pop_back();
+    polyline(s, pts, full);
+    return;
+  }
+  if (!std::isfinite(start) || !std::isfinite(sweep)) return;
+  OdGiArc arc;
+  arc.center = c;
+  arc.xAxis = x;
+  arc.yAxis = y;
+  arc.start = start;
+  arc.sweep = sweep;
+  std::vector<OdGePoint3d> pts = {c + x * std::cos(start) + y * std::sin(start)};
+  if (!full) pts.push_back(c + x * std::cos(start + sweep) + y * std::sin(start + sweep));
+  pushPath(s, pts, {arc}, full);
 }
 
 void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& ptsIn, bool closed, bool applyLinetype) {
@@ -461,11 +515,7 @@ void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& pt
 }
 
 void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops) {
-  OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kPolygon;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kPolygon, s);
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.firstLoop = uint32_t(m_out.loopSizes.size());
   size_t n = 0;
@@ -485,12 +535,9 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
 }
 
 void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
-  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0)) return;
-  OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kText;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
+  // A text costs a device far more than a line: it weighs more in the budget.
+  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0, kTextWork)) return;
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kText, s);
   prim.text = uint32_t(m_out.texts.size());
   m_out.texts.push_back(std::move(run));
   m_out.primitives.push_back(prim);
@@ -579,6 +626,29 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
       for (const auto& p : q) l.push_back(w(p));
       polygon(s, {l});
     }
+    return;
+  }
+  if (!s.linetype && v.size() > 1) {
+    // Bulges stay arcs: the vertices, and one curve for each bulged segment.
+    std::vector<OdGePoint3d> pts;
+    std::vector<OdGiArc> arcs;
+    const size_t nseg = e.closed ? v.size() : v.size() - 1;
+    for (size_t i = 0; i < v.size(); ++i) {
+      pts.push_back(w(v[i].p));
+      OdGePoint2d c;
+      double r, a0, theta;
+      if (i < nseg && odgiBulgeArc(v[i].p, v[(i + 1) % v.size()].p, v[i].bulge, c, r, a0, theta)) {
+        OdGiArc arc;
+        arc.center = w(c);
+        arc.xAxis = w(c + OdGeVector2d(r, 0)) - arc.center;
+        arc.yAxis = w(c + OdGeVector2d(0, r)) - arc.center;
+        arc.start = a0;
+        arc.sweep = theta;
+        arc.segment = uint32_t(i);
+        arcs.push_back(arc);
+      }
+    }
+    pushPath(s, pts, arcs, e.closed && (pts.size() > 2 || !arcs.empty()));
     return;
   }
   std::vector<OdGePoint3d> pts;
@@ -1439,12 +1509,8 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
     if (!finite(p)) return;
   for (const auto& p : run.clip)
     if (!finite(p)) return;
-  OdGiPrimitive prim;
-  prim.kind = OdGiPrimitive::kImage;
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kImage, s);
   prim.closed = true;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.numPoints = uint32_t(frame.size());
   prim.text = uint32_t(m_out.images.size());

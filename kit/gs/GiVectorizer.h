@@ -21,6 +21,8 @@ public:
 
   // Points one display list holds at most (their memory, not the time, is the limit).
   static constexpr size_t kMaxPoints = 16u << 20;
+  // Work of a text in the walk's budget, against 1 for an entity or another primitive.
+  static constexpr uint64_t kTextWork = 20;
 
 private:
   struct Traits {
@@ -49,7 +51,14 @@ private:
   void polyline(const Style& s, const std::vector<OdGePoint3d>& pts, bool closed, bool applyLinetype = true);
   void polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops);
   void text(const Style& s, OdGiTextRun run);
+  // A primitive of the kind in the style's colour, lineweight and layer.
+  OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s) const;
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
+  // A polyline whose segments may be arcs (sorted by segment); drawn without a linetype.
+  void pushPath(const Style& s, const std::vector<OdGePoint3d>& pts, const std::vector<OdGiArc>& arcs, bool closed);
+  // An elliptic arc from start through sweep (a whole curve when full), kept as a curve unless a
+  // linetype has to walk along it.
+  void curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start, double sweep, bool full);
 
   // entity kinds
   void point(const OdDbPoint& e, const Style& s, const Traits& t);
@@ -91,8 +100,10 @@ private:
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;
 
-  // Room for n more points and one more primitive; false (and the list truncated) when there is none.
-  bool room(size_t n);
+  // Room for n more points and one more primitive of that much work; false (and the list truncated) when there is
+  // none.
+  bool room(size_t n, uint64_t work = 1);
+  const OdDbLayerTableRecord* layerRecord(OdDbStub* layer) const;
 
   const OdDbDatabase& m_db;
   OdGiDisplayList& m_out;
@@ -100,6 +111,8 @@ private:
   OdDbStub* m_layer0 = nullptr;
   OdDbStub* m_byLayerLinetype = nullptr;
   OdDbStub* m_byBlockLinetype = nullptr;
+  mutable OdDbStub* m_lastLayer = nullptr;
+  mutable const OdDbLayerTableRecord* m_lastLayerRecord = nullptr;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
   std::vector<std::pair<size_t, size_t>> m_unboundedPoints;  // points of the current entity's infinite lines
   std::unordered_map<OdDbStub*, TextFont> m_styleFonts;
@@ -108,6 +121,10 @@ private:
   std::unordered_map<OdDbStub*, OdString> m_imagePaths;  // image definition: the file found for it
 };
 
+// The circle of a bulged polyline segment from a to b: its centre, radius, the angle of a and the signed
+// included angle; false for a straight segment.
+bool odgiBulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoint2d& center, double& radius, double& start,
+                  double& sweep);
 // Points along a bulged polyline segment from a to b (b included, a not), in the segment's plane.
 void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, std::vector<OdGePoint2d>& out);
 // Points of an elliptic arc from start to end parameter (both included); xAxis and yAxis carry the radii.

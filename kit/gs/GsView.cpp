@@ -140,6 +140,7 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
   if (!list) return;
   OdGeMatrix3d m = worldToDeviceMatrix();
   auto layers = m_device->layerStates();
+  std::vector<OdGePoint3d> world;
   for (const auto& rec : list->entities) {
     bool inside = true, touches = false, any = false;
     for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
@@ -152,8 +153,9 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
         for (const OdGePoint3d& w : {o, e, e + t.yDir, o + t.yDir}) dp.push_back((m * w).convert2d());
         dp.push_back(dp.front());
       } else {
-        for (uint32_t i = 0; i < p.numPoints; ++i) dp.push_back((m * list->points[p.firstPoint + i]).convert2d());
-        if (p.closed || p.kind == OdGiPrimitive::kPolygon) dp.push_back(dp.front());
+        list->pathPoints(p, world);
+        for (const auto& w : world) dp.push_back((m * w).convert2d());
+        if (!dp.empty() && (p.closed || p.kind == OdGiPrimitive::kPolygon)) dp.push_back(dp.front());
       }
       any = true;
       for (const auto& q : dp) if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) inside = false;
@@ -193,6 +195,37 @@ void toDevicePoints(const OdGeMatrix3d& m, const OdGePoint3d* w, uint32_t n, std
 OdGeVector2d deviceVector(const OdGeMatrix3d& m, const OdGeVector3d& v) {
   return OdGeVector2d(m.entry[0][0] * v.x + m.entry[0][1] * v.y + m.entry[0][2] * v.z,
                       m.entry[1][0] * v.x + m.entry[1][1] * v.y + m.entry[1][2] * v.z);
+}
+
+// Device points of a polyline with curved segments, each curve tessellated for its size on the device;
+// points within a pixel of the last kept one are dropped as in toDevicePoints.
+void pathToDevicePoints(const OdGeMatrix3d& m, const OdGiDisplayList& list, const OdGiPrimitive& p, std::vector<OdGePoint2d>& out) {
+  out.clear();
+  auto keep = [&](const OdGePoint2d& d, bool always) {
+    if (!always && !out.empty() && std::fabs(d.x - out.back().x) < 1 && std::fabs(d.y - out.back().y) < 1) return;
+    out.push_back(d);
+  };
+  auto device = [&](const OdGePoint3d& q) {
+    return OdGePoint2d(m.entry[0][0] * q.x + m.entry[0][1] * q.y + m.entry[0][2] * q.z + m.entry[0][3],
+                       m.entry[1][0] * q.x + m.entry[1][1] * q.y + m.entry[1][2] * q.z + m.entry[1][3]);
+  };
+  const OdGiArc* arc = &list.arcs[p.firstArc];
+  const OdGiArc* arcEnd = arc + p.numArcs;
+  for (uint32_t i = 0; i < p.numPoints; ++i) {
+    const bool last = i + 1 == p.numPoints;
+    keep(device(list.points[p.firstPoint + i]), last && (arc == arcEnd || arc->segment != i));
+    if (arc != arcEnd && arc->segment == i) {
+      const OdGePoint2d c = device(arc->center);
+      const OdGeVector2d x = deviceVector(m, arc->xAxis), y = deviceVector(m, arc->yAxis);
+      const int n = odgiArcSegments(arc->sweep, std::max(x.length(), y.length()));
+      for (int k = 1; k < n; ++k) {
+        const double t = arc->start + arc->sweep * k / n;
+        keep(c + x * std::cos(t) + y * std::sin(t), last && k + 1 == n);
+      }
+      ++arc;
+    }
+  }
+  if (out.size() == 1 && (p.numPoints > 1 || p.numArcs)) out.push_back(out.front());
 }
 
 // Capital height in pixels below which device text is drawn as its box.
@@ -299,7 +332,8 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       }
       switch (p.kind) {
         case OdGiPrimitive::kPolyline:
-          toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1);
+          if (p.numArcs) pathToDevicePoints(m, *list, p, dp);
+          else toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1);
           target.polyline(s, dp.data(), dp.size(), p.closed && dp.size() > 2);
           break;
         case OdGiPrimitive::kPolygon:

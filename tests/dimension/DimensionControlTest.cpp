@@ -192,6 +192,10 @@ TEST_F(DimensionControl, LoadedDimensionsArePaintedGripDraggedEditedAndSaved)
     // The knee grip: the cursor over it is the arrow; a drag moves it and writes the value again.
     Post(WM_MOUSEMOVE, 0, 280, 240);
     EXPECT_EQ(View().m_nDimMode, 5);
+    ::SetCursor(nullptr);
+    ::SendMessageA(View().m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(View().m_hWnd),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), View().m_hCurArrow);
     Post(WM_LBUTTONDOWN, MK_LBUTTON, 280, 240);
     EXPECT_EQ(::GetCapture(), View().m_hWnd);
     Post(WM_MOUSEMOVE, MK_LBUTTON, 270, 220);

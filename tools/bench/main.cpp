@@ -1,28 +1,205 @@
 // bench FILE [N]: reads a drawing N times from memory and reports the speed and the peak memory.
+// bench --picture FILE [N]: the road from the file to the first picture at 1920x1080 (read, set up the
+//   views, zoom to the extents, vectorise and draw), then N redraws, as the control goes after an open.
+// bench --dwg FILE... [--objects N]: reads each DWG from memory until about N objects (48,000) have been
+//   decoded and reports the rate per file and release layout.
+// bench --write-plan OUT.dxf MEGABYTES: writes the benchmark plan (as make_bench_dxf.py, quickly).
+// Run one mode per process: the peak memory is the process's.
+#include "BenchPlan.h"
+#include "BenchSupport.h"
 #include "kit/DrawingSummary.h"
 #include "kit/HostAppServices.h"
 #include "kit/dwf/DwfImporter.h"
 #include "kit/dwg/DwgReader.h"
+#include "kit/gs/AbstractViewPE.h"
+#include "kit/gs/DbGsManager.h"
+#include "kit/gs/GiShxFont.h"
+#include "kit/gs/GsPalette.h"
+#include "kit/gs/GsRasterDevice.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
 
 namespace {
 
-long peakKilobytes() {
-#if !defined(_WIN32)
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-#else
-  return -1;
-#endif
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+long peakKilobytes() { return long(benchsupport::peakMegabytes() * 1024); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+OdStreamBufPtr loadFile(OdDbHostAppServices& services, const char* name) {
+  try {
+    return services.systemServices()->createFile(OdString::fromUtf8(name));
+  } catch (const OdError& e) {
+    std::fprintf(stderr, "%s: error: %s\n", name, e.what());
+    return OdStreamBufPtr();
+  }
+}
+
+size_t topLevelEntities(const OdDbDatabase& db) {
+  size_t n = 0;
+  for (const auto& l : OdDrawingSummary::of(db).layouts) for (const auto& [k, v] : l.entities) n += size_t(v);
+  return n;
+}
+
+int readRounds(const char* name, int rounds) {
+  OdDbHostAppServices services;
+  OdStreamBufPtr file = loadFile(services, name);
+  if (!file) return 1;
+  const double mb = double(file->length()) / (1024.0 * 1024.0);
+  const long baseKb = peakKilobytes();
+  double best = 1e300, total = 0;
+  std::vector<double> times;
+  size_t entities = 0;
+  for (int i = 0; i < rounds; ++i) {
+    auto t0 = Clock::now();
+    OdDbDatabasePtr db;
+    try {
+      db = services.readBuffer(file->data(), size_t(file->length()), OdString::fromUtf8(name));
+    } catch (const OdError& e) {
+      std::fprintf(stderr, "%s: error: %s\n", name, e.what());
+      return 1;
+    }
+    double s = secondsSince(t0);
+    best = std::min(best, s);
+    total += s;
+    times.push_back(s);
+    if (i == 0) entities = topLevelEntities(*db);
+  }
+  long peakKb = peakKilobytes();
+  std::printf("file: %s (%.2f MB, %zu top-level entities)\n", name, mb, entities);
+  // The median resists the odd slow round on a busy machine better than the mean.
+  double med = median(times);
+  std::printf("rounds: %d, best %.4f s (%.1f MB/s), median %.4f s (%.1f MB/s), mean %.4f s (%.1f MB/s)\n", rounds, best,
+              mb / best, med, mb / med, total / rounds, mb * rounds / total);
+  if (peakKb >= 0)
+    std::printf("peak memory: %.1f MB in all (%.2f x the file), %.1f MB above the loaded file\n", peakKb / 1024.0,
+                peakKb / 1024.0 / mb, (peakKb - baseKb) / 1024.0);
+  return 0;
+}
+
+// One open as the control does it: the file read from disk, the views of the active layout, the
+// extents, the first update; then redraws that zoom, pan and roll in turn.
+int picture(const char* name, int redraws) {
+  const long w = 1920, h = 1080;
+  auto t0 = Clock::now();
+  OdDbHostAppServices services;
+  OdGiShxFontCache::setHostServices(&services);
+  OdDbDatabasePtr db;
+  try {
+    db = services.readFile(OdString::fromUtf8(name));
+  } catch (const OdError& e) {
+    std::fprintf(stderr, "%s: error: %s\n", name, e.what());
+    return 1;
+  }
+  const double readS = secondsSince(t0);
+  const long readKb = peakKilobytes();
+  auto t1 = Clock::now();
+  auto ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(db.get());
+  ctx->enableGsModel(true);
+  const ODCOLORREF bg = odcmColorOfIndex(7);
+  ctx->setPaletteBackground(bg);
+  OdSmartPtr<OdGsRasterDevice> device = odMake<OdGsRasterDevice>();
+  OdGsDevicePtr layoutDevice = OdDbGsManager::setupActiveLayoutViews(device.get(), ctx.get());
+  if (!layoutDevice || device->numViews() == 0) {
+    std::fprintf(stderr, "%s: no layout to show\n", name);
+    return 1;
+  }
+  device->setBackgroundColor(bg);
+  device->setLogicalPalette(odcmAcadPalette(bg), 256);
+  device->onSize(OdGsDCRect(OdGsDCPoint(0, h), OdGsDCPoint(w, 0)));
+  OdAbstractViewPEPtr(device->viewAt(0))->zoomExtents(device->viewAt(0), nullptr, 1.02);
+  const double setupS = secondsSince(t1);
+  auto t2 = Clock::now();
+  device->update();
+  const double firstS = secondsSince(t2);
+  const double totalS = secondsSince(t0);
+  const long firstKb = peakKilobytes();
+
+  std::vector<double> frames;
+  for (int i = 0; i < redraws; ++i) {
+    benchsupport::moveForFrame(device->viewAt(0), i);
+    auto f0 = Clock::now();
+    device->update();
+    frames.push_back(secondsSince(f0));
+  }
+  const long peakKb = peakKilobytes();
+  const double mb = double(services.systemServices()->createFile(OdString::fromUtf8(name))->length()) / (1024.0 * 1024.0);
+  const auto& list = ctx->displayList(device->viewAt(0)->block());
+  std::printf("file: %s (%.2f MB, %zu top-level entities)\n", name, mb, topLevelEntities(*db));
+  std::printf("open to first picture %ldx%ld: %.4f s (read %.4f s, views and extents %.4f s, vectorise and draw %.4f s)\n", w, h,
+              totalS, readS, setupS, firstS);
+  std::printf("display list: %zu entities, %zu primitives, %zu points, %.1f MB\n", list.entities.size(), list.primitives.size(),
+              list.points.size(), double(list.memoryBytes()) / (1024.0 * 1024.0));
+  if (!frames.empty()) {
+    double best = *std::min_element(frames.begin(), frames.end()), slowest = *std::max_element(frames.begin(), frames.end());
+    std::printf("redraws: %d, best %.1f ms, median %.1f ms, slowest %.1f ms\n", redraws, best * 1e3, median(frames) * 1e3,
+                slowest * 1e3);
+  }
+  if (peakKb >= 0)
+    std::printf("peak memory: after reading %.1f MB (%.2f x the file), after the first picture %.1f MB (%.2f x), in all %.1f MB (%.2f x)\n",
+                readKb / 1024.0, readKb / 1024.0 / mb, firstKb / 1024.0, firstKb / 1024.0 / mb, peakKb / 1024.0,
+                peakKb / 1024.0 / mb);
+  // What the process exit frees anyway is not freed one object at a time.
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+const char* releaseLayout(const std::string& acadver) {
+  if (acadver <= "AC1015") return "R13-R2000";
+  if (acadver == "AC1018") return "2004";
+  if (acadver == "AC1021") return "2007";
+  return "2010+";
+}
+
+int dwgRates(const std::vector<const char*>& names, size_t objectGoal) {
+  OdDbHostAppServices services;
+  std::printf("%-40s %-10s %9s %8s %10s %9s %9s %12s\n", "file", "layout", "KB", "objects", "best ms", "MB/s", "Mobj/s",
+              "ms/48k obj");
+  for (const char* name : names) {
+    OdStreamBufPtr file = loadFile(services, name);
+    if (!file) return 1;
+    const uint8_t* data = file->data();
+    const size_t size = size_t(file->length());
+    OdDbDatabasePtr db;
+    try {
+      db = services.readBuffer(data, size, OdString::fromUtf8(name));
+    } catch (const OdError& e) {
+      std::fprintf(stderr, "%s: error: %s\n", name, e.what());
+      return 1;
+    }
+    const size_t objects = std::max<size_t>(1, db->numObjects());
+    const std::string ver = db->getACADVER();
+    db.release();
+    // Enough rounds for the goal's number of objects, in at least five rounds.
+    const size_t rounds = std::max<size_t>(5, (objectGoal + objects - 1) / objects);
+    double best = 1e300;
+    for (size_t i = 0; i < rounds; ++i) {
+      auto t0 = Clock::now();
+      OdDbDatabasePtr d = services.readBuffer(data, size, OdString::fromUtf8(name));
+      best = std::min(best, secondsSince(t0));
+    }
+    const double mb = double(size) / (1024.0 * 1024.0);
+    std::printf("%-40s %-10s %9.1f %8zu %10.3f %9.1f %9.2f %12.1f\n", name, releaseLayout(ver), size / 1024.0, objects, best * 1e3,
+                mb / best, objects / best / 1e6, best / objects * 48000 * 1e3);
+  }
+  return 0;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: bench FILE [N] | bench --picture FILE [N] | bench --dwg FILE... [--objects N] | bench --write-plan OUT.dxf MEGABYTES\n");
+  return 2;
 }
 
 }  // namespace
@@ -30,51 +207,26 @@ long peakKilobytes() {
 int main(int argc, char** argv) {
   odRegisterDwgReader();
   odRegisterDwfImportModule();
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bench FILE [N]\n");
-    return 2;
+  if (argc < 2) return usage();
+  if (std::strcmp(argv[1], "--picture") == 0) {
+    if (argc < 3) return usage();
+    return picture(argv[2], argc > 3 ? std::max(0, std::atoi(argv[3])) : 10);
   }
-  int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  OdDbHostAppServices services;
-  OdStreamBufPtr file;
-  try {
-    file = services.systemServices()->createFile(OdString::fromUtf8(argv[1]));
-  } catch (const OdError& e) {
-    std::fprintf(stderr, "%s: error: %s\n", argv[1], e.what());
+  if (std::strcmp(argv[1], "--write-plan") == 0) {
+    if (argc < 4) return usage();
+    if (benchplan::writePlan(argv[2], std::atof(argv[3]))) return 0;
+    std::fprintf(stderr, "bench: cannot write %s\n", argv[2]);
     return 1;
   }
-  const double mb = double(file->length()) / (1024.0 * 1024.0);
-  const long baseKb = peakKilobytes();
-  double best = 1e300, total = 0;
-  std::vector<double> times;
-  size_t entities = 0;
-  for (int i = 0; i < rounds; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    OdDbDatabasePtr db;
-    try {
-      db = services.readBuffer(file->data(), size_t(file->length()), OdString::fromUtf8(argv[1]));
-    } catch (const OdError& e) {
-      std::fprintf(stderr, "%s: error: %s\n", argv[1], e.what());
-      return 1;
+  if (std::strcmp(argv[1], "--dwg") == 0) {
+    std::vector<const char*> names;
+    size_t goal = 48000;
+    for (int i = 2; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--objects") == 0 && i + 1 < argc) goal = size_t(std::max(1, std::atoi(argv[++i])));
+      else names.push_back(argv[i]);
     }
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    best = std::min(best, s);
-    total += s;
-    times.push_back(s);
-    if (i == 0) {
-      auto sum = OdDrawingSummary::of(*db);
-      for (const auto& l : sum.layouts) for (const auto& [k, v] : l.entities) entities += size_t(v);
-    }
+    if (names.empty()) return usage();
+    return dwgRates(names, goal);
   }
-  long peakKb = peakKilobytes();
-  std::printf("file: %s (%.2f MB, %zu top-level entities)\n", argv[1], mb, entities);
-  // The median resists the odd slow round on a busy machine better than the mean.
-  std::sort(times.begin(), times.end());
-  double median = times.size() % 2 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
-  std::printf("rounds: %d, best %.4f s (%.1f MB/s), median %.4f s (%.1f MB/s), mean %.4f s (%.1f MB/s)\n", rounds, best,
-              mb / best, median, mb / median, total / rounds, mb * rounds / total);
-  if (peakKb >= 0)
-    std::printf("peak memory: %.1f MB in all (%.2f x the file), %.1f MB above the loaded file\n", peakKb / 1024.0,
-                peakKb / 1024.0 / mb, (peakKb - baseKb) / 1024.0);
-  return 0;
+  return readRounds(argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
 }

@@ -3,6 +3,7 @@
 // Windows through the GDI device into a memory bitmap (no display needed). It opens drawings as the control does
 // (recovery when the strict read fails) and starts with the control's background (black, index 0).
 #include "kit/HostAppServices.h"
+#include "tools/bench/BenchSupport.h"
 #include "kit/dwf/DwfImporter.h"
 #include "kit/gs/GiShxFont.h"
 #include "kit/dwg/DwgReader.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     else if (a == "--bench" && i + 1 < argc) bench = std::max(0, std::atoi(argv[++i]));
     else return usage();
   }
+  const auto tOpen = std::chrono::steady_clock::now();
   OdDbHostAppServices services;
   OdGiShxFontCache::setHostServices(&services);
   OdDbDatabasePtr db;
@@ -167,13 +169,7 @@ int main(int argc, char** argv) {
     unsigned vectorized = ctx->vectorizeCount();
     double slowest = 0;
     for (int i = 0; i < bench; ++i) {
-      OdGsView* v = device->viewAt(0);
-      bool back = (i / 3) % 2 != 0;
-      switch (i % 3) {
-        case 0: v->zoom(back ? 1 / 1.1 : 1.1); break;
-        case 1: v->dolly(v->fieldWidth() * (back ? -0.05 : 0.05), 0, 0); break;
-        default: v->roll(back ? -0.1 : 0.1); break;
-      }
+      benchsupport::moveForFrame(device->viewAt(0), i);
       auto f0 = std::chrono::steady_clock::now();
       device->update();
       slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count());
@@ -183,6 +179,8 @@ int main(int argc, char** argv) {
     std::printf("entities %zu primitives %zu points %zu first frame %.1f ms, next frames %.2f ms each (slowest %.1f ms), %u blocks vectorised during them\n",
                 list.entities.size(), list.primitives.size(), list.points.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 std::chrono::duration<double, std::milli>(t2 - t1).count() / bench, slowest, ctx->vectorizeCount() - vectorized);
+    std::printf("open to first picture %.3f s, peak memory %.1f MB\n", std::chrono::duration<double>(t1 - tOpen).count(),
+                benchsupport::peakMegabytes());
   }
 #ifdef _WIN32
   if (!odgsWritePng(out, w, h, bitmap.rgb())) {
@@ -192,5 +190,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render: cannot write %s\n", out.c_str());
     return 1;
   }
-  return 0;
+  // The drawing, its display lists and the device go with the process, not one object at a time.
+  std::fflush(stdout);
+  std::_Exit(0);
 }

@@ -62,15 +62,24 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
     ASSERT_FALSE(prims.empty()) << kind;
     if (kind == "CIRCLE") {
       ++circles;
-      for (uint32_t i = 0; i < prims[0]->numPoints; ++i)
-        ASSERT_NEAR(list.points[prims[0]->firstPoint + i].distanceTo(OdGePoint3d::kOrigin), 10, 1e-9);
+      // kept as one curve, tessellated only when drawn
+      EXPECT_EQ(prims[0]->numPoints, 1u);
+      EXPECT_EQ(prims[0]->numArcs, 1u);
+      std::vector<OdGePoint3d> pts;
+      list.pathPoints(*prims[0], pts);
+      for (const auto& p : pts) ASSERT_NEAR(p.distanceTo(OdGePoint3d::kOrigin), 10, 1e-9);
       EXPECT_TRUE(prims[0]->closed);
-      EXPECT_GE(prims[0]->numPoints, 64u);
+      EXPECT_GE(pts.size(), 64u);
+      EXPECT_NEAR(list.entities[prims[0]->entity].extents.minPoint().x, -10, 1e-9);
+      EXPECT_NEAR(list.entities[prims[0]->entity].extents.maxPoint().y, 10, 1e-9);
     } else if (kind == "LWPOLYLINE") {
       // bulge 1 from (0,0) to (10,0): a half circle through (5,-5)
+      std::vector<OdGePoint3d> pts;
+      list.pathPoints(*prims[0], pts);
       double minY = 1e9;
-      for (uint32_t i = 0; i < prims[0]->numPoints; ++i) minY = std::min(minY, list.points[prims[0]->firstPoint + i].y);
+      for (const auto& p : pts) minY = std::min(minY, p.y);
       EXPECT_NEAR(minY, -5, 0.01);
+      EXPECT_NEAR(list.entities[prims[0]->entity].extents.minPoint().y, -5, 1e-9);
     } else if (kind == "SPLINE") {
       const auto& last = list.points[prims[0]->firstPoint + prims[0]->numPoints - 1];
       EXPECT_NEAR(last.x, 30, 1e-6);
