@@ -8,10 +8,20 @@
 
 namespace {
 
-// Rounds a device coordinate: plus a half, then toward zero.
+// Rounds a device coordinate: plus a half, then toward zero. Far points at high zoom lie beyond what a pixel can
+// hold: they stay at the edge of the pixel range (a value that is not a number at its origin), so the conversion is
+// always defined.
 LONG RoundPixel(double v)
 {
-    return static_cast<LONG>(v + 0.5);
+    const double r = v + 0.5;
+    if (!(r == r))
+        return 0;
+    constexpr double kFarthest = 2147483647.0;
+    if (r >= kFarthest)
+        return 2147483647L;
+    if (r <= -kFarthest)
+        return -2147483647L;
+    return static_cast<LONG>(r);
 }
 
 } // namespace

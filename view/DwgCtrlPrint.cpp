@@ -371,6 +371,9 @@ BOOL CDwgCtrl::ChoosePrinter()
 
 BOOL CDwgCtrl::PrintJob()
 {
+    // One printing pass at a time: an open preview ends before the job.
+    if (m_pPreview)
+        m_pPreview->ClosePreview();
     m_strLastError.Empty();
     if (!ChoosePrinter())
     {
@@ -577,6 +580,13 @@ void CDwgCtrl::PrintPage(CDC* pDC, CPrintInfo* pInfo)
     const int nWidthMM = pDC->GetDeviceCaps(HORZSIZE);
     CRect page = pInfo->m_rectDraw;
     HDC hdc = pDC->GetSafeHdc();
+    // TrueType texts print filled; the screen's setting comes back with the page, also when it fails.
+    struct TextFill
+    {
+        BOOL bScreen;
+        explicit TextFill(BOOL b) : bScreen(b) { theApp.m_openDwg.m_services.setTEXTFILL(true); }
+        ~TextFill() { theApp.m_openDwg.m_services.setTEXTFILL(bScreen != FALSE); }
+    } textFill(m_bFillTrueTypeFont);
     if (!m_pPrintDevice)
     {
         if (!m_pGiCtx)

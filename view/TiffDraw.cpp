@@ -5,6 +5,10 @@
 
 namespace {
 
+// Units of the walk's budget that a text added for a nested attribute costs: what the step adds to a drawing stays
+// a small part of what one draw may show.
+const uint64_t kAddedTextCost = 50;
+
 OdDbObjectId LayoutBlock(const OdDbDictionary& layouts, const OdString& strName)
 {
     auto pLayout = layouts.getAt(strName).openAs<OdDbLayout>();
@@ -114,8 +118,14 @@ void CTiffDraw::ConvertEntity(const OdDbEntityPtr& pEnt, const OdDbObjectId& blo
     auto pBlock = blockId.openAs<OdDbBlockTableRecord>();
     if (!pBlock)
         throw OdError(eKeyNotFound);
+    // A text for an attribute of an exploded piece adds to the drawing (the attribute stays in its block), where one
+    // for a reference of the block replaces it: the additions are what a fan-out of blocks multiplies, so they cost
+    // more of the walk's budget.
+    const bool bPiece = pEnt->objectId().isNull();
     for (const auto& pAtt : pRef->attributes())
     {
+        if (bPiece && !walk.visit(kAddedTextCost))
+            return;
         pBlock->appendOdDbEntity(TextOfAttribute(*pAtt));
         pAtt->erase();
     }

@@ -353,10 +353,13 @@ void DxfBuilder::resolve() {
   OdDbObjectId zero = m_db->getLayerZeroId();
   for (const auto& id : m_withoutLayer)
     if (auto e = id.openAs<OdDbEntity>()) e->setLayer(zero);
-  // R12 to R14 files keep a viewport's model view in its extended data.
-  for (const auto& l : m_db->layoutsInTabOrder())
+  // R12 to R14 files keep a viewport's model view in its extended data. Viewports belong to paper
+  // layouts: model space, with most of the entities, is not walked for them.
+  for (const auto& l : m_db->layoutsInTabOrder()) {
+    if (l->isModelLayout() || l->blockRecord == m_db->getModelSpaceId()) continue;
     for (const auto& id : l->getViewports())
       if (auto vp = id.openAs<OdDbViewport>(); vp && !(vp->viewHeight > 0)) vp->readExtendedViewData();
+  }
   // The active layout follows TILEMODE and the paper-space block.
   OdDbObjectId cur = m_db->currentLayoutId();
   if (!cur.isNull()) {

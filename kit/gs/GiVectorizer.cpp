@@ -406,9 +406,9 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
 // ---------------------------------------------------------------------------------------------------
 // emission
 
-bool OdGiVectorizer::room(size_t n) {
+bool OdGiVectorizer::room(size_t n, uint64_t work) {
   if (m_out.points.size() + n > kMaxPoints) m_walk.stop();
-  return m_walk.visit();
+  return m_walk.visit(work);
 }
 
 OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) const {
@@ -539,7 +539,8 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
 }
 
 void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
-  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0)) return;
+  // A text costs a device far more than a line: it weighs more in the budget.
+  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0, kTextWork)) return;
   OdGiPrimitive prim = primitive(OdGiPrimitive::kText, s);
   prim.text = uint32_t(m_out.texts.size());
   m_out.texts.push_back(std::move(run));

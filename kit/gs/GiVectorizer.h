@@ -21,6 +21,8 @@ public:
 
   // Points one display list holds at most (their memory, not the time, is the limit).
   static constexpr size_t kMaxPoints = 16u << 20;
+  // Work of a text in the walk's budget, against 1 for an entity or another primitive.
+  static constexpr uint64_t kTextWork = 20;
 
 private:
   struct Traits {
@@ -100,8 +102,9 @@ private:
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;
 
-  // Room for n more points and one more primitive; false (and the list truncated) when there is none.
-  bool room(size_t n);
+  // Room for n more points and one more primitive of that much work; false (and the list truncated) when there is
+  // none.
+  bool room(size_t n, uint64_t work = 1);
   const OdDbLayerTableRecord* layerRecord(OdDbStub* layer) const;
 
   const OdDbDatabase& m_db;

@@ -218,9 +218,14 @@ void pathToDevicePoints(const OdGeMatrix3d& m, const OdGiDisplayList& list, cons
       const OdGePoint2d c = device(arc->center);
       const OdGeVector2d x = deviceVector(m, arc->xAxis), y = deviceVector(m, arc->yAxis);
       const int n = odgiArcSegments(arc->sweep, std::max(x.length(), y.length()));
+      // Each step turns the last (cos, sin) by the step angle: two sines an arc, not two a point.
+      const double dc = std::cos(arc->sweep / n), ds = std::sin(arc->sweep / n);
+      double ct = std::cos(arc->start), st = std::sin(arc->start);
       for (int k = 1; k < n; ++k) {
-        const double t = arc->start + arc->sweep * k / n;
-        keep(c + x * std::cos(t) + y * std::sin(t), last && k + 1 == n);
+        const double c2 = ct * dc - st * ds;
+        st = st * dc + ct * ds;
+        ct = c2;
+        keep(c + x * ct + y * st, last && k + 1 == n);
       }
       ++arc;
     }

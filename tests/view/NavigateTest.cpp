@@ -127,6 +127,25 @@ TEST_F(Navigate, ZoomInAndOutUseTheirOwnFactors)
     EXPECT_EQ(g_bToolActive, 1);
 }
 
+TEST_F(Navigate, FarPointsStayAtTheEdgeOfThePixelRange)
+{
+    CKVGePoint a, b;
+    m_view.TransPtPixToPaper(0, 0, a);
+    m_view.TransPtPixToPaper(100, 0, b);
+    const double unitsPerPixel = std::fabs(b.m_dPtx - a.m_dPtx) / 100.0;
+    // Points 1e12 pixels away left, right, above and below.
+    const double dFar = 1e12 * unitsPerPixel;
+    POINT q = {};
+    m_view.TransXyzPaperToPix(a.m_dPtx + dFar, a.m_dPty, 0, q);
+    EXPECT_EQ(q.x, 2147483647L);
+    m_view.TransXyzPaperToPix(a.m_dPtx - dFar, a.m_dPty, 0, q);
+    EXPECT_EQ(q.x, -2147483647L);
+    m_view.TransXyzPaperToPix(a.m_dPtx, a.m_dPty + dFar, 0, q);
+    EXPECT_EQ(q.y, -2147483647L);
+    m_view.TransXyzPaperToPix(a.m_dPtx, a.m_dPty - dFar, 0, q);
+    EXPECT_EQ(q.y, 2147483647L);
+}
+
 TEST(NavigateWithoutDrawing, TransformsLeaveTheirOutputUnchanged)
 {
     CDwgCtrl view;

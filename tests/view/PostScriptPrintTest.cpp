@@ -9,6 +9,7 @@
 #include "PrintFixture.h"
 #include "kit/db/DbCurves.h"
 #include "kit/db/DbTexts.h"
+#include "print.h"
 #include "support/ModalScript.h"
 #include "support/PsPrinter.h"
 
@@ -159,6 +160,53 @@ TEST_F(PostScriptPrintTest, CancelledPrintDialogIsReportedAsAFailure)
     EXPECT_EQ(std::string(m_view.m_strLastError), "Printing was cancelled.");
     EXPECT_FALSE(m_view.m_bPrinterChosen);
     EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "something was printed";
+}
+
+TEST_F(PostScriptPrintTest, TheScreensTrueTypeFillComesBackAfterThePage)
+{
+    m_view.SetFillTrueTypeFont(FALSE);
+    PostScriptJob job = Print();
+    EXPECT_NE(job.glyphs.find("Quillon"), std::string::npos) << job.glyphs;
+    EXPECT_FALSE(theApp.m_openDwg.m_services.getTEXTFILL());
+    m_view.SetFillTrueTypeFont(TRUE);
+}
+
+TEST_F(PostScriptPrintTest, LandscapeTurnsTheDefaultPrintersPage)
+{
+    m_view.m_nPrintLandscape = 2;
+    PostScriptJob landscape = Print();
+    EXPECT_NE(m_strText.find("%%Orientation: Landscape"), std::string::npos);
+    m_view.m_nPrintLandscape = 1;
+    Print();
+    EXPECT_NE(m_strText.find("%%Orientation: Portrait"), std::string::npos);
+    EXPECT_EQ(landscape.pages, 1);
+}
+
+TEST_F(PostScriptPrintTest, PrintSetupChoosesThePrinterThroughTheSystemDialog)
+{
+    m_view.m_bPrintNoWindow = FALSE;
+    m_view.m_bUseDefaultPrint = FALSE;
+    m_view.m_bPrinterChosen = FALSE;
+    const std::string path = testsupport::WindowsPath(OutputPath());
+    ::DeleteFileA(path.c_str());
+    {
+        // The settings, their Print Setup, the system dialog's OK, then Print.
+        testsupport::ModalScript script({testsupport::Click(IDC_PRINT_SETUP),
+                                         [](HWND hDlg) {
+                                             char title[64] = {};
+                                             ::GetWindowTextA(hDlg, title, sizeof title);
+                                             EXPECT_STRNE(title, "Print Setting") << "no system dialog";
+                                             ::PostMessageA(::GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+                                         },
+                                         testsupport::Click(IDOK)});
+        EXPECT_EQ(m_view.PrintWithSettings(0), 1);
+        EXPECT_TRUE(script.AllStepsRan());
+    }
+    EXPECT_TRUE(m_view.m_bPrinterChosen);
+    EXPECT_NE(m_view.m_hPrinterDC, nullptr);
+    EXPECT_NE(theApp.m_hDevNames, nullptr) << "the choice became the application's printer";
+    PostScriptJob job = PostScriptJob::Parse(testsupport::ReadText(path));
+    EXPECT_EQ(job.pages, 1);
 }
 
 TEST_F(PostScriptPrintTest, FixedScaleOfAPaperSpaceLayout)

@@ -215,7 +215,13 @@ TEST_F(PrintSettingDialog, EscOnAPageKeepsTheDialogAndTheMessageOpensItWhateverP
              ::PostMessageA(hEdit, WM_KEYDOWN, VK_ESCAPE, 0);
              ::PostMessageA(hEdit, WM_KEYUP, VK_ESCAPE, 0);
          },
-         Look([](HWND hDlg) { EXPECT_TRUE(::IsWindowVisible(hDlg)); }), testsupport::Click(IDCANCEL)},
+         Look([this](HWND hDlg) {
+             EXPECT_TRUE(::IsWindowVisible(hDlg));
+             // Modal to the control's window.
+             EXPECT_EQ(::GetWindow(hDlg, GW_OWNER), ::GetAncestor(m_view.m_hWnd, GA_ROOT));
+             EXPECT_FALSE(::IsWindowEnabled(::GetAncestor(m_view.m_hWnd, GA_ROOT)));
+         }),
+         testsupport::Click(IDCANCEL)},
         [this] { ::SendMessageA(m_view.m_hWnd, kPrintSettingsMessage, 0, 0); });
     EXPECT_EQ(g_nPrinterAsked, 0);
 }

@@ -1,6 +1,8 @@
 // The step after an open: model-space images go when a paper layout is visited; attributes become texts.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbCurves.h"
 #include "kit/db/DbDatabase.h"
@@ -211,4 +213,27 @@ TEST(TiffDraw, BlocksThatInsertThemselvesAreWalkedOnceAlongEachPath)
             bTop = bTop || text->textString() == OdString(c.nLoops ? L"TOP" : L"SELF");
         EXPECT_TRUE(bTop) << c.what;
     }
+}
+
+TEST(TiffDraw, NestedAttributesOfAFanOutAddABoundedNumberOfTexts)
+{
+    // Seven levels of ten attributed references: ten million nested attributes from a few dozen entities.
+    Drawing d(false, false);
+    auto model = d.Space(d.db->getModelSpaceId());
+    auto level = d.AddBlock(L"L0");
+    level->appendOdDbEntity(odMake<OdDbCircle>());
+    for (int i = 1; i <= 7; ++i)
+    {
+        const std::wstring name = L"L" + std::to_wstring(i);
+        auto next = d.AddBlock(name.c_str());
+        for (int k = 0; k < 10; ++k)
+            d.AddInsert(next, level, L"NESTED");
+        level = next;
+    }
+    d.AddInsert(model, level, L"TOP");
+    CTiffDraw step;
+    step.Collect(d.db);
+    const size_t texts = d.LiveOf<OdDbText>(d.db->getModelSpaceId()).size();
+    EXPECT_GE(texts, 1000u) << "nested attributes became texts";
+    EXPECT_LE(texts, 100000u) << "the step multiplied the drawing";
 }

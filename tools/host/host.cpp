@@ -1,8 +1,10 @@
 // host: hosts the control in ATL's host window, as a desktop form does, and shows a drawing in it.
 //   host [--screenshot FILE.bmp] [--seconds N] [DRAWING]   show DRAWING (DrawingFile); with --screenshot, save and exit
 //   host --check [DRAWING]                                 run the container checks and print their results
+//   host --open NAME [--cancel-after MS]                   open NAME (SetDwgFile) and report what became of it
 #include "AxHost.h"
 #include "HostChecks.h"
+#include "HostOpen.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +55,9 @@ int main(int argc, char** argv)
     const char* drawing = nullptr;
     const char* screenshot = nullptr;
     int seconds = 0;
+    int cancelAfter = 0;
     bool check = false;
+    const char* open = nullptr;
     for (int i = 1; i < argc; ++i)
     {
         if (!std::strcmp(argv[i], "--check"))
@@ -62,9 +66,14 @@ int main(int argc, char** argv)
             screenshot = argv[++i];
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             seconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--open") && i + 1 < argc)
+            open = argv[++i];
+        else if (!std::strcmp(argv[i], "--cancel-after") && i + 1 < argc)
+            cancelAfter = std::atoi(argv[++i]);
         else if (argv[i][0] == '-')
         {
-            std::fprintf(stderr, "usage: host [--screenshot FILE.bmp] [--seconds N] [DRAWING] | host --check [DRAWING]\n");
+            std::fprintf(stderr, "usage: host [--screenshot FILE.bmp] [--seconds N] [DRAWING] | host --check [DRAWING] | "
+                                 "host --open NAME [--cancel-after MS]\n");
             return 2;
         }
         else
@@ -76,7 +85,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "host: OleInitialize failed\n");
         return 1;
     }
-    int rc = check ? RunHostChecks(kProgId, drawing) : RunDemo(drawing, screenshot, seconds);
+    int rc = open ? RunOpen(kProgId, open, cancelAfter)
+                  : check ? RunHostChecks(kProgId, drawing) : RunDemo(drawing, screenshot, seconds);
     OleUninitialize();
     return rc;
 }

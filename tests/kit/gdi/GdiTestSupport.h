@@ -77,4 +77,55 @@ struct Screen {
   }
 };
 
+// A drawing printed on paper: the GDI device draws into a metafile (a printer's kind of context: nothing is read
+// back and no back buffer is made) made for a memory page, which is then played onto the page to look at.
+struct Paper {
+  MemoryDc mem;
+  HENHMETAFILE meta = nullptr;
+  std::vector<DWORD> records;  // the metafile's record types, in order
+  size_t stretchedPixels = 0;  // source pixels of the pictures stretched onto the page
+  Paper(OdDbDatabasePtr db, int w, int h, bool mono = false) : mem(w, h) {
+    RECT all = {0, 0, w, h};
+    FillRect(mem.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const int dpiX = GetDeviceCaps(mem.dc, LOGPIXELSX), dpiY = GetDeviceCaps(mem.dc, LOGPIXELSY);
+    RECT frame = {0, 0, MulDiv(w, 2540, dpiX), MulDiv(h, 2540, dpiY)};
+    HDC paper = CreateEnhMetaFileA(mem.dc, nullptr, &frame, nullptr);
+    {
+      OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+      odgsRegisterWinGdiModule();
+      OdGsDevicePtr gdi = odgsLoadModule(L"WinGDI.txv")->createDevice();
+      gdi->properties().putAt(L"WindowHDC", OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(paper))));
+      ctx->setDatabase(db.get());
+      OdGsDevicePtr device = OdDbGsManager::setupActiveLayoutViews(gdi.get(), ctx.get());
+      ctx->setPaletteBackground(ODRGB(255, 255, 255));
+      device->setBackgroundColor(ODRGB(255, 255, 255));
+      device->setLogicalPalette(mono ? odcmMonochromePalette() : odcmAcadPalette(ODRGB(255, 255, 255)), 256);
+      device->onSize(OdGsDCRect(OdGsDCPoint(0, h), OdGsDCPoint(w, 0)));
+      OdAbstractViewPEPtr(device->viewAt(0))->zoomExtents(device->viewAt(0), nullptr, 1.02);
+      device->update();
+      worldToDevice = device->viewAt(0)->worldToDeviceMatrix();
+    }
+    meta = CloseEnhMetaFile(paper);
+    EnumEnhMetaFile(nullptr, meta, &Paper::record, this, nullptr);
+    PlayEnhMetaFile(mem.dc, meta, &all);
+  }
+  ~Paper() { DeleteEnhMetaFile(meta); }
+  Paper(const Paper&) = delete;
+  Paper& operator=(const Paper&) = delete;
+  ODCOLORREF at(double x, double y) const { OdGePoint3d p = worldToDevice * OdGePoint3d(x, y, 0); return mem.at(int(p.x), int(p.y)); }
+  size_t countOf(DWORD type) const { return size_t(std::count(records.begin(), records.end(), type)); }
+  OdGeMatrix3d worldToDevice;
+
+ private:
+  static int CALLBACK record(HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM self) {
+    auto* p = reinterpret_cast<Paper*>(self);
+    p->records.push_back(r->iType);
+    if (r->iType == EMR_STRETCHDIBITS) {
+      const auto* s = reinterpret_cast<const EMRSTRETCHDIBITS*>(r);
+      p->stretchedPixels += size_t(s->cxSrc) * size_t(s->cySrc);
+    }
+    return 1;
+  }
+};
+
 }  // namespace gditest

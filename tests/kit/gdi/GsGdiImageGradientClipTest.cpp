@@ -181,3 +181,42 @@ TEST(GsGdiViewportClip, CircleClippedViewportShowsNothingOutsideTheCircle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GsGdiPaper, PrintedPageHoldsVectorsAndEachImageAtItsOwnResolution) {
+  Pictures pics;
+  for (bool clip : {false, true}) {
+    SCOPED_TRACE(clip ? "clipped" : "whole");
+    gditest::Paper p(imageDrawing(pics.png, {}, clip), 400, 400);
+    EXPECT_GT(p.countOf(EMR_POLYPOLYLINE) + p.countOf(EMR_POLYPOLYLINE16), 0u) << "the line as a vector";
+    EXPECT_EQ(p.countOf(EMR_BITBLT), 0u) << "nothing read back from the page or copied onto it whole";
+    EXPECT_EQ(p.countOf(EMR_STRETCHDIBITS), 1u);
+    // The 2 by 2 picture is composed at no more than four times its pixels, not at the page's 400 by 400.
+    EXPECT_LE(p.stretchedPixels, 16u);
+    EXPECT_EQ(p.at(25, 75), kRed);
+    if (clip) {
+      EXPECT_EQ(p.at(10, 30), kBlue);
+      EXPECT_EQ(p.at(75, 25), kWhite);  // below the diagonal: clipped away
+      EXPECT_EQ(p.at(60, 90), kGreen);
+    } else {
+      EXPECT_EQ(p.at(25, 25), kBlue);
+      EXPECT_EQ(p.at(75, 75), kGreen);
+      EXPECT_EQ(p.at(75, 25), kYellow);
+    }
+  }
+}
+
+TEST(GsGdiPaper, BlackAndWhitePaletteDrawsImagesInGrey) {
+  Pictures pics;
+  gditest::Paper p(imageDrawing(pics.png, {}, false), 400, 400, true);
+  for (auto at : {std::make_pair(25.0, 75.0), std::make_pair(75.0, 75.0), std::make_pair(25.0, 25.0), std::make_pair(75.0, 25.0)}) {
+    ODCOLORREF c = p.at(at.first, at.second);
+    EXPECT_EQ(ODGETRED(c), ODGETGREEN(c)) << at.first << "," << at.second;
+    EXPECT_EQ(ODGETGREEN(c), ODGETBLUE(c)) << at.first << "," << at.second;
+  }
+  // Yellow is lighter than blue.
+  EXPECT_GT(ODGETRED(p.at(75, 25)), ODGETRED(p.at(25, 25)));
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "HostOpen.h"
+#include "AxHost.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kTempNames[] = {"zudIrerUd23.dwg", "zudIrerUd23.dwf", "zudIrerUd23.mrk"};
+
+int g_cancelAfterMs = 0;
+DWORD g_startTick = 0;
+bool g_cancelled = false;
+
+BOOL CALLBACK FindWaitDialog(HWND hWnd, LPARAM lParam)
+{
+    // The download wait dialog: its progress bar and message are items 1003 and 1004.
+    if (GetDlgItem(hWnd, 1003) && GetDlgItem(hWnd, 1004))
+    {
+        *reinterpret_cast<HWND*>(lParam) = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Runs inside the control's modal loops too: a thread timer needs no window.
+void CALLBACK CancelTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_cancelled || GetTickCount() - g_startTick < static_cast<DWORD>(g_cancelAfterMs))
+        return;
+    HWND hDialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindWaitDialog, reinterpret_cast<LPARAM>(&hDialog));
+    if (!hDialog)
+        return;
+    g_cancelled = true;
+    PostMessageA(hDialog, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+HRESULT Call(IUnknown* pControl, const wchar_t* name, VARIANT* args, UINT nArgs, VARIANT* pResult)
+{
+    IDispatch* pDisp = nullptr;
+    HRESULT hr = pControl->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&pDisp));
+    if (FAILED(hr))
+        return hr;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    DISPID id = DISPID_UNKNOWN;
+    hr = pDisp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (SUCCEEDED(hr))
+    {
+        DISPPARAMS params = {args, nullptr, nArgs, 0};
+        hr = pDisp->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, pResult, nullptr, nullptr);
+    }
+    pDisp->Release();
+    return hr;
+}
+
+std::wstring Wide(const char* s)
+{
+    int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
+    std::wstring w(n > 0 ? n : 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s, -1, &w[0], n);
+    return w;
+}
+
+std::string LeftFiles()
+{
+    char folder[MAX_PATH + 1] = "";
+    GetTempPathA(MAX_PATH, folder);
+    std::string left;
+    for (const char* name : kTempNames)
+        if (GetFileAttributesA((std::string(folder) + name).c_str()) != INVALID_FILE_ATTRIBUTES)
+            left += (left.empty() ? "" : " ") + std::string(name);
+    return left.empty() ? "none" : left;
+}
+
+} // namespace
+
+int RunOpen(const char* progId, const char* name, int cancelAfterMs)
+{
+    AxHost host;
+    std::string error = host.Create(progId, 800, 600, true);
+    if (!error.empty())
+    {
+        std::printf("error: the control was not created: %s\n", error.c_str());
+        return 1;
+    }
+    AxHost::Pump(200);
+    g_cancelAfterMs = cancelAfterMs;
+    g_startTick = GetTickCount();
+    UINT_PTR timer = cancelAfterMs > 0 ? SetTimer(nullptr, 0, 50, CancelTick) : 0;
+
+    VARIANT arg;
+    arg.vt = VT_BSTR;
+    arg.bstrVal = SysAllocString(Wide(name).c_str());
+    HRESULT hr = Call(host.Control(), L"SetDwgFile", &arg, 1, nullptr);
+    VariantClear(&arg);
+    if (timer)
+        KillTimer(nullptr, timer);
+    // Paint what was opened.
+    InvalidateRect(host.Frame(), nullptr, TRUE);
+    AxHost::Pump(1000);
+
+    VARIANT last;
+    VariantInit(&last);
+    Call(host.Control(), L"GetLastError", nullptr, 0, &last);
+    std::string text = "(none)";
+    if (last.vt == VT_BSTR && last.bstrVal && SysStringLen(last.bstrVal) > 0)
+    {
+        int n = WideCharToMultiByte(CP_ACP, 0, last.bstrVal, -1, nullptr, 0, nullptr, nullptr);
+        std::vector<char> narrow(n > 0 ? n : 1);
+        WideCharToMultiByte(CP_ACP, 0, last.bstrVal, -1, narrow.data(), n, nullptr, nullptr);
+        text = narrow.data();
+    }
+    VariantClear(&last);
+    DWORD_PTR answer = 0;
+    const bool alive = SUCCEEDED(hr) &&
+                       SendMessageTimeoutA(host.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer) != 0;
+    const std::string left = LeftFiles();
+    std::printf("error: %s\nalive: %s\nleft: %s\n", text.c_str(), alive ? "yes" : "no", left.c_str());
+    std::fflush(stdout);
+    return alive && left == "none" ? 0 : 1;
+}
