@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cwctype>
+#include <new>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -129,6 +130,7 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   // A block inserted into itself (model space too) is drawn once, not again inside itself.
   OdDbBlockWalk::Enter in(m_walk, blockId);
   if (!in) return;
+  m_walk.allow(kWorkPerEntity * btr->entityIds.size());
   for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     auto e = id.openAs<OdDbEntity>();
     if (e) vectorizeEntity(*e);
@@ -147,6 +149,8 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   try {
     OdDbBlockWalk::Join join(m_walk);
     entity(ent, t);
+  } catch (const std::bad_alloc&) {
+    throw;  // not this entity's fault: the list cannot be made
   } catch (const std::exception&) {
     ++m_out.failures;  // skip what could not be drawn; keep what it already gave
   }
@@ -243,6 +247,8 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
     if (skipAttDefs && dynamic_cast<const OdDbAttributeDefinition*>(e.get())) continue;
     try {
       entity(*e, c);
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception&) {
       ++m_out.failures;
     }

@@ -3,7 +3,11 @@
 
 #include <windows.h>
 
+#include <new>
+
 #include "control/QuillonApp.h"
+#include "kit/gdi/GsGdiDevice.h"
+#include "kit/gs/GsModule.h"
 #include "view/DwgCtrl.h"
 #include "view/OpenPaths.h"
 
@@ -63,6 +67,34 @@ TEST_F(OpenDrawing, ALocalDrawingOpensWithItsName)
     EXPECT_TRUE(m_view.m_pDb);
     EXPECT_TRUE(m_view.m_pDevice);
     EXPECT_FALSE(m_view.m_strDrawingName.IsEmpty());
+}
+
+TEST_F(OpenDrawing, ADrawingThatCannotBeShownFailsWithTheReasonAndLeavesNoDrawing)
+{
+    char path[MAX_PATH];
+    GetFullPathNameA(QUILLON_SOURCE_DIR "/samples/plan.dxf", MAX_PATH, path, nullptr);
+    struct Case
+    {
+        OdGsModule::Factory display;
+        const char* reason;
+    } cases[] = {
+        {[] { return OdGsDevicePtr(); }, "no display device"},
+        {[]() -> OdGsDevicePtr { throw std::bad_alloc(); }, "out of memory"},
+    };
+    struct Restore
+    {
+        ~Restore() { odgsRegisterWinGdiModule(); }
+    } restore;
+    for (const Case& c : cases)
+    {
+        odgsRegisterModule(L"WinGDI.txv", c.display);
+        EXPECT_EQ(m_view.OpenDrawing(path), 0) << c.reason;
+        CString expected;
+        expected.Format("Load file %s failed: %s", path, c.reason);
+        EXPECT_STREQ(static_cast<const char*>(m_view.m_strLastError), static_cast<const char*>(expected));
+        EXPECT_FALSE(m_view.m_pDb) << c.reason;
+        EXPECT_FALSE(m_view.m_pDevice) << c.reason;
+    }
 }
 
 TEST_F(OpenDrawing, ADwfNameInAnyCaseTakesTheDwfRoad)
