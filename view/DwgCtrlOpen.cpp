@@ -20,6 +20,7 @@ namespace {
 
 const char kTempDrawing[] = "zudIrerUd23.dwg";
 const char kTempDwf[] = "zudIrerUd23.dwf";
+const char kShownInPart[] = "the drawing is shown in part: it exceeds the memory or work limit of its display";
 
 CString TempPath(const char* pszName)
 {
@@ -347,15 +348,16 @@ int CDwgCtrl::ShowOpenedDrawing(const CString& strFailure)
 {
     // A drawing that cannot be shown is not open: the view is left empty and says why.
     const char* pszReason = nullptr;
+    bool bInPart = false;
     try
     {
         SetupDevice(CString());
         if (!m_pDevice)
             pszReason = "no display device";
-        // The first picture's display list is made here, where running out of memory can still be told; in the
-        // first paint it would only leave the view white.
+        // The first picture's display list is made here, where what it could not hold can still be told; in the
+        // first paint it would only leave the view white or the drawing cut.
         else if (OdGsView* pView = GetActiveView())
-            m_pGiCtx->displayList(pView->block());
+            bInPart = m_pGiCtx->displayList(pView->block()).truncated;
     }
     catch (const std::bad_alloc&)
     {
@@ -367,6 +369,13 @@ int CDwgCtrl::ShowOpenedDrawing(const CString& strFailure)
         m_strLastError = strFailure + ": " + pszReason;
         RedrawNow();
         return 0;
+    }
+    if (bInPart)
+    {
+        // After a recovery's message, not in place of it.
+        if (!m_strLastError.IsEmpty())
+            m_strLastError += "; ";
+        m_strLastError += kShownInPart;
     }
     // The extents fill the window's shape: the device learns the size before the zoom as well as after it.
     ResizeDevice();

@@ -139,6 +139,19 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
 
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   if (m_walk.exhausted()) return;
+  const size_t primitives = m_out.primitives.size();
+  try {
+    recordEntity(ent);
+  } catch (const std::bad_alloc&) {
+    // No memory left for the list: the entity's part goes (shrinking allocates nothing), what the list holds is drawn.
+    m_out.primitives.resize(primitives);
+    m_unboundedPoints.clear();
+    m_walk.stop();
+    m_out.truncated = true;
+  }
+}
+
+void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
   if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
@@ -150,7 +163,7 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
     OdDbBlockWalk::Join join(m_walk);
     entity(ent, t);
   } catch (const std::bad_alloc&) {
-    throw;  // not this entity's fault: the list cannot be made
+    m_walk.stop();  // no memory left for the list: what it holds is drawn
   } catch (const std::exception&) {
     ++m_out.failures;  // skip what could not be drawn; keep what it already gave
   }
@@ -248,7 +261,7 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
     try {
       entity(*e, c);
     } catch (const std::bad_alloc&) {
-      throw;
+      throw;  // no entity's fault: the walk ends where the top-level entity is recorded
     } catch (const std::exception&) {
       ++m_out.failures;
     }
@@ -390,6 +403,10 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     polygon(bg, {q});
   } else if (auto* e = dynamic_cast<const OdDbRasterImage*>(&ent)) {
     rasterImage(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbMline*>(&ent)) {
+    mline(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbSubDMesh*>(&ent)) {
+    subDMesh(*e, s, t);
   } else if (auto* e = dynamic_cast<const OdDbXline*>(&ent)) {
     double L = infiniteLength();
     OdGeVector3d d = e->direction.normal() * L;

@@ -7,9 +7,11 @@
 
 #include "control/QuillonApp.h"
 #include "kit/gdi/GsGdiDevice.h"
+#include "kit/db/DbTexts.h"
 #include "kit/gs/GsModule.h"
 #include "view/DwgCtrl.h"
 #include "view/OpenPaths.h"
+#include "view/SnapDrawing.h"
 
 TEST(ResolveRelativePath, EachDotDotClimbsOneFolder)
 {
@@ -95,6 +97,32 @@ TEST_F(OpenDrawing, ADrawingThatCannotBeShownFailsWithTheReasonAndLeavesNoDrawin
         EXPECT_FALSE(m_view.m_pDb) << c.reason;
         EXPECT_FALSE(m_view.m_pDevice) << c.reason;
     }
+}
+
+TEST_F(OpenDrawing, ADrawingBeyondTheLimitsOfItsDisplayOpensInPartAndSaysSo)
+{
+    // Eleven references to a block of a hundred references to a block of a hundred texts: 110,000 texts, more work
+    // than one display list is allowed.
+    OdDbDatabasePtr db = OdDbDatabase::createWithDefaults(OdDb::kMetric);
+    OdDbBlockTableRecordPtr texts = snapdrawing::AddBlock(db, L"TEXTS");
+    for (int i = 0; i < 100; ++i)
+    {
+        auto text = odMake<OdDbText>();
+        text->text = L"t";
+        text->height = 1;
+        text->position = OdGePoint3d(i * 2.0, 0, 0);
+        texts->appendOdDbEntity(text);
+    }
+    OdDbBlockTableRecordPtr rows = snapdrawing::AddBlock(db, L"ROWS");
+    for (int i = 0; i < 100; ++i)
+        snapdrawing::AddInsert(rows, texts, OdGePoint3d(0, i * 2.0, 0));
+    for (int i = 0; i < 11; ++i)
+        snapdrawing::AddInsert(snapdrawing::ModelSpace(db), rows, OdGePoint3d(i * 300.0, 0, 0));
+
+    ASSERT_EQ(m_view.OpenDatabase(db), 1);
+    EXPECT_STREQ(static_cast<const char*>(m_view.m_strLastError),
+                 "the drawing is shown in part: it exceeds the memory or work limit of its display");
+    EXPECT_TRUE(m_view.m_pDevice);
 }
 
 TEST_F(OpenDrawing, ADwfNameInAnyCaseTakesTheDwfRoad)
