@@ -5,13 +5,14 @@
 
 namespace dwg {
 
-BitReader::BitReader(const uint8_t* data, size_t size, Version version)
+BitReader::BitReader(const uint8_t* data, size_t size, Version version, size_t readable)
     : data_(data), end_(0), version_(version) {
     // On 32-bit targets a huge span is clamped so its bit count cannot wrap.
     const size_t maxBytes = static_cast<size_t>(-1) / 8;
     if (data_) {
-        bytes_ = size < maxBytes ? size : maxBytes;
-        end_ = bytes_ * 8;
+        size = size < maxBytes ? size : maxBytes;
+        bytes_ = readable > size ? readable : size;
+        end_ = size * 8;
     }
 }
 

@@ -13,8 +13,9 @@ namespace dwg {
 class BitReader {
 public:
     BitReader() = default;
-    // Reads bits [0, size*8) of data; the span must outlive the reader.
-    BitReader(const uint8_t* data, size_t size, Version version = Version::R2000);
+    // Reads bits [0, size*8) of data; the span must outlive the reader. When the buffer goes on past
+    // size (readable bytes in all), loads may use those bytes; reads still end at size.
+    BitReader(const uint8_t* data, size_t size, Version version = Version::R2000, size_t readable = 0);
 
     Version version() const { return version_; }
     void setVersion(Version v) { version_ = v; }

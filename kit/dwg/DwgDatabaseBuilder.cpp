@@ -239,7 +239,7 @@ void DwgDatabaseBuilder::readHeader() {
 }
 
 void DwgDatabaseBuilder::readObject(const ObjectRecord& o) {
-    std::string name = m_file.typeName(o.type);
+    const std::string& name = m_file.typeName(o.type);
     OdDbObjectPtr obj;
     bool isEntity = o.isEntity;
     try {
