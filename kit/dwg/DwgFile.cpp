@@ -265,7 +265,7 @@ ObjectRecord DwgFile::object(size_t index) const {
     return o;
 }
 
-void DwgFile::forEachObject(const std::function<void(const ObjectRecord&)>& visit) const {
+void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) const {
     for (size_t i = 0; i < map_.size(); ++i) {
         ObjectRecord o;
         try {

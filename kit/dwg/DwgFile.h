@@ -49,8 +49,9 @@ public:
 
     // Parses the object of map entry i. Throws DwgError when it cannot be parsed.
     ObjectRecord object(size_t index) const;
-    // Visits every object of the map; unreadable ones are reported (recover) or thrown (strict).
-    void forEachObject(const std::function<void(const ObjectRecord&)>& visit) const;
+    // Visits every object of the map; unreadable ones are reported (recover) or thrown (strict). The
+    // visitor may take what it keeps (the extended data) out of the record.
+    void forEachObject(const std::function<void(ObjectRecord&)>& visit) const;
 
     // The objects buffer: the file (R13-R15) or the AcDb:AcDbObjects section (2004+).
     const uint8_t* objectsData() const { return objects_; }
