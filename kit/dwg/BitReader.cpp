@@ -5,17 +5,6 @@
 
 namespace dwg {
 
-BitReader::BitReader(const uint8_t* data, size_t size, Version version, size_t readable)
-    : data_(data), end_(0), version_(version) {
-    // On 32-bit targets a huge span is clamped so its bit count cannot wrap.
-    const size_t maxBytes = static_cast<size_t>(-1) / 8;
-    if (data_) {
-        size = size < maxBytes ? size : maxBytes;
-        bytes_ = readable > size ? readable : size;
-        end_ = size * 8;
-    }
-}
-
 void BitReader::fail(size_t nbits) const {
     throw DwgError("bit stream: read of " + std::to_string(nbits) + " bits at bit " + std::to_string(pos_) +
                    " passes the end at " + std::to_string(end_));

@@ -15,7 +15,16 @@ public:
     BitReader() = default;
     // Reads bits [0, size*8) of data; the span must outlive the reader. When the buffer goes on past
     // size (readable bytes in all), loads may use those bytes; reads still end at size.
-    BitReader(const uint8_t* data, size_t size, Version version = Version::R2000, size_t readable = 0);
+    BitReader(const uint8_t* data, size_t size, Version version = Version::R2000, size_t readable = 0)
+        : data_(data), version_(version) {
+        // On 32-bit targets a huge span is clamped so its bit count cannot wrap.
+        const size_t maxBytes = static_cast<size_t>(-1) / 8;
+        if (data_) {
+            size = size < maxBytes ? size : maxBytes;
+            bytes_ = readable > size ? readable : size;
+            end_ = size * 8;
+        }
+    }
 
     Version version() const { return version_; }
     void setVersion(Version v) { version_ = v; }

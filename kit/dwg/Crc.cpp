@@ -69,7 +69,18 @@ uint32_t pageChecksum(uint32_t seed, const uint8_t* data, size_t size) {
     while (size != 0) {
         size_t chunk = std::min<size_t>(0x15B0, size);
         size -= chunk;
-        for (size_t i = 0; i < chunk; ++i) {
+        size_t i = 0;
+        for (; i + 8 <= chunk; i += 8, data += 8) {   // unrolled: the loop's own cost was most of it
+            sum1 += data[0]; sum2 += sum1;
+            sum1 += data[1]; sum2 += sum1;
+            sum1 += data[2]; sum2 += sum1;
+            sum1 += data[3]; sum2 += sum1;
+            sum1 += data[4]; sum2 += sum1;
+            sum1 += data[5]; sum2 += sum1;
+            sum1 += data[6]; sum2 += sum1;
+            sum1 += data[7]; sum2 += sum1;
+        }
+        for (; i < chunk; ++i) {
             sum1 += *data++;
             sum2 += sum1;
         }

@@ -1430,15 +1430,16 @@ void DwgDatabaseBuilder::resolveOwnership() {
         auto btr = m_db->getObjectId(OdDbHandle(key)).openAs<OdDbBlockTableRecord>();
         if (!btr) continue;
         const std::vector<uint32_t>& found = byBlock[key];
-        // The block's entities by stub, each taken at most once into the drawing order.
-        std::vector<std::pair<OdDbStub*, uint32_t>> byStub;
-        byStub.reserve(found.size());
-        for (uint32_t k = 0; k < found.size(); ++k) byStub.emplace_back(m_pending[found[k]].id.stub(), k);
-        std::sort(byStub.begin(), byStub.end());
+        // The block's entities by handle (the file lists them mostly in handle order already), each taken
+        // at most once into the drawing order.
+        std::vector<std::pair<uint64_t, uint32_t>> byHandle;
+        byHandle.reserve(found.size());
+        for (uint32_t k = 0; k < found.size(); ++k) byHandle.emplace_back(m_pending[found[k]].id.getHandle(), k);
+        if (!std::is_sorted(byHandle.begin(), byHandle.end())) std::sort(byHandle.begin(), byHandle.end());
         std::vector<bool> taken(found.size(), false);
-        auto take = [&](OdDbStub* s) -> long {
-            auto it = std::lower_bound(byStub.begin(), byStub.end(), std::make_pair(s, uint32_t(0)));
-            if (it == byStub.end() || it->first != s || taken[it->second]) return -1;
+        auto take = [&](uint64_t h) -> long {
+            auto it = std::lower_bound(byHandle.begin(), byHandle.end(), std::make_pair(h, uint32_t(0)));
+            if (h == 0 || it == byHandle.end() || it->first != h || taken[it->second]) return -1;
             taken[it->second] = true;
             return long(it->second);
         };
@@ -1448,17 +1449,16 @@ void DwgDatabaseBuilder::resolveOwnership() {
         if (order != m_blockOrder.end()) {
             // 2004+ block headers list their entities in drawing order.
             for (uint64_t h : order->second) {
-                OdDbObjectId id = m_db->getObjectId(OdDbHandle(h));
-                if (take(id.stub()) >= 0) sorted.push_back(id);
+                long k = take(h);
+                if (k >= 0) sorted.push_back(m_pending[found[size_t(k)]].id);
             }
         } else if (auto first = m_firstEntity.find(key); first != m_firstEntity.end()) {
             // R13-R2000: follow the chain from the block's first entity.
             uint64_t h = first->second;
             for (size_t steps = 0; h && steps <= found.size(); ++steps) {
-                OdDbObjectId id = m_db->getObjectId(OdDbHandle(h));
-                long k = take(id.stub());
+                long k = take(h);
                 if (k < 0) break;
-                sorted.push_back(id);
+                sorted.push_back(m_pending[found[size_t(k)]].id);
                 h = m_pending[found[size_t(k)]].next;
             }
         } else {

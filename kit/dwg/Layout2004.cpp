@@ -200,8 +200,15 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
                 if (ref.start > buf.size()) throw DwgError("page start beyond the section size");
                 size_t room = buf.size() - static_cast<size_t>(ref.start);
                 if (info.compressed) {
-                    std::vector<uint8_t> out = decompress2004(data, comp, desc.maxPage ? desc.maxPage : room);
-                    std::memcpy(buf.data() + ref.start, out.data(), std::min(room, out.size()));
+                    // A page may decompress past the section's end (the excess is dropped): such a page
+                    // goes through a page-sized buffer, every other straight into the section.
+                    const size_t pageMax = desc.maxPage ? desc.maxPage : room;
+                    if (pageMax <= room) {
+                        decompress2004Into(data, comp, buf.data() + ref.start, pageMax);
+                    } else {
+                        std::vector<uint8_t> out = decompress2004(data, comp, pageMax);
+                        std::memcpy(buf.data() + ref.start, out.data(), std::min(room, out.size()));
+                    }
                 } else {
                     std::memcpy(buf.data() + ref.start, data, std::min<size_t>(room, comp));
                 }
