@@ -260,8 +260,9 @@ Color BitReader::CMC() {
             default: break;
         }
         uint8_t flags = RC();
-        if (flags & 1) c.name = TV();
-        if (flags & 2) c.book = TV();
+        // The colour's name and its book's name: read past, the viewer shows neither.
+        if (flags & 1) TV();
+        if (flags & 2) TV();
     }
     return c;
 }

@@ -1219,13 +1219,14 @@ void DwgDatabaseBuilder::resolve() {
     resolveBookColors();
     m_db->ensureDefaults();
     // Entities that name no layer go to layer 0; linetypes by block and continuous by name.
-    OdDbObjectId zero = m_db->getLayerZeroId();
+    const OdDbObjectId zero = m_db->getLayerZeroId(), byBlock = m_db->getLinetypeByBlockId(),
+                       continuous = m_db->getLinetypeContinuousId();
     for (const auto& p : m_pending) {
         if (!p.isEntity) continue;
         auto* e = static_cast<OdDbEntity*>(p.id.stub()->object.get());
         if (!e->layerId().openObject()) e->setLayer(zero);
-        if (p.ltype == 1) e->setLinetype(m_db->getLinetypeByBlockId());
-        else if (p.ltype == 2) e->setLinetype(m_db->getLinetypeContinuousId());
+        if (p.ltype == 1) e->setLinetype(byBlock);
+        else if (p.ltype == 2) e->setLinetype(continuous);
     }
     resolveViewports();
     resolveMlineStyles();

@@ -29,10 +29,19 @@ uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
+// A page's data: stored when it did not shrink, else compressed; short output is padded with zeros.
+void expandInto(const uint8_t* data, size_t compSize, uint8_t* out, size_t uncompSize) {
+    if (compSize >= uncompSize) {
+        std::memcpy(out, data, uncompSize);
+        return;
+    }
+    size_t n = decompress2007Into(data, compSize, out, uncompSize);
+    std::memset(out + n, 0, uncompSize - n);
+}
+
 std::vector<uint8_t> expand(const uint8_t* data, size_t compSize, size_t uncompSize) {
-    if (compSize >= uncompSize) return std::vector<uint8_t>(data, data + uncompSize);
-    std::vector<uint8_t> out = decompress2007(data, compSize, uncompSize);
-    out.resize(uncompSize, 0);
+    std::vector<uint8_t> out(uncompSize);
+    expandInto(data, compSize, out.data(), uncompSize);
     return out;
 }
 
@@ -184,10 +193,16 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
                 }
                 if (data.size() < comp) throw DwgError("coded data too short");
                 if (decrypt) (*decrypt)(data.data(), static_cast<size_t>(comp));
-                std::vector<uint8_t> out = expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
                 if (dataOffset > buf.size()) throw DwgError("page offset beyond the section size");
                 size_t room = buf.size() - static_cast<size_t>(dataOffset);
-                std::memcpy(buf.data() + static_cast<size_t>(dataOffset), out.data(), std::min(room, out.size()));
+                // A page that would run past the section's end (the excess is dropped) goes through a copy.
+                if (uncomp <= room) {
+                    expandInto(data.data(), static_cast<size_t>(comp), buf.data() + static_cast<size_t>(dataOffset),
+                               static_cast<size_t>(uncomp));
+                } else {
+                    std::vector<uint8_t> out = expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
+                    std::memcpy(buf.data() + static_cast<size_t>(dataOffset), out.data(), room);
+                }
             } catch (const DwgError& e) {
                 problems.report(ProblemKind::BadStructure, where, e.what());
             }
