@@ -227,6 +227,7 @@ void DwgFile::readObjectMap() {
     const uint8_t* p;
     size_t n;
     if (!sectionBytes("AcDb:Handles", p, n)) throw DwgError("no object map section");
+    map_.reserve(n / 3);   // entries take two to four bytes
     size_t pos = 0;
     for (int part = 0;; ++part) {
         if (n - pos < 2) {
@@ -242,12 +243,35 @@ void DwgFile::readObjectMap() {
         uint16_t stored = static_cast<uint16_t>((p[pos + partSize] << 8) | p[pos + partSize + 1]);
         if (crc16(p + pos, partSize, 0xC0C1) != stored)
             problems_->report(ProblemKind::BadCrc, "object map", "part " + std::to_string(part) + " CRC mismatch");
-        BitReader r(p + pos + 2, partSize - 2, version());
+        // Pairs of modular chars (handle and offset deltas), byte-aligned: read from the bytes themselves.
+        const uint8_t* q = p + pos + 2;
+        const uint8_t* const end = p + pos + partSize;
+        auto byte = [&]() -> uint8_t {
+            if (q == end) throw DwgError("object map: an entry runs past its part");
+            return *q++;
+        };
         uint64_t handle = 0;
         int64_t loc = 0;
-        while (r.bitsLeft() >= 16) {
-            handle += r.UMC();
-            loc += r.MC();
+        while (end - q >= 2) {
+            uint64_t dh = 0;
+            for (unsigned shift = 0;; shift += 7) {
+                if (shift >= 64) throw DwgError("object map: modular char longer than 10 bytes");
+                uint8_t b = byte();
+                dh |= uint64_t(b & 0x7F) << shift;
+                if (!(b & 0x80)) break;
+            }
+            uint64_t dl = 0;
+            for (unsigned shift = 0;; shift += 7) {
+                if (shift >= 63) throw DwgError("object map: modular char longer than 9 bytes");
+                uint8_t b = byte();
+                if (!(b & 0x80)) {
+                    dl |= uint64_t(b & 0x3F) << shift;
+                    loc += (b & 0x40) ? -static_cast<int64_t>(dl) : static_cast<int64_t>(dl);
+                    break;
+                }
+                dl |= uint64_t(b & 0x7F) << shift;
+            }
+            handle += dh;
             map_.push_back(ObjectMapEntry{handle, loc});
         }
         pos += partSize + 2;
