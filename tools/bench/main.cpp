@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -271,7 +272,8 @@ int usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+int run(int argc, char** argv) {
   odRegisterDwgReader();
   odRegisterDwfImportModule();
   if (argc < 2) return usage();
@@ -300,4 +302,16 @@ int main(int argc, char** argv) {
     return std::strcmp(argv[1], "--dwg") == 0 ? dwgRates(names, goal) : dwgDrawingRates(names, goal);
   }
   return readRounds(argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever runs out of memory past the kit's own checks ends the tool with a message, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("bench: out of memory\n", stderr);
+    return 1;
+  }
 }
