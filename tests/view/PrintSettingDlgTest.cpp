@@ -176,6 +176,43 @@ TEST_F(PrintSettingDialog, CancelAppliesNothing)
     EXPECT_EQ(g_nPrinterAsked, 0);
 }
 
+std::vector<std::string> g_messageBoxes;
+int RecordMessageBox(LPCTSTR text, UINT)
+{
+    g_messageBoxes.push_back(text);
+    return IDOK;
+}
+
+TEST_F(PrintSettingDialog, AFixedScaleOfNoSizeIsRefusedAndTheDialogStaysForCancel)
+{
+    struct Case
+    {
+        const char* plotted;
+        const char* units;
+        int focused;
+    } cases[] = {{"0", "1", IDC_PLOTTED}, {"-2", "1", IDC_PLOTTED}, {"1", "0", IDC_DRAWING_UNITS}};
+    for (const Case& c : cases)
+    {
+        g_messageBoxes.clear();
+        AFX_MESSAGEBOX_HOOK previous = AfxSetMessageBoxHook(RecordMessageBox);
+        Run({ClickOnPage(0, IDC_SCALE_TO_FIT), Type(IDC_PLOTTED, c.plotted), Type(IDC_DRAWING_UNITS, c.units),
+             ShowTab(1), SelectPenRow(1), ChooseWidth("2.11"), ClickOnPage(1, IDC_PEN_MODIFY), ShowTab(0),
+             testsupport::Click(IDOK),
+             Look([&c](HWND hDlg) {
+                 EXPECT_TRUE(::IsWindowVisible(hDlg)) << c.plotted << " " << c.units;
+                 EXPECT_EQ(::GetFocus(), ScaleItem(hDlg, c.focused)) << c.plotted << " " << c.units;
+             }),
+             testsupport::Click(IDCANCEL)},
+            [this] { EXPECT_EQ(m_view.PrintWithSettings(0), 0); });
+        AfxSetMessageBoxHook(previous);
+        EXPECT_EQ(g_messageBoxes.size(), 1u) << c.plotted << " " << c.units;
+        EXPECT_TRUE(m_view.m_bPrintScaleToFit);
+        EXPECT_DOUBLE_EQ(m_view.m_dPrintScale, 0.18);
+        EXPECT_DOUBLE_EQ(g_dPenWidths[1], m_savedWidths[1]) << "the pen widths of a dialog that was cancelled";
+        EXPECT_EQ(g_nPrinterAsked, 0);
+    }
+}
+
 TEST_F(PrintSettingDialog, SelectPrintAreaArmsThePickAndTheSecondClickPrintsTheWindow)
 {
     POINT a = Pixel(OdGePoint3d(25, 25, 0));
