@@ -459,8 +459,9 @@ void CDwgCtrl::DrawMarkups(CDC* pDC, BOOL bMonochrome)
         {
             POINT first = {0, 0}, second = {0, 0};
             p->GetDeviceBounds(first, second);
-            if (second.x + kDrawMargin < clip.left || first.x - kDrawMargin > clip.right ||
-                first.y + kDrawMargin < clip.top || second.y - kDrawMargin > clip.bottom)
+            // The margin goes on the clip box: far markups have pixels at the ends of the range.
+            if (second.x < clip.left - kDrawMargin || first.x > clip.right + kDrawMargin ||
+                first.y < clip.top - kDrawMargin || second.y > clip.bottom + kDrawMargin)
                 continue;
         }
         if (!bMonochrome)

@@ -1,6 +1,5 @@
-// DEFLATE decoding (stored, fixed and dynamic Huffman blocks), raw or in the two-byte-header wrapper
-// with its Adler-32 trailer. Every code, length and distance is checked; the output never grows past
-// the caller's limit.
+// DEFLATE decoding through zlib, raw or in the two-byte-header wrapper with its Adler-32 trailer. The
+// output never grows past the caller's limit.
 #pragma once
 #include <cstddef>
 #include <cstdint>

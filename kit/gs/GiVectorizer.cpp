@@ -384,6 +384,10 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     polygon(bg, {q});
   } else if (auto* e = dynamic_cast<const OdDbRasterImage*>(&ent)) {
     rasterImage(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbMline*>(&ent)) {
+    mline(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbSubDMesh*>(&ent)) {
+    subDMesh(*e, s, t);
   } else if (auto* e = dynamic_cast<const OdDbXline*>(&ent)) {
     double L = infiniteLength();
     OdGeVector3d d = e->direction.normal() * L;

@@ -76,6 +76,8 @@ private:
   void arrowHead(const Style& s, OdDbObjectId arrowBlock, const OdDbEntity& ref, const Traits& t, const OdGePoint3d& tip,
                  const OdGePoint3d& next, double len, const OdGeVector3d& normal);
   void mleader(const OdDbMLeader& e, const Style& s, const Traits& t);
+  void mline(const OdDbMline& e, const Style& s, const Traits& t);
+  void subDMesh(const OdDbSubDMesh& e, const Style& s, const Traits& t);
   OdString typefaceOf(OdDbObjectId style) const;
   // Text output: shape fonts become strokes; TrueType text (and text whose shape font is not found)
   // goes to the device.

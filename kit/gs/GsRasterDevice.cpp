@@ -1,4 +1,5 @@
 #include "kit/gs/GsRasterDevice.h"
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,10 +12,13 @@ void OdGsRasterTarget::beginFrame(long width, long height, ODCOLORREF background
   m_w = std::max(0L, std::min(width, 16384L));
   m_h = std::max(0L, std::min(height, 16384L));
   m_bg = background;
-  m_rgb.assign(size_t(m_w) * size_t(m_h) * 3, 0);
-  for (size_t i = 0; i < m_rgb.size(); i += 3) {
+  // One row of the background, then copies of it: a frame starts as fast as memory fills.
+  const size_t row = size_t(m_w) * 3;
+  m_rgb.resize(row * size_t(m_h));
+  for (size_t i = 0; i < row; i += 3) {
     m_rgb[i] = uint8_t(ODGETRED(background)); m_rgb[i + 1] = uint8_t(ODGETGREEN(background)); m_rgb[i + 2] = uint8_t(ODGETBLUE(background));
   }
+  for (long y = 1; y < m_h; ++y) std::memcpy(&m_rgb[size_t(y) * row], m_rgb.data(), row);
   setClip(0, 0, double(m_w), double(m_h));
 }
 

@@ -218,9 +218,14 @@ void pathToDevicePoints(const OdGeMatrix3d& m, const OdGiDisplayList& list, cons
       const OdGePoint2d c = device(arc->center);
       const OdGeVector2d x = deviceVector(m, arc->xAxis), y = deviceVector(m, arc->yAxis);
       const int n = odgiArcSegments(arc->sweep, std::max(x.length(), y.length()));
+      // Each step turns the last (cos, sin) by the step angle: two sines an arc, not two a point.
+      const double dc = std::cos(arc->sweep / n), ds = std::sin(arc->sweep / n);
+      double ct = std::cos(arc->start), st = std::sin(arc->start);
       for (int k = 1; k < n; ++k) {
-        const double t = arc->start + arc->sweep * k / n;
-        keep(c + x * std::cos(t) + y * std::sin(t), last && k + 1 == n);
+        const double c2 = ct * dc - st * ds;
+        st = st * dc + ct * ds;
+        ct = c2;
+        keep(c + x * ct + y * st, last && k + 1 == n);
       }
       ++arc;
     }
@@ -356,10 +361,12 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           if (dt.yDir.length() >= kReadableTextPixels) {
             target.text(s, dt);
           } else {
-            // Too small to read (fonts draw nothing at this size): its box marks where it is.
+            // Too small to read (fonts draw nothing at this size): its box marks where it is, its
+            // baseline when flatter than a pixel, a dot when smaller than one either way.
             const OdGeVector2d along = dt.xDir.normal() * dt.estimatedWidth;
             const OdGePoint2d box[4] = {dt.origin, dt.origin + along, dt.origin + along + dt.yDir, dt.origin + dt.yDir};
-            target.polyline(s, box, 4, true);
+            if (dt.estimatedWidth < 1.5 && dt.yDir.length() < 1.5) target.polyline(s, box, 1, false);
+            else target.polyline(s, box, dt.yDir.length() < 1 ? 2 : 4, dt.yDir.length() >= 1);
           }
           break;
         }

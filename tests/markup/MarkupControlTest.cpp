@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "markup/KVMarkerCirRect.h"
+#include "markup/KVMarkerCloud.h"
+#include "markup/KVMarkerEllipse.h"
+#include "markup/KVMarkerText.h"
 #include "markup/KVRectangle.h"
 #include "markup/KVRedLine.h"
 
@@ -202,6 +206,51 @@ TEST_F(MarkupControl, ARectangleIsDrawnSelectedGripDraggedDeletedAndDeselected)
     Key(VK_DELETE);
     EXPECT_TRUE(rect->IsDeleted());
     EXPECT_NE(Shown(200, 60), kShapeLine);
+}
+
+TEST_F(MarkupControl, EveryShapeToolDragsOutItsShapeAndTheTextToolPlacesABoxAtTheClick)
+{
+    struct Case
+    {
+        UINT command;
+        CRuntimeClass* pClass;
+    } cases[] = {
+        {1160, RUNTIME_CLASS(CKVMarkerRect)},
+        {1161, RUNTIME_CLASS(CKVMarkerCirRect)},
+        {1162, RUNTIME_CLASS(CKVMarkerEllipse)},
+        {1163, RUNTIME_CLASS(CKVMarkerCloud)},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        Command(c.command);
+        Drag({100, 100}, {300, 200});
+        ASSERT_EQ(View().m_markups.GetCount(), ++n);
+        CKVEntity* p = View().m_markups.GetAt(n - 1);
+        EXPECT_EQ(p->GetRuntimeClass(), c.pClass);
+        Shown(0, 0);
+        int frame = 0;
+        HDC hdc = GetDC(View().m_hWnd);
+        for (int y = 95; y <= 205; ++y)
+            for (int x = 95; x <= 305; ++x)
+                frame += GetPixel(hdc, x, y) == kShapeLine;
+        ReleaseDC(View().m_hWnd, hdc);
+        EXPECT_GT(frame, 100) << "the outline is painted in the shapes' line colour";
+        View().EndTextEdit();
+        p->SetDeleted(TRUE);
+    }
+    Command(1159);
+    Click({150, 120});
+    View().EndTextEdit();
+    ASSERT_EQ(View().m_markups.GetCount(), n + 1);
+    CKVMarkerText* text = DYNAMIC_DOWNCAST(CKVMarkerText, View().m_markups.GetAt(n));
+    ASSERT_TRUE(text);
+    const POINT lo = Pix(text->m_ptBoxMin.m_dPtx, text->m_ptBoxMin.m_dPty);
+    const POINT hi = Pix(text->m_ptBoxMax.m_dPtx, text->m_ptBoxMax.m_dPty);
+    EXPECT_EQ(hi.x - lo.x, 220);
+    EXPECT_EQ(lo.y - hi.y, 60);
+    EXPECT_EQ(View().m_drawMarker.m_nKind, 8) << "one text box per arming";
 }
 
 TEST_F(MarkupControl, AClickWithoutADragMakesNoShapeAndTheToolStaysArmed)

@@ -14,7 +14,7 @@ cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
   -DQUILLON_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j8 --target odkit_dwf >/dev/null
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root" \
-  "$here/DwfFuzz.cpp" "$build/kit/libodkit_dwf.a" "$build/kit/libodkit.a" -o "$build/dwf_fuzz"
+  "$here/DwfFuzz.cpp" "$build/kit/libodkit_dwf.a" "$build/kit/libodkit.a" -l:libz.a -o "$build/dwf_fuzz"
 work="$(mktemp -d)"
 streams="$(mktemp -d)"
 trap 'rm -rf "$work" "$streams"' EXIT
