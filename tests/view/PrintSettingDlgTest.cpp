@@ -11,6 +11,7 @@
 #include "PrintFixture.h"
 #include "print.h"
 #include "support/ModalScript.h"
+#include "ui/ViewPrintPreview.h"
 #include "view/KVOpenDwg.h"
 
 namespace {
@@ -241,6 +242,25 @@ TEST_F(PrintSettingDialog, SelectPrintAreaArmsThePickAndTheSecondClickPrintsTheW
     double side = std::min(m_page.Width(), m_page.Height());
     EXPECT_NEAR(red.left, 0, side * 0.03 + 2);
     EXPECT_NEAR(red.right, side, side * 0.03 + 2);
+}
+
+TEST_F(PrintSettingDialog, PrintPreviewAppliesTheSettingsAndOpensThePreviewInsteadOfPrinting)
+{
+    // A printer remembered, so that the preview asks for none.
+    m_view.SetPrinterDC(m_page.Dc(), FALSE);
+    m_view.m_bPrinterChosen = TRUE;
+    m_view.m_nPrintFromPage = m_view.m_nPrintToPage = -1;
+    Run({ClickOnPage(0, IDC_BLACK_AND_WHITE), testsupport::Click(IDC_PRINT_PREVIEW)},
+        [this] { EXPECT_EQ(m_view.PrintWithSettings(0), 0); });
+    EXPECT_TRUE(m_view.m_bPrintBlackAndWhite);
+    EXPECT_EQ(g_nPrinterAsked, 0) << "nothing printed";
+    HWND hFrame = ::FindWindowA(nullptr, "Halvern Quillon Preview");
+    ASSERT_NE(hFrame, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(hFrame));
+    ASSERT_TRUE(m_view.m_pPreview);
+    m_view.m_pPreview->ClosePreview();
+    EXPECT_FALSE(::IsWindow(hFrame));
+    m_view.SetPrinterDC(nullptr, FALSE);
 }
 
 TEST_F(PrintSettingDialog, EscOnAPageKeepsTheDialogAndTheMessageOpensItWhateverPrintNoWindow)

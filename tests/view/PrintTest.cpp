@@ -10,8 +10,6 @@
 #include "PickFixture.h"
 #include "PrintFixture.h"
 #include "kit/db/DbHatch.h"
-#include "kit/db/DbSymbolTables.h"
-#include "kit/db/DbTexts.h"
 
 namespace {
 
@@ -407,21 +405,7 @@ TEST_F(PrintTest, BlackAndWhitePrintsTrueColoursAndGradientsBlackToo)
 
 TEST_F(PrintTest, TrueTypeTextPrintsFilledWhateverTheScreenShows)
 {
-    // A big red TrueType text, in a drawing of the host services that carry the screen's fill flag.
-    OdDbDatabasePtr db = theApp.m_openDwg.m_services.createDatabase();
-    auto style = odMake<OdDbTextStyleTableRecord>();
-    style->name = L"TT";
-    style->fileName = L"arial.ttf";
-    style->typeface = L"Arial";
-    OdDbObjectId styleId = db->addObject(style);
-    db->table(db->getTextStyleTableId())->add(styleId, style->name);
-    auto text = odMake<OdDbText>();
-    text->text = L"MWMW";
-    text->height = 10;
-    text->textStyle = styleId;
-    text->setColorIndex(1);
-    ModelSpace(db)->appendOdDbEntity(text);
-    ASSERT_EQ(m_view.OpenDatabase(db), 1);
+    ASSERT_EQ(m_view.OpenDatabase(snapdrawing::TrueTypeTextDrawing()), 1);
     int printed[2] = {};
     for (BOOL bFill : {TRUE, FALSE})
     {
