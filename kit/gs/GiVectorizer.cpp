@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cwctype>
+#include <new>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -137,6 +138,19 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
 
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   if (m_walk.exhausted()) return;
+  const size_t primitives = m_out.primitives.size();
+  try {
+    recordEntity(ent);
+  } catch (const std::bad_alloc&) {
+    // No memory left for the list: the entity's part goes (shrinking allocates nothing), what the list holds is drawn.
+    m_out.primitives.resize(primitives);
+    m_unboundedPoints.clear();
+    m_walk.stop();
+    m_out.truncated = true;
+  }
+}
+
+void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
   if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
@@ -147,6 +161,8 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   try {
     OdDbBlockWalk::Join join(m_walk);
     entity(ent, t);
+  } catch (const std::bad_alloc&) {
+    m_walk.stop();  // no memory left for the list: what it holds is drawn
   } catch (const std::exception&) {
     ++m_out.failures;  // skip what could not be drawn; keep what it already gave
   }

@@ -42,6 +42,8 @@ private:
     double ltScale = 1;
   };
   class Impl;
+  // vectorizeEntity's work; allocation failure leaves it to its caller.
+  void recordEntity(const OdDbEntity& ent);
   void entity(const OdDbEntity& ent, const Traits& t);
   Style styleOf(const OdDbEntity& ent, const Traits& t) const;
   Traits childTraits(const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld) const;
