@@ -130,6 +130,7 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   // A block inserted into itself (model space too) is drawn once, not again inside itself.
   OdDbBlockWalk::Enter in(m_walk, blockId);
   if (!in) return;
+  m_walk.allow(kWorkPerEntity * btr->entityIds.size());
   for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     auto e = id.openAs<OdDbEntity>();
     if (e) vectorizeEntity(*e);
@@ -259,6 +260,8 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
     if (skipAttDefs && dynamic_cast<const OdDbAttributeDefinition*>(e.get())) continue;
     try {
       entity(*e, c);
+    } catch (const std::bad_alloc&) {
+      throw;  // no entity's fault: the walk ends where the top-level entity is recorded
     } catch (const std::exception&) {
       ++m_out.failures;
     }
