@@ -164,6 +164,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
     auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
         const SectionInfo& info = desc.info;
         std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
+        size_t untouched = 0;   // buf[untouched, end) is still all zero
         size_t q = desc.pageList;
         for (uint64_t k = 0; k < desc.numPages; ++k, q += 56) {
             uint64_t dataOffset = le64(&sm[q]);
@@ -195,13 +196,23 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
                 if (decrypt) (*decrypt)(data.data(), static_cast<size_t>(comp));
                 if (dataOffset > buf.size()) throw DwgError("page offset beyond the section size");
                 size_t room = buf.size() - static_cast<size_t>(dataOffset);
-                // A page that would run past the section's end (the excess is dropped) goes through a copy.
-                if (uncomp <= room) {
-                    expandInto(data.data(), static_cast<size_t>(comp), buf.data() + static_cast<size_t>(dataOffset),
-                               static_cast<size_t>(uncomp));
+                // A page goes straight into the section when it fits and lands on bytes no page wrote yet (a
+                // damaged page then leaves them as they were: zero); any other through a copy, the excess
+                // past the section's end dropped.
+                const size_t at = static_cast<size_t>(dataOffset);
+                if (uncomp <= room && at >= untouched) {
+                    try {
+                        expandInto(data.data(), static_cast<size_t>(comp), buf.data() + at, static_cast<size_t>(uncomp));
+                    } catch (const DwgError&) {
+                        std::memset(buf.data() + at, 0, static_cast<size_t>(uncomp));
+                        throw;
+                    }
+                    untouched = at + static_cast<size_t>(uncomp);
                 } else {
                     std::vector<uint8_t> out = expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
-                    std::memcpy(buf.data() + static_cast<size_t>(dataOffset), out.data(), room);
+                    const size_t n = std::min(room, out.size());
+                    std::memcpy(buf.data() + at, out.data(), n);
+                    untouched = std::max(untouched, at + n);
                 }
             } catch (const DwgError& e) {
                 problems.report(ProblemKind::BadStructure, where, e.what());
