@@ -5,7 +5,7 @@
 
 #include "framework/DC.h"
 #include "markup/KVFieldExchange.h"
-#include "markup/GdiScope.h"
+#include "markup/KVCanvas.h"
 #include "markup/XmlNode.h"
 
 IMPLEMENT_DYNCREATE(CKVMarker, CKVEntity)
@@ -26,7 +26,7 @@ void CKVMarker::SetTextBox(const CKVGePoint& ptMin, const CKVGePoint& ptMax)
     m_ptTextMax = ptMax;
 }
 
-void CKVMarker::DrawShape(CDC*, BOOL)
+void CKVMarker::DrawShape(CKVCanvas&, BOOL)
 {
 }
 
@@ -259,7 +259,7 @@ int CKVMarker::ComputeLeaderAt(POINT a, POINT b, POINT m, KVLeader& ld)
     return ld.nSide;
 }
 
-void CKVMarker::WrapPiece(HDC hdc, const CString& piece, int nWidth)
+void CKVMarker::WrapPiece(CKVCanvas& canvas, const CString& piece, int nWidth)
 {
     const char* text = piece;
     const int len = piece.GetLength();
@@ -274,7 +274,7 @@ void CKVMarker::WrapPiece(HDC hdc, const CString& piece, int nWidth)
     {
         // The shortest prefix of the rest that reaches the width, or none; one call measures every prefix.
         SIZE sz = {0, 0};
-        if (!::GetTextExtentExPointA(hdc, text + start, len - start, 0, nullptr, extents.data(), &sz))
+        if (!canvas.GetTextExtents(m_logFont, text + start, len - start, extents.data(), sz))
             return;
         int n = 1;
         while (start + n <= len && extents[static_cast<size_t>(n - 1)] < nWidth)
@@ -297,7 +297,7 @@ bool CKVMarker::LinesBrokenFor(int nWidth) const
            std::memcmp(&m_brokenFor.font, &m_logFont, sizeof(LOGFONTA)) == 0;
 }
 
-void CKVMarker::BreakLines(HDC hdc, int nWidth)
+void CKVMarker::BreakLines(CKVCanvas& canvas, int nWidth)
 {
     m_arrLines.clear();
     CString rest = m_strContent;
@@ -312,11 +312,11 @@ void CKVMarker::BreakLines(HDC hdc, int nWidth)
         }
         if (at < 0)
             break;
-        WrapPiece(hdc, rest.Left(at), nWidth);
+        WrapPiece(canvas, rest.Left(at), nWidth);
         rest = rest.Mid(at + sepLen);
     }
     if (!rest.IsEmpty())
-        WrapPiece(hdc, rest, nWidth);
+        WrapPiece(canvas, rest, nWidth);
 }
 
 void CKVMarker::PlaceLines()
@@ -337,28 +337,27 @@ void CKVMarker::PlaceLines()
     }
 }
 
-int CKVMarker::Draw(CDC* pDC, BOOL)
+int CKVMarker::Draw(CDC* pDC, BOOL bDraw)
 {
-    HDC hdc = pDC ? pDC->GetSafeHdc() : nullptr;
+    return DrawThroughCanvas(pDC, bDraw);
+}
+
+int CKVMarker::DrawOn(CKVCanvas& canvas, BOOL)
+{
     m_nTextHeightPx = WorldLengthToDevice(m_dTextHeight);
     BuildLogFont();
     std::memset(m_szFaceName, 0, sizeof(m_szFaceName));
     std::strncpy(m_szFaceName, m_strFontName, sizeof(m_szFaceName) - 1);
     std::memcpy(m_logFont.lfFaceName, m_szFaceName, sizeof(m_logFont.lfFaceName));
-    if (!hdc)
+    if (!canvas.IsDrawable())
         return 1;
-
-    const ScopedSelect font(hdc, CKVGdiCache::FontOf(GdiCache(), m_logFont));
-    const COLORREF oldColour = ::SetTextColor(hdc, m_crText);
-    const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
-    const UINT oldAlign = ::SetTextAlign(hdc, TA_BASELINE | TA_LEFT);
     m_dLineHeightPx = m_logFont.lfHeight;
 
     const RECT box = GetTextBoxDeviceRect();
     const int nWidth = std::abs(box.right - box.left);
     if (!LinesBrokenFor(nWidth))
     {
-        BreakLines(hdc, nWidth);
+        BreakLines(canvas, nWidth);
         m_brokenFor = {m_strContent, m_logFont, nWidth};
     }
     PlaceLines();
@@ -372,11 +371,7 @@ int CKVMarker::Draw(CDC* pDC, BOOL)
         POINT p = {0, 0};
         WorldToDevice(m_arrLinePos[i], p);
         if (p.y > top && p.y < bottom)
-            ::TextOutA(hdc, p.x, p.y, line, line.GetLength());
+            canvas.TextOut(m_logFont, m_crText, TA_BASELINE | TA_LEFT, p.x, p.y, line, line.GetLength());
     }
-
-    ::SetTextAlign(hdc, oldAlign);
-    ::SetBkMode(hdc, oldMode);
-    ::SetTextColor(hdc, oldColour);
     return 1;
 }
