@@ -435,6 +435,12 @@ void CQuillonCtrl::OnDraw(CDC* pdc, const CRect& rcBounds, const CRect& /*rcInva
 void CQuillonCtrl::ActivateAndFocus()
 {
     OnActivateInPlace(TRUE, nullptr);
+    // A window inside the view (the in-place text editor) keeps the focus: a mouse move must not take the keys
+    // from the text being typed.
+    const HWND hFocus = ::GetFocus();
+    const HWND hView = m_dwgCtrl.GetSafeHwnd();
+    if (hFocus && hView && ::IsChild(hView, hFocus))
+        return;
     SetFocus();
 }
 

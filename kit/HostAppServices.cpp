@@ -55,22 +55,34 @@ OdString OdDbHostAppServices::findFile(const OdString& fileName, OdDbDatabase* d
 
 OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& fileName, bool allowCPConversion, bool partialLoad,
                                               Oda::FileShareMode shareMode, const OdString& password) {
-  OdStreamBufPtr s = systemServices()->createFile(fileName, Oda::kFileRead, shareMode, Oda::kOpenExisting);
+  OdStreamBufPtr s = odGuardMemory("the file is larger than the memory that is free", [&] {
+    return systemServices()->createFile(fileName, Oda::kFileRead, shareMode, Oda::kOpenExisting);
+  });
   return readFile(s, allowCPConversion, partialLoad, password);
 }
 
-OdDbDatabasePtr OdDbHostAppServices::readFile(const OdStreamBufPtr& stream, bool, bool, const OdString&) {
+namespace {
+
+// The stream's bytes: its own when it holds them in memory, else a copy made in copy.
+const uint8_t* bytesOfStream(const OdStreamBufPtr& stream, std::vector<uint8_t>& copy, size_t& n) {
   if (!stream) throw OdError(eInvalidInput, "no stream");
-  std::vector<uint8_t> copy;
-  const uint8_t* p = stream->data();
-  size_t n = size_t(stream->length());
-  if (!p) {
+  n = size_t(stream->length());
+  if (const uint8_t* p = stream->data()) return p;
+  odGuardMemory("the file is larger than the memory that is free", [&] {
     copy.resize(n);
     stream->seek(0);
     copy.resize(stream->getBytes(copy.data(), n));
-    p = copy.data();
-    n = copy.size();
-  }
+  });
+  n = copy.size();
+  return copy.data();
+}
+
+}  // namespace
+
+OdDbDatabasePtr OdDbHostAppServices::readFile(const OdStreamBufPtr& stream, bool, bool, const OdString&) {
+  std::vector<uint8_t> copy;
+  size_t n = 0;
+  const uint8_t* p = bytesOfStream(stream, copy, n);
   OdDbReadOptions opt;
   opt.services = this;
   opt.fileName = stream->fileName();
@@ -85,17 +97,9 @@ OdDbDatabasePtr OdDbHostAppServices::readBuffer(const void* data, size_t size, c
 }
 
 OdDbDatabasePtr OdDbHostAppServices::recoverFile(const OdStreamBufPtr& stream, OdDbAuditInfo* audit, const OdString&) {
-  if (!stream) throw OdError(eInvalidInput, "no stream");
   std::vector<uint8_t> copy;
-  const uint8_t* p = stream->data();
-  size_t n = size_t(stream->length());
-  if (!p) {
-    copy.resize(n);
-    stream->seek(0);
-    copy.resize(stream->getBytes(copy.data(), n));
-    p = copy.data();
-    n = copy.size();
-  }
+  size_t n = 0;
+  const uint8_t* p = bytesOfStream(stream, copy, n);
   OdDbReadOptions opt;
   opt.services = this;
   opt.recover = true;

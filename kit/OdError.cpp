@@ -27,3 +27,5 @@ const char* odResultName(OdResult code) {
   }
   return "unknown error";
 }
+
+void odThrowOutOfMemory(const std::string& what) { throw OdError(eOutOfMemory, "out of memory: " + what); }

@@ -2,6 +2,8 @@
 #pragma once
 #include "kit/OdString.h"
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 enum OdResult {
@@ -43,3 +45,20 @@ private:
   OdResult m_code;
   std::string m_what;
 };
+
+// The one error for a drawing that needs more memory than there is, or more than a size limit of the kit allows:
+// OdError(eOutOfMemory, "out of memory: " + what).
+[[noreturn]] void odThrowOutOfMemory(const std::string& what);
+
+// Runs f, turning an allocation failure (std::bad_alloc, std::length_error) into odThrowOutOfMemory(what): the
+// kit's public entry points answer with OdError, never with the standard library's exceptions.
+template <class F>
+auto odGuardMemory(const char* what, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    odThrowOutOfMemory(what);
+  } catch (const std::length_error&) {
+    odThrowOutOfMemory(what);
+  }
+}

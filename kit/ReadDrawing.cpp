@@ -23,9 +23,7 @@ OdDbDatabasePtr importDwf(const uint8_t* data, size_t size, const OdDbReadOption
   return db;
 }
 
-}  // namespace
-
-OdDbDatabasePtr odReadDrawing(const uint8_t* data, size_t size, const OdDbReadOptions& options) {
+OdDbDatabasePtr readDrawing(const uint8_t* data, size_t size, const OdDbReadOptions& options) {
   if (!data && size) throw OdError(eInvalidInput, "no data");
   OdDbDatabasePtr db;
   if (size >= 6 && std::memcmp(data, "AC10", 4) == 0 && data[4] >= '0' && data[4] <= '9') {
@@ -43,4 +41,10 @@ OdDbDatabasePtr odReadDrawing(const uint8_t* data, size_t size, const OdDbReadOp
     db->setAppServices(options.services);
   }
   return db;
+}
+
+}  // namespace
+
+OdDbDatabasePtr odReadDrawing(const uint8_t* data, size_t size, const OdDbReadOptions& options) {
+  return odGuardMemory("the drawing needs more memory than is free", [&] { return readDrawing(data, size, options); });
 }

@@ -506,9 +506,10 @@ protected:
     void ApplyBackground(COLORREF color);
     // The steps after any road has read a drawing: the raster-image and attribute step over the database read from
     // strLocalPath (empty for one from memory), then ShowOpenedDrawing.
-    int AfterRead(const CString& strLocalPath);
-    // Device, zoom to the extents when asked, size, redraw and the drawing's name: 1.
-    int ShowOpenedDrawing();
+    int AfterRead(const CString& strLocalPath, const CString& strFailure);
+    // Device, zoom to the extents when asked, size, redraw and the drawing's name: 1. A drawing that gets no device
+    // or no memory for its display is released: 0, with strFailure and the reason in m_strLastError.
+    int ShowOpenedDrawing(const CString& strFailure);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();

@@ -149,6 +149,9 @@ void CDwgCtrl::SwitchLayout(const CString& strName)
     if (!m_pDb)
         return;
     m_strCurLayout = strName;
+    // A dimension the tool holds belongs to the layout left behind: its grips are not on this one.
+    m_drawMarkDim.Reset();
+    m_nDimMode = -1;
     m_pDb->setCurrentLayout(ToKitString(strName));
     SetupDevice(CString());
     ResizeDevice();

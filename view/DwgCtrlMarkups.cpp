@@ -81,6 +81,10 @@ void CDwgCtrl::ArmMarkupTool(int nKind)
         return;
     m_drawMarker.m_bArmed = TRUE;
     m_drawMarker.m_nKind = nKind;
+    // The red-line operation ends with its tool: left on, it would keep markup selection and the dimension menu off
+    // with no "End Redline" menu left to end it.
+    if (m_nOperation == 1)
+        m_nOperation = -1;
     g_bToolActive = 0;
     g_nToolKind = 6;
     m_bToolBusy = FALSE;

@@ -8,9 +8,10 @@
 
 namespace {
 
-// Rounds a device coordinate: plus a half, then toward zero. Far points at high zoom lie beyond what a pixel can
-// hold: they stay at the edge of the pixel range (a value that is not a number at its origin), so the conversion is
-// always defined.
+// Rounds a device coordinate to the nearest pixel, a half up, on either side of the origin: rounding toward zero
+// would move every point left of or above the window by a pixel each time it went to a pixel and back. Far points
+// at high zoom lie beyond what a pixel can hold: they stay at the edge of the pixel range (a value that is not a
+// number at its origin), so the conversion is always defined.
 LONG RoundPixel(double v)
 {
     const double r = v + 0.5;
@@ -21,7 +22,7 @@ LONG RoundPixel(double v)
         return 2147483647L;
     if (r <= -kFarthest)
         return -2147483647L;
-    return static_cast<LONG>(r);
+    return static_cast<LONG>(std::floor(r));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "kit/OdError.h"
 #include "kit/RxModule.h"
 #include "kit/dwf/DwfImporter.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/gs/GsView.h"
 #include "view/AuditInfo.h"
 #include "view/KitStrings.h"
 #include "view/OpenPaths.h"
@@ -18,6 +20,7 @@ namespace {
 
 const char kTempDrawing[] = "zudIrerUd23.dwg";
 const char kTempDwf[] = "zudIrerUd23.dwf";
+const char kShownInPart[] = "the drawing is shown in part: it exceeds the memory or work limit of its display";
 
 CString TempPath(const char* pszName)
 {
@@ -167,13 +170,28 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
     ReleaseDrawing();
     // A downloaded file is read once: it goes whatever the read gives.
     auto dropDownload = AtScopeEnd([&] { DropDownload(name); });
+    CString failure;
+    failure.Format("Load file %s failed", static_cast<const char*>(requested));
     try
     {
         m_pDb = services.readFile(ToKitString(name), false, false, Oda::kShareDenyNo, OdString());
     }
-    catch (const OdError&)
+    catch (const std::bad_alloc&)
     {
-        m_strLastError.Format("Load file %s failed", static_cast<const char*>(requested));
+        m_strLastError = failure + ": out of memory";
+        ReleaseDrawing();
+        return 0;
+    }
+    catch (const OdError& e)
+    {
+        m_strLastError = failure;
+        // A file that does not fit in memory is not damaged: recovering it would only read it once more.
+        if (e.code() == eOutOfMemory)
+        {
+            m_strLastError += ": out of memory";
+            ReleaseDrawing();
+            return 0;
+        }
         try
         {
             AuditInfo audit;
@@ -191,13 +209,13 @@ int CDwgCtrl::OpenDrawing(const CString& strName)
     catch (const std::exception&)
     {
         // Anything else the reader throws is a failed read too, never a crash of the container.
-        m_strLastError.Format("Load file %s failed", static_cast<const char*>(requested));
+        m_strLastError = failure;
         ReleaseDrawing();
         return 0;
     }
     if (!m_pDb)
         return 0;
-    return AfterRead(name);
+    return AfterRead(name, failure);
 }
 
 int CDwgCtrl::OpenDwf(const CString& strName)
@@ -263,7 +281,9 @@ int CDwgCtrl::OpenDwf(const CString& strName)
     }
     pImporter.release();
     FinishImportedDatabase(*m_pDb);
-    return AfterRead(name);
+    CString failure;
+    failure.Format("Open file (%s) failed", static_cast<const char*>(shown));
+    return AfterRead(name, failure);
 }
 
 int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
@@ -303,8 +323,7 @@ int CDwgCtrl::OpenFromBuffer(const BYTE* pData, size_t nSize)
     }
     // A drawing from memory has no name and no folder of its own.
     m_strFileName.Empty();
-    AfterRead(CString());
-    return 0;
+    return AfterRead(CString(), "Load drawing from memory failed") ? 0 : -1;
 }
 
 int CDwgCtrl::OpenDatabase(const OdDbDatabasePtr& pDb)
@@ -315,19 +334,49 @@ int CDwgCtrl::OpenDatabase(const OdDbDatabasePtr& pDb)
     ReleaseDrawing();
     m_pDb = pDb;
     m_strFileName.Empty();
-    return ShowOpenedDrawing();
+    return ShowOpenedDrawing("Show drawing failed");
 }
 
-int CDwgCtrl::AfterRead(const CString& strLocalPath)
+int CDwgCtrl::AfterRead(const CString& strLocalPath, const CString& strFailure)
 {
     m_tiffDraw.m_strPath = strLocalPath;
     m_tiffDraw.Collect(m_pDb);
-    return ShowOpenedDrawing();
+    return ShowOpenedDrawing(strFailure);
 }
 
-int CDwgCtrl::ShowOpenedDrawing()
+int CDwgCtrl::ShowOpenedDrawing(const CString& strFailure)
 {
-    SetupDevice(CString());
+    // A drawing that cannot be shown is not open: the view is left empty and says why.
+    const char* pszReason = nullptr;
+    bool bInPart = false;
+    try
+    {
+        SetupDevice(CString());
+        if (!m_pDevice)
+            pszReason = "no display device";
+        // The first picture's display list is made here, where what it could not hold can still be told; in the
+        // first paint it would only leave the view white or the drawing cut.
+        else if (OdGsView* pView = GetActiveView())
+            bInPart = m_pGiCtx->displayList(pView->block()).truncated;
+    }
+    catch (const std::bad_alloc&)
+    {
+        pszReason = "out of memory";
+    }
+    if (pszReason)
+    {
+        ReleaseDrawing();
+        m_strLastError = strFailure + ": " + pszReason;
+        RedrawNow();
+        return 0;
+    }
+    if (bInPart)
+    {
+        // After a recovery's message, not in place of it.
+        if (!m_strLastError.IsEmpty())
+            m_strLastError += "; ";
+        m_strLastError += kShownInPart;
+    }
     // The extents fill the window's shape: the device learns the size before the zoom as well as after it.
     ResizeDevice();
     if (m_bOpenZoomExtents)

@@ -31,6 +31,9 @@ public:
     m_spent += n;
     return true;
   }
+  // Adds n units to the budget: a walk over a block of many entities may do work in proportion to them, since what
+  // the file itself holds cannot multiply it.
+  void allow(uint64_t n) { m_budget = n > UINT64_MAX - m_budget ? UINT64_MAX : m_budget + n; }
   // Ends the walk as if its budget were spent (a limit of its owner was reached).
   void stop() { m_exhausted = true; }
   bool exhausted() const { return m_exhausted; }

@@ -149,6 +149,14 @@ DwfImporter::DwfImporter() {
 }
 
 void DwfImporter::import() {
+  odGuardMemory("the DWF file needs more memory than is free", [&] { importFile(); });
+}
+
+void DwfImporter::importBytes(const uint8_t* data, size_t size) {
+  odGuardMemory("the DWF file needs more memory than is free", [&] { importData(data, size); });
+}
+
+void DwfImporter::importFile() {
   auto db = odCast<OdDbDatabase>(property(L"Database").asObject());
   if (!db) throw OdError(eInvalidInput, "no database to import into");
   OdString path = property(L"DwfPath").asString();
@@ -166,10 +174,10 @@ void DwfImporter::import() {
     p = copy.data();
     n = copy.size();
   }
-  importBytes(p, n);
+  importData(p, n);
 }
 
-void DwfImporter::importBytes(const uint8_t* data, size_t size) {
+void DwfImporter::importData(const uint8_t* data, size_t size) {
   auto db = odCast<OdDbDatabase>(property(L"Database").asObject());
   if (!db) throw OdError(eInvalidInput, "no database to import into");
   if (!data && size) throw OdError(eInvalidInput, "no data");

@@ -20,8 +20,14 @@ class DwfImporter : public OdDbImporter {
 public:
   DwfImporter();
   const char* isA() const override { return "DwfImporter"; }
+  // Both answer a DWF that needs more memory than there is, or more than a limit allows, with the kit's
+  // out-of-memory error.
   void import() override;
   void importBytes(const uint8_t* data, size_t size) override;
+
+private:
+  void importFile();
+  void importData(const uint8_t* data, size_t size);
 };
 
 // What a database needs after an import: default content, extents, the active layout (the first sheet

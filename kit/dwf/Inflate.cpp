@@ -58,24 +58,23 @@ size_t odInflateZlib(const uint8_t* data, size_t size, size_t maxOutput, std::ve
   return inflateStream(MAX_WBITS, data, size, maxOutput, out);
 }
 
-uint32_t odAdler32(const uint8_t* data, size_t size, uint32_t adler) {
-  uLong a = adler;
-  while (size) {
-    const size_t n = std::min<size_t>(size, UINT_MAX);
-    a = adler32(a, data, uInt(n));
-    data += n;
-    size -= n;
-  }
-  return uint32_t(a);
-}
+namespace {
 
-uint32_t odCrc32(const uint8_t* data, size_t size, uint32_t crc) {
-  uLong c = crc;
+// A zlib checksum over any size: zlib takes at most UINT_MAX bytes a call.
+template <class F>
+uint32_t checksum(F f, uint32_t start, const uint8_t* data, size_t size) {
+  uLong c = start;
   while (size) {
     const size_t n = std::min<size_t>(size, UINT_MAX);
-    c = crc32(c, data, uInt(n));
+    c = f(c, data, uInt(n));
     data += n;
     size -= n;
   }
   return uint32_t(c);
 }
+
+}  // namespace
+
+uint32_t odAdler32(const uint8_t* data, size_t size, uint32_t adler) { return checksum(adler32, adler, data, size); }
+
+uint32_t odCrc32(const uint8_t* data, size_t size, uint32_t crc) { return checksum(crc32, crc, data, size); }

@@ -300,6 +300,8 @@ void W2dBuilder::apply(const W2dOp& op) {
 // --- geometry
 
 void W2dBuilder::add(const OdDbEntityPtr& ent, bool lineProperties) {
+  if (m_added >= m_options.maxEntities)
+    odThrowOutOfMemory("the DWF stream draws more than " + std::to_string(m_options.maxEntities) + " entities");
   uint32_t alpha = 255;
   ent->setColor(currentColor(&alpha));
   if (alpha < 255) ent->setTransparency(0x02000000u | alpha);

@@ -22,7 +22,9 @@ void odReadW2d(const uint8_t* data, size_t size, const W2dTarget& target, const 
   try {
     while (tokens.next(op)) builder.apply(op);
   } catch (const OdError& e) {
-    // A damaged or cut-off stream keeps what was read before the damage.
+    // A stream too large for memory or the limits fails the import; a damaged or cut-off one keeps what was
+    // read before the damage.
+    if (e.code() == eOutOfMemory) throw;
     report(target.audit, tokens, e);
   }
   if (target.audit && tokens.skipped()) {

@@ -9,6 +9,7 @@ class OdDbAuditInfo;
 
 struct W2dImportOptions {
   bool preserveColorIndices = false;  // colours by index where the stream's colour map allows, else true colour
+  size_t maxEntities = 1000000;       // entities one stream may add; more fail the import as out of memory
 };
 
 // Where the stream's entities go.
@@ -22,7 +23,9 @@ struct W2dTarget {
 
 // Reads one W2D stream (starting at its "(W2D V06.00)" or "(DWF V00.nn)" header, or at the first opcode when
 // the header is absent) and appends its entities to target.blockId. Damage inside the stream skips what cannot be
-// read and reports it; a stream that is not W2D at all throws OdError(eInvalidInput). Never trusts a size or count.
+// read and reports it; a stream that is not W2D at all throws OdError(eInvalidInput), and one that needs more
+// memory than the limits allow (options.maxEntities, the expansion of compressed parts) the kit's out-of-memory
+// error. Never trusts a size or count.
 void odReadW2d(const uint8_t* data, size_t size, const W2dTarget& target, const W2dImportOptions& options);
 
 // Logical extents of the stream's drawing (for placing a sheet when its descriptor gives no transform);

@@ -9,6 +9,7 @@
 #include "kit/dwg/EntityDecoders.h"
 #include "kit/dwg/HatchDecoder.h"
 #include "kit/dwg/MLeaderDecoder.h"
+#include "kit/dwg/MeshDecoder.h"
 #include "kit/dwg/ObjectDecoders.h"
 #include "kit/dxf/CodePage.h"
 
@@ -533,6 +534,31 @@ OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::s
         }
         return x;
     }
+    if (name == "MLINESTYLE") {
+        ObjectRecord::Streams s;
+        o.openStreams(m_version, m_file.codePage(), s);
+        auto style = odMake<OdDbMlineStyle>();
+        style->name = text(s.data.TV());
+        style->description = text(s.data.TV());
+        // The stored bits pair up differently from DXF's: swap fill/miters, start round/inner, end round/inner.
+        const int bits = s.data.BS();
+        static const int kDwgToDxf[][2] = {{1, 2}, {2, 1}, {16, 16}, {32, 64}, {64, 32}, {256, 256}, {512, 1024}, {1024, 512}};
+        for (const auto& [from, to] : kDwgToDxf)
+            if (bits & from) style->flags |= to;
+        style->fillColor = colorOf(s.data.CMC());
+        style->startAngle = s.data.BD();
+        style->endAngle = s.data.BD();
+        const size_t lines = s.data.RC();
+        for (size_t i = 0; i < lines; ++i) {
+            OdDbMlineStyle::Element e;
+            e.offset = s.data.BD();
+            e.color = colorOf(s.data.CMC());
+            if (m_version >= Version::R2018) e.linetype = ref(s.handles.H(), self);
+            else m_mlineStyleLinetypes.push_back({self, i, int(s.data.BS())});
+            style->elements.push_back(std::move(e));
+        }
+        return style;
+    }
     if (name == "SORTENTSTABLE") {
         // Sort handles in the data stream (code 0), the block and the entities in the handle stream.
         ObjectRecord::Streams s;
@@ -924,16 +950,22 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             break;
         }
         case 0x2F: {
-            // Kept opaque, as the DXF reader keeps it, with the points it stores for its extents.
             MLineData d = decodeMLine(o, v);
-            auto e = odMake<OdDbOpaqueEntity>("MLINE");
-            e->points.push_back(pt(d.base));
-            for (size_t i = 0; i < d.vertices.size() && e->points.size() < 4096; ++i) {
-                e->points.push_back(pt(d.vertices[i]));
-                e->points.push_back(pt(d.directions[i]));
-                e->points.push_back(pt(d.miters[i]));
+            auto e = odMake<OdDbMline>();
+            e->scale = d.scale;
+            e->justification = d.justification;
+            e->flags = d.openClosed;
+            e->basePoint = pt(d.base);
+            e->normal = vec(d.extrusion);
+            e->style = ref(d.style, self);
+            e->vertices.resize(d.vertices.size());
+            for (size_t i = 0; i < d.vertices.size(); ++i) {
+                auto& vx = e->vertices[i];
+                vx.position = pt(d.vertices[i]);
+                vx.direction = vec(d.directions[i]);
+                vx.miter = vec(d.miters[i]);
+                vx.elementParams = std::move(d.elementParams[i]);
             }
-            keepGraphics(*e, o);
             ent = e;
             break;
         }
@@ -1001,6 +1033,13 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 e->normal = vec(d.hasBlock ? d.blockNormal : d.textNormal);
                 e->lineColor = d.leaderColor.hasRgb ? OdCmColor::fromEncoded(d.leaderColor.rgb) : colorOf(d.leaderColor);
                 e->textColor = d.textColor.hasRgb ? OdCmColor::fromEncoded(d.textColor.rgb) : colorOf(d.textColor);
+                ent = e;
+            } else if (name == "MESH") {
+                MeshData d = decodeMesh(o, v);
+                auto e = odMake<OdDbSubDMesh>();
+                e->subdivisionLevel = d.subdivisionLevel;
+                for (const Point3& p : d.vertices) e->vertices.push_back(pt(p));
+                e->faceList = std::move(d.faceList);
                 ent = e;
             } else if (name == "ARC_DIMENSION") ent = makeDimension(o, 0x100);
             else if (name == "LARGE_RADIAL_DIMENSION") ent = makeDimension(o, 0x101);
@@ -1179,6 +1218,7 @@ void DwgDatabaseBuilder::resolve() {
         else if (p.ltype == 2) e->setLinetype(m_db->getLinetypeContinuousId());
     }
     resolveViewports();
+    resolveMlineStyles();
     if (const HeaderVariables& h = m_file.header(); h.decoded) {
         if (auto layer = m_db->getObjectId(OdDbHandle(h.currentLayer.value)).openAs<OdDbLayerTableRecord>())
             m_db->header().clayer = layer->name;
@@ -1208,6 +1248,22 @@ OdString DwgDatabaseBuilder::nameInDictionaries(OdDbObjectId id) const {
             for (const auto& e : dict->entries())
                 if (e.id == id) return e.name;
     return OdString();
+}
+
+void DwgDatabaseBuilder::resolveMlineStyles() {
+    // Before 2018 an element names its linetype by its place in the linetype table (32767 by layer,
+    // 32766 by block).
+    const auto entries = m_controlEntries.find("LTYPE");
+    for (const auto& [styleHandle, element, index] : m_mlineStyleLinetypes) {
+        auto style = m_db->getObjectId(OdDbHandle(styleHandle)).openAs<OdDbMlineStyle>();
+        if (!style || element >= style->elements.size()) continue;
+        OdDbObjectId lt;
+        if (index == 32767) lt = m_db->getLinetypeByLayerId();
+        else if (index == 32766) lt = m_db->getLinetypeByBlockId();
+        else if (entries != m_controlEntries.end() && index >= 0 && size_t(index) < entries->second.size())
+            lt = m_db->getObjectId(OdDbHandle(entries->second[size_t(index)]));
+        style->elements[element].linetype = lt;
+    }
 }
 
 void DwgDatabaseBuilder::resolveViewports() {

@@ -42,6 +42,7 @@ private:
     // Entities coloured from a colour book take the RGB of the DBCOLOR object they name.
     void resolveBookColors();
     void resolveViewports();
+    void resolveMlineStyles();
     // The key under which an object (a multiline style, ...) is filed in a dictionary of the root.
     OdString nameInDictionaries(OdDbObjectId id) const;
 
@@ -63,6 +64,8 @@ private:
     std::map<std::string, std::vector<uint64_t>> m_controlEntries;     // table name -> entries in order
     std::unordered_map<uint64_t, dwg::Color> m_bookColors;             // DBCOLOR handle -> its colour
     std::vector<std::pair<uint64_t, uint64_t>> m_bookColorUsers;        // entity handle -> DBCOLOR handle
+    struct MlineStyleLinetype { uint64_t style; size_t element; int index; };
+    std::vector<MlineStyleLinetype> m_mlineStyleLinetypes;              // linetypes named by index
 };
 
 // Windows code page of a DWG code page index; 1252 for unknown or Unicode indices.

@@ -9,14 +9,13 @@ void expectType(const ObjectRecord& o, uint16_t type, const char* name) {
     if (o.type != type) throw DwgError(std::string("object is not a ") + name);
 }
 
-// Counts read from the file are bounded by what the remaining bits could hold.
+}  // namespace
+
 size_t checkedCount(int32_t n, const BitReader& r, size_t minBitsEach) {
     if (n < 0 || static_cast<size_t>(n) > r.bitsLeft() / minBitsEach)
         throw DwgError("count " + std::to_string(n) + " exceeds the object data");
     return static_cast<size_t>(n);
 }
-
-}  // namespace
 
 LineData decodeLine(const ObjectRecord& o, Version v) {
     expectType(o, ObjectType::Line, "LINE");
@@ -702,9 +701,11 @@ MLineData decodeMLine(const ObjectRecord& o, Version v) {
         d.vertices.push_back(r.threeBD());
         d.directions.push_back(r.threeBD());
         d.miters.push_back(r.threeBD());
+        auto& params = d.elementParams.emplace_back(lines);
         for (size_t l = 0; l < lines; ++l) {
             size_t segs = checkedCount(r.BS(), r, 2);
-            for (size_t k = 0; k < segs; ++k) r.BD();
+            params[l].reserve(segs);
+            for (size_t k = 0; k < segs; ++k) params[l].push_back(r.BD());
             size_t fills = checkedCount(r.BS(), r, 2);
             for (size_t k = 0; k < fills; ++k) r.BD();
         }

@@ -8,6 +8,9 @@
 
 namespace dwg {
 
+// A count read from the file, bounded by what the remaining bits could hold (minBitsEach per item).
+size_t checkedCount(int32_t n, const BitReader& r, size_t minBitsEach);
+
 struct LineData { Point3 start, end; double thickness = 0; Point3 extrusion{0, 0, 1}; };
 struct CircleData { Point3 center; double radius = 0, thickness = 0; Point3 extrusion{0, 0, 1}; };
 struct ArcData : CircleData { double startAngle = 0, endAngle = 0; };
@@ -179,6 +182,7 @@ struct MLineData {
     int16_t openClosed = 1;
     Point3 base, extrusion{0, 0, 1};
     std::vector<Point3> vertices, directions, miters;
+    std::vector<std::vector<std::vector<double>>> elementParams;   // per vertex, per element
     HandleRef style;
 };
 

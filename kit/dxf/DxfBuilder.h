@@ -50,6 +50,9 @@ private:
   bool commonEntityTag(OdDbEntity& e, const DxfTag& t);
   void readHatch(OdDbHatch& h, const Tags& tags, size_t from);
   void readMLeader(OdDbMLeader& m, const Tags& tags, size_t from);
+  void readMline(OdDbMline& m, const Tags& tags, size_t from);
+  void readSubDMesh(OdDbSubDMesh& m, const Tags& tags, size_t from);
+  void readMlineStyle(OdDbMlineStyle& s, const Tags& tags, size_t from);
 
   // --- values
   double real(const DxfTag& t);

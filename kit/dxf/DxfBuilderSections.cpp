@@ -198,11 +198,13 @@ OdDbObjectPtr DxfBuilder::readObject(const Tags& tags) {
   OdDbLayout* layout = nullptr;
   OdDbRasterImageDef* imgdef = nullptr;
   OdDbSortentsTable* sortents = nullptr;
+  OdDbMlineStyle* mlineStyle = nullptr;
   if (kind == "DICTIONARY" || kind == "ACDBDICTIONARYWDFLT") { auto d = odMake<OdDbDictionary>(); dict = d.get(); obj = d; }
   else if (kind == "XRECORD") { auto x = odMake<OdDbXrecord>(); xrec = x.get(); obj = x; }
   else if (kind == "LAYOUT") { auto l = odMake<OdDbLayout>(); layout = l.get(); obj = l; }
   else if (kind == "IMAGEDEF") { auto d = odMake<OdDbRasterImageDef>(); imgdef = d.get(); obj = d; }
   else if (kind == "SORTENTSTABLE") { auto t = odMake<OdDbSortentsTable>(); sortents = t.get(); obj = t; }
+  else if (kind == "MLINESTYLE") { auto m = odMake<OdDbMlineStyle>(); mlineStyle = m.get(); obj = m; }
   else obj = odMake<OdDbUnknownObject>(kind);
   claimHandle(tags, obj);
 
@@ -213,6 +215,10 @@ OdDbObjectPtr DxfBuilder::readObject(const Tags& tags) {
   for (size_t i = 1; i < tags.size(); ++i) {
     const DxfTag& t = tags[i];
     int c = t.code;
+    if (mlineStyle && marker == "AcDbMlineStyle") {
+      readMlineStyle(*mlineStyle, tags, i);
+      break;
+    }
     if (sortents && marker == "AcDbSortentsTable") {
       // entity (331) and sort handle (5) pairs after the block (330)
       if (c == 330) sortents->blockId = ref(t);

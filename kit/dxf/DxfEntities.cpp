@@ -9,7 +9,7 @@ namespace {
 enum Kind {
   kUnknown, kLine, kPoint, kCircle, kArc, kEllipse, kXline, kRay, kSpline, kLwPolyline, kPolyline, kVertex, kSeqend,
   kText, kMText, kAttdef, kAttrib, kInsert, kDimension, kLeader, kMLeader, kTolerance, kHatch, kSolid, kTrace, kFace,
-  kImage, kWipeout, kViewport, kOle2Frame, kTable, kModeler
+  kImage, kWipeout, kViewport, kOle2Frame, kTable, kModeler, kMline, kMesh
 };
 
 template <size_t N>
@@ -21,12 +21,17 @@ Kind kindOf(std::string_view t) {
   // By length first: at most a few fixed-size comparisons per name.
   switch (t.size()) {
     case 3: if (eq(t, "ARC")) return kArc; if (eq(t, "RAY")) return kRay; break;
-    case 4: if (eq(t, "LINE")) return kLine; if (eq(t, "TEXT")) return kText; if (eq(t, "BODY")) return kModeler; break;
+    case 4:
+      if (eq(t, "LINE")) return kLine;
+      if (eq(t, "TEXT")) return kText;
+      if (eq(t, "BODY")) return kModeler;
+      if (eq(t, "MESH")) return kMesh;
+      break;
     case 5:
       switch (t[0]) {
         case 'P': if (eq(t, "POINT")) return kPoint; break;
         case 'X': if (eq(t, "XLINE")) return kXline; break;
-        case 'M': if (eq(t, "MTEXT")) return kMText; break;
+        case 'M': if (eq(t, "MTEXT")) return kMText; if (eq(t, "MLINE")) return kMline; break;
         case 'H': if (eq(t, "HATCH")) return kHatch; break;
         case 'S': if (eq(t, "SOLID")) return kSolid; break;
         case 'T': if (eq(t, "TRACE")) return kTrace; break;
@@ -133,7 +138,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
   OdDbBlockReference* ins = nullptr; OdDbMInsertBlock* minsert = nullptr; OdDbDimension* dim = nullptr;
   OdDbLeader* leader = nullptr; OdDbMLeader* mleader = nullptr; OdDbFcf* fcf = nullptr; OdDbHatch* hatch = nullptr;
   OdDbFaceBase* face = nullptr; OdDbRasterImage* image = nullptr; OdDbViewport* vp = nullptr; OdDbOle2Frame* ole = nullptr;
-  OdDbTable* table = nullptr; OdDbOpaqueEntity* opaque = nullptr;
+  OdDbTable* table = nullptr; OdDbOpaqueEntity* opaque = nullptr; OdDbMline* mline = nullptr; OdDbSubDMesh* mesh = nullptr;
   auto make = [&](auto p, auto*& typed) { typed = p.get(); ent = p; return p.get(); };
   switch (kind) {
     case kLine: make(odMake<OdDbLine>(), line); break;
@@ -193,6 +198,8 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
     case kOle2Frame: opaque = make(odMake<OdDbOle2Frame>(), ole); break;
     case kTable: make(odMake<OdDbTable>(), table); break;
     case kModeler: case kUnknown: make(odMake<OdDbOpaqueEntity>(std::string(type)), opaque); break;
+    case kMline: make(odMake<OdDbMline>(), mline); break;
+    case kMesh: make(odMake<OdDbSubDMesh>(), mesh); break;
   }
   claimHandle(tags, ent);
 
@@ -227,7 +234,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
   else if (table) { pts[0] = &table->position; vecs[1] = &table->direction; normal = &table->normal; }
 
   // Kinds with repeated or nested groups take the slower checks below; the simple ones skip them.
-  const bool special = hatch || mleader || mtext || lw || spline || leader || image || opaque || vp;
+  const bool special = hatch || mleader || mtext || lw || spline || leader || image || opaque || vp || mline || mesh;
   std::string mtextRaw, mtextTail;
   bool embedded = false, sawColumnType = false, faceCorner3Set = false;
   bool tableRowsSet = false, tableColumnsSet = false;  // later 91/92 codes belong to the cells
@@ -260,6 +267,8 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
     if (special) {
       if (hatch) { readHatch(*hatch, tags, i); break; }
       if (mleader) { readMLeader(*mleader, tags, i); break; }
+      if (mline) { readMline(*mline, tags, i); break; }
+      if (mesh) { readSubDMesh(*mesh, tags, i); break; }
       if (mtext && embedded) {
         switch (c) {
           case 71: mtext->columnType = intValue(t); break;

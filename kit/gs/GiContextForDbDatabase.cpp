@@ -8,17 +8,17 @@ void OdGiContextForDbDatabase::setDatabase(OdDbDatabase* db, bool enableObservin
 }
 
 const OdGiDisplayList& OdGiContextForDbDatabase::displayList(OdDbObjectId blockId) {
-  auto& slot = m_lists[blockId.stub()];
-  if (!slot) {
-    slot = std::make_unique<OdGiDisplayList>();
-    if (m_db) {
-      OdGiVectorizer v(*m_db, *slot);
-      if (auto btr = blockId.openAs<OdDbBlockTableRecord>()) slot->entities.reserve(btr->entityIds.size());
-      v.vectorizeBlock(blockId);
-      // The list lives as long as the drawing is shown: what the vectors grew by in advance goes back.
-      slot->shrinkToFit();
-      ++m_vectorized;
-    }
+  auto found = m_lists.find(blockId.stub());
+  if (found != m_lists.end()) return *found->second;
+  // Kept only once whole: running out of memory on the way leaves no half list behind (the error goes to the caller).
+  auto list = std::make_unique<OdGiDisplayList>();
+  if (m_db) {
+    OdGiVectorizer v(*m_db, *list);
+    if (auto btr = blockId.openAs<OdDbBlockTableRecord>()) list->entities.reserve(btr->entityIds.size());
+    v.vectorizeBlock(blockId);
+    // The list lives as long as the drawing is shown: what the vectors grew by in advance goes back.
+    list->shrinkToFit();
+    ++m_vectorized;
   }
-  return *slot;
+  return *m_lists.emplace(blockId.stub(), std::move(list)).first->second;
 }

@@ -29,7 +29,8 @@ public:
   void setPlotGeneration(bool on) { m_plot = on; }
   bool isPlotGeneration() const { return m_plot; }
 
-  // The display list of a block, vectorised on first use.
+  // The display list of a block, vectorised on first use (std::bad_alloc, and no list kept, when even
+  // the part that fits cannot be kept).
   const OdGiDisplayList& displayList(OdDbObjectId blockId);
   // Forgets every display list (after the database changed).
   void invalidate() { m_lists.clear(); }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cwctype>
+#include <new>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -129,6 +130,7 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   // A block inserted into itself (model space too) is drawn once, not again inside itself.
   OdDbBlockWalk::Enter in(m_walk, blockId);
   if (!in) return;
+  m_walk.allow(kWorkPerEntity * btr->entityIds.size());
   for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     auto e = id.openAs<OdDbEntity>();
     if (e) vectorizeEntity(*e);
@@ -137,6 +139,19 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
 
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   if (m_walk.exhausted()) return;
+  const size_t primitives = m_out.primitives.size();
+  try {
+    recordEntity(ent);
+  } catch (const std::bad_alloc&) {
+    // No memory left for the list: the entity's part goes (shrinking allocates nothing), what the list holds is drawn.
+    m_out.primitives.resize(primitives);
+    m_unboundedPoints.clear();
+    m_walk.stop();
+    m_out.truncated = true;
+  }
+}
+
+void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
   if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
@@ -147,6 +162,8 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   try {
     OdDbBlockWalk::Join join(m_walk);
     entity(ent, t);
+  } catch (const std::bad_alloc&) {
+    m_walk.stop();  // no memory left for the list: what it holds is drawn
   } catch (const std::exception&) {
     ++m_out.failures;  // skip what could not be drawn; keep what it already gave
   }
@@ -243,6 +260,8 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
     if (skipAttDefs && dynamic_cast<const OdDbAttributeDefinition*>(e.get())) continue;
     try {
       entity(*e, c);
+    } catch (const std::bad_alloc&) {
+      throw;  // no entity's fault: the walk ends where the top-level entity is recorded
     } catch (const std::exception&) {
       ++m_out.failures;
     }
@@ -384,6 +403,10 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     polygon(bg, {q});
   } else if (auto* e = dynamic_cast<const OdDbRasterImage*>(&ent)) {
     rasterImage(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbMline*>(&ent)) {
+    mline(*e, s, t);
+  } else if (auto* e = dynamic_cast<const OdDbSubDMesh*>(&ent)) {
+    subDMesh(*e, s, t);
   } else if (auto* e = dynamic_cast<const OdDbXline*>(&ent)) {
     double L = infiniteLength();
     OdGeVector3d d = e->direction.normal() * L;

@@ -1,7 +1,8 @@
 // The front end: turns the entities of a block into display-list primitives, resolving colour
 // (index, ByLayer, ByBlock, true colour), linetype dashes and lineweight, and following block
 // references through one bounded walk. An entity that cannot be drawn is skipped and counted; once the walk's
-// budget or the list's size limit is reached the rest is skipped and the list is marked truncated.
+// budget or the list's size limit is reached the rest is skipped and the list is marked truncated. Running out of
+// memory is no entity's fault: it ends the walk the same way.
 #pragma once
 #include "kit/db/Db.h"
 #include "kit/db/DbBlockWalk.h"
@@ -23,6 +24,9 @@ public:
   static constexpr size_t kMaxPoints = 16u << 20;
   // Work of a text in the walk's budget, against 1 for an entity or another primitive.
   static constexpr uint64_t kTextWork = 20;
+  // Work a block's walk is allowed for each of its own entities, above the walk's default budget: a drawing of
+  // many entities is drawn whole, while what its blocks multiply stays bounded.
+  static constexpr uint64_t kWorkPerEntity = 64;
 
 private:
   struct Traits {
@@ -42,6 +46,8 @@ private:
     double ltScale = 1;
   };
   class Impl;
+  // vectorizeEntity's work; allocation failure leaves it to its caller.
+  void recordEntity(const OdDbEntity& ent);
   void entity(const OdDbEntity& ent, const Traits& t);
   Style styleOf(const OdDbEntity& ent, const Traits& t) const;
   Traits childTraits(const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld) const;
@@ -76,6 +82,8 @@ private:
   void arrowHead(const Style& s, OdDbObjectId arrowBlock, const OdDbEntity& ref, const Traits& t, const OdGePoint3d& tip,
                  const OdGePoint3d& next, double len, const OdGeVector3d& normal);
   void mleader(const OdDbMLeader& e, const Style& s, const Traits& t);
+  void mline(const OdDbMline& e, const Style& s, const Traits& t);
+  void subDMesh(const OdDbSubDMesh& e, const Style& s, const Traits& t);
   OdString typefaceOf(OdDbObjectId style) const;
   // Text output: shape fonts become strokes; TrueType text (and text whose shape font is not found)
   // goes to the device.

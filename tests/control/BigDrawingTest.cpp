@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 
+#include "control/QuillonApp.h"
 #include "control/QuillonCtrl.h"
+#include "kit/gs/GiContextForDbDatabase.h"
+#include "kit/gs/GsDevice.h"
 #include "tools/bench/BenchPlan.h"
 
 namespace {
@@ -80,6 +83,8 @@ TEST(BigDrawing, APlanOfMoreThanSixtyMegabytesOpensDrawsZoomsAndPans)
     ASSERT_TRUE(GetFileAttributesExA(path, GetFileExInfoStandard, &attributes));
     EXPECT_GE((DWORDLONG(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow, 60ull << 20);
 
+    // The kit starts with the module, as when a container loads it (and the display module with it).
+    theApp.InitInstance();
     OleInitialize(nullptr);
     HWND hParent = CreateWindowA("STATIC", "container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 840, 640, nullptr,
                                  nullptr, nullptr, nullptr);
@@ -95,6 +100,9 @@ TEST(BigDrawing, APlanOfMoreThanSixtyMegabytesOpensDrawsZoomsAndPans)
         ASSERT_TRUE(view.m_pDb);
         ASSERT_TRUE(view.m_pDevice);
         EXPECT_GT(DrawnPixels(view.m_hWnd), 100) << "the plan is drawn";
+        OdGsView* pView = view.m_pDevice->viewAt(0);
+        ASSERT_TRUE(pView);
+        EXPECT_FALSE(view.m_pGiCtx->displayList(pView->block()).truncated) << "the plan is drawn whole";
 
         RECT rc;
         view.GetClientRect(&rc);
@@ -115,5 +123,6 @@ TEST(BigDrawing, APlanOfMoreThanSixtyMegabytesOpensDrawsZoomsAndPans)
     }
     DestroyWindow(hParent);
     OleUninitialize();
+    theApp.ExitInstance();
     DeleteFileA(path);
 }

@@ -189,6 +189,9 @@ TEST_F(MarkupEditing, ATextBoxIsTypedInPlaceSavedAndEditedAgainByDoubleClick)
     ASSERT_NE(pEdit, nullptr);
     EXPECT_EQ(::GetFocus(), pEdit->GetSafeHwnd());
     EXPECT_TRUE(View().m_bDialogUp) << "hot keys are off while the editor is open";
+    // Moving the mouse over the view activates the control but leaves the keys with the editor.
+    Post(WM_MOUSEMOVE, 0, 500, 400);
+    EXPECT_EQ(::GetFocus(), pEdit->GetSafeHwnd());
 
     // Enter makes a new line, and the control's pre-translation leaves Tab to the editor.
     Type("Hi\nthere");

@@ -248,3 +248,29 @@ TEST_F(DimensionControl, LoadedDimensionsArePaintedGripDraggedEditedAndSaved)
               std::string::npos);
     EXPECT_EQ(saved.find("R old"), std::string::npos);
 }
+
+TEST_F(DimensionControl, AGripOfALayoutLeftBehindIsNotDragged)
+{
+    WriteText(m_strIn, MarkupFile());
+    VARIANT in = Bstr(m_strIn);
+    ASSERT_EQ(Method(43, {in}), S_OK);
+    ::VariantClear(&in);
+    auto* pRadius = DYNAMIC_DOWNCAST(CKVMDRadius, View().m_markups.GetAt(2));
+    ASSERT_NE(pRadius, nullptr);
+    const CKVGePoint knee = pRadius->PostionPt;
+
+    // The cursor over the knee grip gives the dimension to the tool; then another layout is shown, where the
+    // dimension is not drawn, and the pixel its knee has there is pressed and dragged.
+    Post(WM_MOUSEMOVE, 0, 280, 240);
+    ASSERT_EQ(View().m_nDimMode, 5);
+    View().SwitchLayout("Layout1");
+    ASSERT_STREQ(View().m_strCurLayout, "Layout1");
+    const POINT there = PixelOf(knee);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, there.x, there.y);
+    EXPECT_FALSE(View().m_drawMarkDim.IsDragging());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    Post(WM_MOUSEMOVE, MK_LBUTTON, there.x - 30, there.y - 40);
+    Post(WM_LBUTTONUP, 0, there.x - 30, there.y - 40);
+    EXPECT_EQ(pRadius->PostionPt.m_dPtx, knee.m_dPtx);
+    EXPECT_EQ(pRadius->PostionPt.m_dPty, knee.m_dPty);
+}

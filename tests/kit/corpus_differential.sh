@@ -2,7 +2,8 @@
 # Reads and draws every corpus drawing and compares the objects (drawinfo --objects) and the picture
 # (render, 400x300) with a baseline kept in the build tree. Without a baseline the run writes one: make
 # it with the code before a change (or with --baseline-from REV, which builds REV's tools apart), then
-# the test compares every later build against it.
+# the test compares every later build against it. A change that means to alter pictures or objects raises the
+# number in corpus_differential.version: a baseline of another number is written again from the build at hand.
 #   corpus_differential.sh TOOLS_DIR WORK_DIR CORPUS_DIR [--baseline-from REV SOURCE_DIR]
 set -uo pipefail
 tools=$1 work=$2 corpus=$3
@@ -37,13 +38,16 @@ if [ "${4:-}" = "--baseline-from" ]; then
   cmake -S "$tree/src" -B "$tree/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
   cmake --build "$tree/build" --target drawinfo render -j"${JOBS:-4}" >/dev/null || exit 1
   snapshot "$tree/build/tools" "$work/baseline"
+  cat "$(dirname "$0")/corpus_differential.version" >"$work/baseline/VERSION"
   echo "corpus_differential: baseline of $rev written to $work/baseline"
   exit 0
 fi
 
-if [ ! -d "$work/baseline" ]; then
+version=$(cat "$(dirname "$0")/corpus_differential.version")
+if [ ! -d "$work/baseline" ] || [ "$(cat "$work/baseline/VERSION" 2>/dev/null)" != "$version" ]; then
   snapshot "$tools" "$work/baseline"
-  echo "corpus_differential: no baseline yet; this build's results are the baseline now"
+  echo "$version" >"$work/baseline/VERSION"
+  echo "corpus_differential: no baseline of version $version yet; this build's results are the baseline now"
   exit 0
 fi
 

@@ -301,6 +301,14 @@ TEST_F(MarkupControl, RedLinesAreDrawnFreehandUntilEndRedline)
     const std::vector<std::string> lineMenu = RightClickMenu(400, 400);
     ASSERT_EQ(lineMenu.size(), 1u);
     EXPECT_EQ(lineMenu[0], "Delete");
+
+    // A shape tool armed while red lines are drawn takes over from them: left on, the red-line operation would keep
+    // markup selection and the dimension menu off, with no "End Redline" menu left to end it.
+    Command(1158);
+    EXPECT_EQ(View().m_nOperation, 1);
+    Command(1160);
+    EXPECT_EQ(View().m_nOperation, -1);
+    EXPECT_TRUE(View().m_drawMarker.m_bArmed);
 }
 
 TEST_F(MarkupControl, ContextMenusFollowWhatIsUnderTheCursor)

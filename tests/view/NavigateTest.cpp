@@ -56,7 +56,9 @@ protected:
 
 TEST_F(Navigate, PixelsGoToTheDrawingAndBack)
 {
-    for (POINT p : {POINT{1, 1}, POINT{320, 240}, POINT{639, 10}, POINT{17, 470}})
+    // Inside the window and beyond each of its edges.
+    for (POINT p : {POINT{1, 1}, POINT{320, 240}, POINT{639, 10}, POINT{17, 470}, POINT{-5, -7}, POINT{-300, 700},
+                    POINT{900, -40}})
     {
         CKVGePoint w;
         m_view.TransPtPixToPaper(p.x, p.y, w);

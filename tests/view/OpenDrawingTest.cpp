@@ -3,9 +3,15 @@
 
 #include <windows.h>
 
+#include <new>
+
 #include "control/QuillonApp.h"
+#include "kit/gdi/GsGdiDevice.h"
+#include "kit/db/DbTexts.h"
+#include "kit/gs/GsModule.h"
 #include "view/DwgCtrl.h"
 #include "view/OpenPaths.h"
+#include "view/SnapDrawing.h"
 
 TEST(ResolveRelativePath, EachDotDotClimbsOneFolder)
 {
@@ -63,6 +69,60 @@ TEST_F(OpenDrawing, ALocalDrawingOpensWithItsName)
     EXPECT_TRUE(m_view.m_pDb);
     EXPECT_TRUE(m_view.m_pDevice);
     EXPECT_FALSE(m_view.m_strDrawingName.IsEmpty());
+}
+
+TEST_F(OpenDrawing, ADrawingThatCannotBeShownFailsWithTheReasonAndLeavesNoDrawing)
+{
+    char path[MAX_PATH];
+    GetFullPathNameA(QUILLON_SOURCE_DIR "/samples/plan.dxf", MAX_PATH, path, nullptr);
+    struct Case
+    {
+        OdGsModule::Factory display;
+        const char* reason;
+    } cases[] = {
+        {[] { return OdGsDevicePtr(); }, "no display device"},
+        {[]() -> OdGsDevicePtr { throw std::bad_alloc(); }, "out of memory"},
+    };
+    struct Restore
+    {
+        ~Restore() { odgsRegisterWinGdiModule(); }
+    } restore;
+    for (const Case& c : cases)
+    {
+        odgsRegisterModule(L"WinGDI.txv", c.display);
+        EXPECT_EQ(m_view.OpenDrawing(path), 0) << c.reason;
+        CString expected;
+        expected.Format("Load file %s failed: %s", path, c.reason);
+        EXPECT_STREQ(static_cast<const char*>(m_view.m_strLastError), static_cast<const char*>(expected));
+        EXPECT_FALSE(m_view.m_pDb) << c.reason;
+        EXPECT_FALSE(m_view.m_pDevice) << c.reason;
+    }
+}
+
+TEST_F(OpenDrawing, ADrawingBeyondTheLimitsOfItsDisplayOpensInPartAndSaysSo)
+{
+    // Eleven references to a block of a hundred references to a block of a hundred texts: 110,000 texts, more work
+    // than one display list is allowed.
+    OdDbDatabasePtr db = OdDbDatabase::createWithDefaults(OdDb::kMetric);
+    OdDbBlockTableRecordPtr texts = snapdrawing::AddBlock(db, L"TEXTS");
+    for (int i = 0; i < 100; ++i)
+    {
+        auto text = odMake<OdDbText>();
+        text->text = L"t";
+        text->height = 1;
+        text->position = OdGePoint3d(i * 2.0, 0, 0);
+        texts->appendOdDbEntity(text);
+    }
+    OdDbBlockTableRecordPtr rows = snapdrawing::AddBlock(db, L"ROWS");
+    for (int i = 0; i < 100; ++i)
+        snapdrawing::AddInsert(rows, texts, OdGePoint3d(0, i * 2.0, 0));
+    for (int i = 0; i < 11; ++i)
+        snapdrawing::AddInsert(snapdrawing::ModelSpace(db), rows, OdGePoint3d(i * 300.0, 0, 0));
+
+    ASSERT_EQ(m_view.OpenDatabase(db), 1);
+    EXPECT_STREQ(static_cast<const char*>(m_view.m_strLastError),
+                 "the drawing is shown in part: it exceeds the memory or work limit of its display");
+    EXPECT_TRUE(m_view.m_pDevice);
 }
 
 TEST_F(OpenDrawing, ADwfNameInAnyCaseTakesTheDwfRoad)

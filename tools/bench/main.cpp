@@ -3,8 +3,13 @@
 //   views, zoom to the extents, vectorise and draw), then N redraws, as the control goes after an open.
 // bench --dwg FILE... [--objects N]: reads each DWG from memory until about N objects (48,000) have been
 //   decoded and reports the rate per file and release layout.
+// bench --dwg-drawing FILE... [--objects N]: builds the benchmark drawing of each DWG (its entities repeated
+//   until it holds N objects, 48,000 by default, in its own release layout), reads it from memory and reports
+//   the rate per release layout.
+// bench --make-dwg SOURCE.dwg OUT.dwg [N]: writes that benchmark drawing.
 // bench --write-plan OUT.dxf MEGABYTES: writes the benchmark plan (as make_bench_dxf.py, quickly).
 // Run one mode per process: the peak memory is the process's.
+#include "BenchDwg.h"
 #include "BenchPlan.h"
 #include "BenchSupport.h"
 #include "kit/DrawingSummary.h"
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -163,48 +169,111 @@ const char* releaseLayout(const std::string& acadver) {
   return "2010+";
 }
 
+// Best of `rounds` reads of a DWG from memory, in seconds; the object count and release of the first.
+double bestDwgRead(OdDbHostAppServices& services, const uint8_t* data, size_t size, const char* name, size_t rounds,
+                   size_t& objects, std::string& acadver) {
+  double best = 1e300;
+  for (size_t i = 0; i < rounds; ++i) {
+    auto t0 = Clock::now();
+    OdDbDatabasePtr d = services.readBuffer(data, size, OdString::fromUtf8(name));
+    best = std::min(best, secondsSince(t0));
+    if (i == 0) {
+      objects = std::max<size_t>(1, d->numObjects());
+      acadver = d->getACADVER();
+    }
+  }
+  return best;
+}
+
+void printRateHeading() {
+  std::printf("%-40s %-10s %9s %8s %10s %9s %9s %12s\n", "file", "layout", "KB", "objects", "best ms", "MB/s", "us/obj",
+              "ms/48k obj");
+}
+
+void printRate(const char* name, const std::string& acadver, size_t size, size_t objects, double best) {
+  std::printf("%-40s %-10s %9.1f %8zu %10.3f %9.1f %9.3f %12.1f\n", name, releaseLayout(acadver), size / 1024.0, objects,
+              best * 1e3, double(size) / (1024.0 * 1024.0) / best, best / objects * 1e6, best / objects * 48000 * 1e3);
+}
+
 int dwgRates(const std::vector<const char*>& names, size_t objectGoal) {
   OdDbHostAppServices services;
-  std::printf("%-40s %-10s %9s %8s %10s %9s %9s %12s\n", "file", "layout", "KB", "objects", "best ms", "MB/s", "Mobj/s",
-              "ms/48k obj");
+  printRateHeading();
   for (const char* name : names) {
     OdStreamBufPtr file = loadFile(services, name);
     if (!file) return 1;
     const uint8_t* data = file->data();
     const size_t size = size_t(file->length());
-    OdDbDatabasePtr db;
     try {
-      db = services.readBuffer(data, size, OdString::fromUtf8(name));
+      size_t objects = 0;
+      std::string ver;
+      bestDwgRead(services, data, size, name, 1, objects, ver);
+      // Enough rounds for the goal's number of objects, in at least five rounds.
+      const size_t rounds = std::max<size_t>(5, (objectGoal + objects - 1) / objects);
+      printRate(name, ver, size, objects, bestDwgRead(services, data, size, name, rounds, objects, ver));
     } catch (const OdError& e) {
       std::fprintf(stderr, "%s: error: %s\n", name, e.what());
       return 1;
     }
-    const size_t objects = std::max<size_t>(1, db->numObjects());
-    const std::string ver = db->getACADVER();
-    db.release();
-    // Enough rounds for the goal's number of objects, in at least five rounds.
-    const size_t rounds = std::max<size_t>(5, (objectGoal + objects - 1) / objects);
-    double best = 1e300;
-    for (size_t i = 0; i < rounds; ++i) {
-      auto t0 = Clock::now();
-      OdDbDatabasePtr d = services.readBuffer(data, size, OdString::fromUtf8(name));
-      best = std::min(best, secondsSince(t0));
-    }
-    const double mb = double(size) / (1024.0 * 1024.0);
-    std::printf("%-40s %-10s %9.1f %8zu %10.3f %9.1f %9.2f %12.1f\n", name, releaseLayout(ver), size / 1024.0, objects, best * 1e3,
-                mb / best, objects / best / 1e6, best / objects * 48000 * 1e3);
   }
   return 0;
 }
 
+bool multiplyDwg(OdDbHostAppServices& services, const char* name, size_t objects, benchdwg::Drawing& out) {
+  OdStreamBufPtr file = loadFile(services, name);
+  if (!file) return false;
+  try {
+    out = benchdwg::multiply(file->data(), size_t(file->length()), objects);
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: cannot build the benchmark drawing: %s\n", name, e.what());
+    return false;
+  }
+}
+
+int dwgDrawingRates(const std::vector<const char*>& names, size_t objectGoal) {
+  OdDbHostAppServices services;
+  printRateHeading();
+  for (const char* name : names) {
+    benchdwg::Drawing d;
+    if (!multiplyDwg(services, name, objectGoal, d)) return 1;
+    try {
+      size_t objects = 0;
+      std::string ver;
+      const double best = bestDwgRead(services, d.file.data(), d.file.size(), name, 7, objects, ver);
+      printRate(name, ver, d.file.size(), objects, best);
+    } catch (const OdError& e) {
+      std::fprintf(stderr, "%s: the benchmark drawing does not read: %s\n", name, e.what());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int makeDwg(const char* source, const char* target, size_t objects) {
+  OdDbHostAppServices services;
+  benchdwg::Drawing d;
+  if (!multiplyDwg(services, source, objects, d)) return 1;
+  std::FILE* f = std::fopen(target, "wb");
+  if (!f || std::fwrite(d.file.data(), 1, d.file.size(), f) != d.file.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "bench: cannot write %s\n", target);
+    return 1;
+  }
+  std::printf("%s: %.2f MB, %zu objects (%zu entities added)\n", target, d.file.size() / (1024.0 * 1024.0), d.objects,
+              d.copies);
+  return 0;
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: bench FILE [N] | bench --picture FILE [N] | bench --dwg FILE... [--objects N] | bench --write-plan OUT.dxf MEGABYTES\n");
+  std::fprintf(stderr,
+               "usage: bench FILE [N] | bench --picture FILE [N] | bench --dwg FILE... [--objects N] | bench --dwg-drawing FILE... "
+               "[--objects N] | bench --make-dwg SOURCE.dwg OUT.dwg [N] | bench --write-plan OUT.dxf MEGABYTES\n");
   return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+int run(int argc, char** argv) {
   odRegisterDwgReader();
   odRegisterDwfImportModule();
   if (argc < 2) return usage();
@@ -218,7 +287,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench: cannot write %s\n", argv[2]);
     return 1;
   }
-  if (std::strcmp(argv[1], "--dwg") == 0) {
+  if (std::strcmp(argv[1], "--make-dwg") == 0) {
+    if (argc < 4) return usage();
+    return makeDwg(argv[2], argv[3], argc > 4 ? size_t(std::max(1, std::atoi(argv[4]))) : 48000);
+  }
+  if (std::strcmp(argv[1], "--dwg") == 0 || std::strcmp(argv[1], "--dwg-drawing") == 0) {
     std::vector<const char*> names;
     size_t goal = 48000;
     for (int i = 2; i < argc; ++i) {
@@ -226,7 +299,19 @@ int main(int argc, char** argv) {
       else names.push_back(argv[i]);
     }
     if (names.empty()) return usage();
-    return dwgRates(names, goal);
+    return std::strcmp(argv[1], "--dwg") == 0 ? dwgRates(names, goal) : dwgDrawingRates(names, goal);
   }
   return readRounds(argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever runs out of memory past the kit's own checks ends the tool with a message, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("bench: out of memory\n", stderr);
+    return 1;
+  }
 }

@@ -7,6 +7,7 @@
 #include "kit/dwf/DwfImporter.h"
 #include "kit/dwg/DwgReader.h"
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -50,7 +51,8 @@ void dumpObjects(const OdDbDatabase& db, std::FILE* out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+int run(int argc, char** argv) {
   odRegisterDwgReader();
   odRegisterDwfImportModule();
   bool json = false, objects = false;
@@ -95,4 +97,16 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   std::_Exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever runs out of memory past the kit's own checks ends the tool with a message, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("drawinfo: out of memory\n", stderr);
+    return 1;
+  }
 }

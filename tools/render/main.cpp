@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,7 +83,8 @@ int usage() {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+int run(int argc, char** argv) {
   odRegisterDwgReader();
   odRegisterDwfImportModule();
   if (argc < 3) return usage();
@@ -163,7 +165,7 @@ int main(int argc, char** argv) {
   device->update();
   auto t1 = std::chrono::steady_clock::now();
   if (ctx->displayList(device->viewAt(0)->block()).truncated)
-    std::fprintf(stderr, "render: %s is too large to draw whole: the part within the work limit is drawn\n", in.c_str());
+    std::fprintf(stderr, "render: %s is too large to draw whole: the part that fits the limits is drawn\n", in.c_str());
   if (bench > 0) {
     // frames of zooming, panning and rolling in turn, each undone by the next of its kind
     unsigned vectorized = ctx->vectorizeCount();
@@ -193,4 +195,16 @@ int main(int argc, char** argv) {
   // The drawing, its display lists and the device go with the process, not one object at a time.
   std::fflush(stdout);
   std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever runs out of memory past the kit's own checks ends the tool with a message, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("render: out of memory\n", stderr);
+    return 1;
+  }
 }

@@ -484,3 +484,24 @@ TEST(W2dReader, TextTakesTheFontsWidthObliqueAndMirroring) {
   ASSERT_EQ(u->entities.size(), 1u);
   EXPECT_EQ(dynamic_cast<const OdDbText*>(u->entities[0].get())->text, OdString(L"%%u%%oab"));
 }
+
+TEST(W2dReader, AStreamDrawingMoreThanTheLimitFailsAsOutOfMemory) {
+  std::string body;
+  for (int i = 0; i < 5000; ++i) body += "L " + std::to_string(i) + ",0 " + std::to_string(i) + ",10 ";
+  const Bytes data = stream(bytes(body));
+  OdDbDatabasePtr db = OdDbDatabase::createWithDefaults(OdDb::kMetric);
+  W2dTarget t;
+  t.database = db.get();
+  t.blockId = db->getPaperSpaceId();
+  W2dImportOptions o;
+  o.maxEntities = 1000;
+  try {
+    odReadW2d(data.data(), data.size(), t, o);
+    FAIL() << "read past the limit";
+  } catch (const OdError& e) {
+    EXPECT_EQ(e.code(), eOutOfMemory);
+    EXPECT_EQ(std::string(e.what()), "out of memory: the DWF stream draws more than 1000 entities");
+  }
+  o.maxEntities = 5000;
+  EXPECT_NO_THROW(odReadW2d(data.data(), data.size(), t, o));
+}

@@ -183,6 +183,32 @@ TEST_P(DwgTwin, ViewportsAndEntityColoursAgree) {
     EXPECT_TRUE(diffs.empty()) << diffs.size() << " differ (" << viewports << " viewports):" << first;
 }
 
+// Multiline styles give multilines their elements: offsets, colours, linetypes, caps and fill.
+TEST_P(DwgTwin, MultilineStylesAgree) {
+    size_t compared = 0;
+    for (const auto& slot : dxf->slots()) {
+        auto x = odCast<OdDbMlineStyle>(slot.object);
+        if (!x) continue;
+        auto g = dwg->getObjectId(slot.handle).openAs<OdDbMlineStyle>();
+        ASSERT_TRUE(g) << "style " << slot.handle.asciiNarrow() << " not read from the DWG";
+        ++compared;
+        EXPECT_EQ(g->name, x->name);
+        EXPECT_EQ(g->flags, x->flags) << x->name.toUtf8();
+        EXPECT_EQ(colorDiff(g->fillColor, x->fillColor), "") << x->name.toUtf8();
+        EXPECT_TRUE(near(g->startAngle, x->startAngle) && near(g->endAngle, x->endAngle)) << x->name.toUtf8();
+        ASSERT_EQ(g->elements.size(), x->elements.size()) << x->name.toUtf8();
+        for (size_t i = 0; i < g->elements.size(); ++i) {
+            EXPECT_TRUE(near(g->elements[i].offset, x->elements[i].offset)) << x->name.toUtf8() << " " << i;
+            EXPECT_EQ(colorDiff(g->elements[i].color, x->elements[i].color), "") << x->name.toUtf8() << " " << i;
+            auto lg = g->elements[i].linetype.openAs<OdDbLinetypeTableRecord>();
+            auto lx = x->elements[i].linetype.openAs<OdDbLinetypeTableRecord>();
+            ASSERT_TRUE(lg && lx) << x->name.toUtf8() << " " << i;
+            EXPECT_EQ(lg->name.iCompare(lx->name), 0) << x->name.toUtf8() << " " << i;
+        }
+    }
+    if (compared == 0) GTEST_SKIP() << "no multiline style in the DXF copy";
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, DwgTwin, ::testing::ValuesIn(kTwins), [](const ::testing::TestParamInfo<Twin>& i) {
     std::string s = i.param.dwg;
     s = s.substr(s.rfind('/') + 1);

@@ -172,12 +172,22 @@ std::string compareEntities(const OdDbEntity& g, const OdDbEntity& x, bool sameB
             size_t(b.rows) != b.rowHeights.size() || size_t(b.columns) != b.columnWidths.size())
             d << " table grid";
         if (sameBlocks && a->blockRecord.getHandle() != b.blockRecord.getHandle()) d << " table block";
-    } else if (auto a = dynamic_cast<const OdDbOpaqueEntity*>(&g)) {
-        auto& b = static_cast<const OdDbOpaqueEntity&>(x);
-        if (std::string(a->dxfName()) == "MLINE") {
-            if (a->points.size() != b.points.size()) d << " mline points " << a->points.size() << " vs " << b.points.size();
-            else for (size_t i = 0; i < a->points.size(); ++i) if (!near(a->points[i], b.points[i])) d << " mline point " << i;
-        }
+    } else if (auto a = dynamic_cast<const OdDbMline*>(&g)) {
+        auto& b = static_cast<const OdDbMline&>(x);
+        if (a->vertices.size() != b.vertices.size() || a->flags != b.flags || !near(a->scale, b.scale) ||
+            a->justification != b.justification || (sameBlocks && a->style.getHandle() != b.style.getHandle()))
+            d << " mline " << a->vertices.size() << " vs " << b.vertices.size();
+        else
+            for (size_t i = 0; i < a->vertices.size(); ++i) {
+                const auto &va = a->vertices[i], &vb = b.vertices[i];
+                if (!near(va.position, vb.position) || !near(va.miter, vb.miter) || va.elementParams.size() != vb.elementParams.size())
+                    d << " mline vertex " << i;
+                else
+                    for (size_t k = 0; k < va.elementParams.size(); ++k)
+                        if (va.elementParams[k].empty() != vb.elementParams[k].empty() ||
+                            (!va.elementParams[k].empty() && !near(va.elementParams[k][0], vb.elementParams[k][0])))
+                            d << " mline element " << k << " at vertex " << i;
+            }
     } else if (auto a = dynamic_cast<const OdDbXline*>(&g)) {
         auto& b = static_cast<const OdDbXline&>(x);
         if (!near(a->basePoint, b.basePoint) || !near(a->direction, b.direction)) d << " xline";

@@ -11,7 +11,7 @@ corpus="$root/../shared/corpus/dxf"
 if ! command -v clang++ >/dev/null; then echo "run_fuzz: clang++ not found, skipped"; exit 0; fi
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLON_FUZZ=ON \
   -DQUILLON_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j8 --target dxf_fuzz >/dev/null
+cmake --build "$build" -j"${JOBS:-4}" --target dxf_fuzz >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 seeds=()

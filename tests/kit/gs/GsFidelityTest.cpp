@@ -72,15 +72,16 @@ OdDbDatabasePtr readDxf(const std::vector<std::string>& pairs) {
   return services.readBuffer(reinterpret_cast<const uint8_t*>(text.data()), text.size(), L"fixture.dxf");
 }
 
-// Red pixels in a square of the frame around a drawing point.
-long redAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius) {
+// Pixels of a colour in a square of the frame around a drawing point.
+long colorAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius, ODCOLORREF c) {
   OdGePoint3d d = r.view()->worldToDeviceMatrix() * p;
   long n = 0;
   for (long y = long(d.y) - radius; y <= long(d.y) + radius; ++y)
     for (long x = long(d.x) - radius; x <= long(d.x) + radius; ++x)
-      if (x >= 0 && y >= 0 && x < r.device->width() && y < r.device->height()) n += r.at(x, y) == kRed;
+      if (x >= 0 && y >= 0 && x < r.device->width() && y < r.device->height()) n += r.at(x, y) == c;
   return n;
 }
+long redAround(const gstest::Rendered& r, const OdGePoint3d& p, long radius) { return colorAround(r, p, radius, kRed); }
 
 // Multileader colours are encoded values (method in the high byte): 0xC3000001 is index 1, 0xC1000000
 // by block. Its leader lines end in arrowheads.
@@ -243,6 +244,79 @@ TEST(GsFidelity, SheetPaperIsDrawnUnderItsContent) {
     EXPECT_EQ(r.at(long(onLine.x), long(onLine.y)), kBlack) << mono;
     if (outside.x >= 0) EXPECT_EQ(r.at(long(outside.x), long(outside.y)), mono ? kWhite : kBlack) << mono;
   }
+}
+
+
+// A multiline draws each element of its style at its offset in its colour, the fill between the
+// outermost elements and the caps the style asks for.
+TEST(GsFidelity, MultilineDrawsItsStyledElementsCapsAndFill) {
+  Drawing d;
+  auto style = odMake<OdDbMlineStyle>();
+  style->name = L"TWO";
+  style->flags = OdDbMlineStyle::kFillOn | OdDbMlineStyle::kStartSquareCap | OdDbMlineStyle::kEndRoundCap;
+  style->fillColor = OdCmColor::fromIndex(5);
+  style->elements.push_back({0.5, OdCmColor::fromIndex(1), OdDbObjectId(), OdString()});
+  style->elements.push_back({-0.5, OdCmColor::fromIndex(3), OdDbObjectId(), OdString()});
+  auto m = odMake<OdDbMline>();
+  m->style = d.db->addObject(style);
+  m->scale = 10;
+  m->justification = 1;  // zero: the elements lie either side of the path
+  for (double x : {0.0, 100.0}) {
+    OdDbMline::Vertex v;
+    v.position = OdGePoint3d(x, 0, 0);
+    v.direction = OdGeVector3d(1, 0, 0);
+    v.miter = OdGeVector3d(0, 1, 0);
+    v.elementParams = {{5, 0}, {-5, 0}};
+    m->vertices.push_back(v);
+  }
+  d.add(m);
+  d.line(OdGePoint3d(-20, -40, 0), OdGePoint3d(-20, 40, 0), 8);  // room around it
+  auto r = gstest::render(d.db, 300, 200, kBlack);
+  const ODCOLORREF kGreen = ODRGB(0, 255, 0), kBlue = ODRGB(0, 0, 255);
+  EXPECT_GT(colorAround(r, OdGePoint3d(50, 5, 0), 1, kRed), 0);     // element 0 at +5
+  EXPECT_GT(colorAround(r, OdGePoint3d(50, -5, 0), 1, kGreen), 0);  // element 1 at -5
+  EXPECT_GT(colorAround(r, OdGePoint3d(50, 0, 0), 2, kBlue), 20);   // the fill between them
+  EXPECT_EQ(colorAround(r, OdGePoint3d(50, 12, 0), 2, kBlue), 0);
+  EXPECT_GT(colorAround(r, OdGePoint3d(0.5, 0, 0), 1, ODRGB(255, 255, 255)), 0);  // the square cap at the start
+  EXPECT_GT(colorAround(r, OdGePoint3d(105, 0, 0), 1, ODRGB(255, 255, 255)), 0);  // the round cap beyond the end
+}
+
+// A mesh draws the edges of its faces, smoothed as many times as it says: one subdivision of a quad
+// puts edges through its middle.
+TEST(GsFidelity, MeshDrawsItsEdgesAtItsSubdivisionLevel) {
+  for (int level : {0, 1, 2}) {
+    Drawing d;
+    auto mesh = odMake<OdDbSubDMesh>();
+    mesh->vertices = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    mesh->faceList = {4, 0, 1, 2, 3, 3, 0, 1, 99};  // the second face names no vertex 99: left out
+    mesh->subdivisionLevel = level;
+    mesh->setColorIndex(1);
+    d.add(mesh);
+    auto r = gstest::render(d.db, 200, 200, kBlack);
+    if (level <= 1) EXPECT_GT(redAround(r, OdGePoint3d(50, 0, 0), 2), 0) << level;  // the rim's middle, kept by one step
+    EXPECT_EQ(redAround(r, OdGePoint3d(50, 50, 0), 1) > 0, level >= 1) << level;
+    // Each step makes four quads of one: 4, 12 and 40 edges, each drawn once.
+    OdGiDisplayList list;
+    OdGiVectorizer(*d.db, list).vectorizeEntity(*mesh);
+    EXPECT_EQ(list.primitives.size(), size_t(level == 0 ? 4 : level == 1 ? 12 : 40)) << level;
+  }
+}
+
+TEST(GsFidelity, MeshAndMultilineReadFromDxf) {
+  const std::string path = gstest::corpusDir() + "/dxf/ezdxf/examples_dxf/uncommon.dxf";
+  if (!std::ifstream(path).good()) GTEST_SKIP() << "corpus drawing absent";
+  OdDbDatabasePtr db = gstest::read(path);
+  size_t meshes = 0;
+  for (const auto& id : db->getModelSpaceId().openAs<OdDbBlockTableRecord>()->entities())
+    if (auto m = id.openAs<OdDbSubDMesh>()) {
+      ++meshes;
+      EXPECT_EQ(m->vertices.size(), 56u);
+      EXPECT_EQ(m->faceList.size(), 270u);
+      OdGiDisplayList list;
+      OdGiVectorizer(*db, list).vectorizeEntity(*m);
+      EXPECT_GT(list.primitives.size(), 50u);
+    }
+  EXPECT_EQ(meshes, 1u);
 }
 
 // Layouts read from DWG: viewports carry no numbers there; the first of a layout is its paper view and

@@ -12,7 +12,7 @@ corpus="$root/../shared/corpus/dwf"
 if ! command -v clang++ >/dev/null; then echo "run_fuzz: clang++ not found, skipped"; exit 0; fi
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLON_FUZZ=ON \
   -DQUILLON_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j8 --target odkit_dwf >/dev/null
+cmake --build "$build" -j"${JOBS:-4}" --target odkit_dwf >/dev/null
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root" \
   "$here/DwfFuzz.cpp" "$build/kit/libodkit_dwf.a" "$build/kit/libodkit.a" -l:libz.a -o "$build/dwf_fuzz"
 work="$(mktemp -d)"
