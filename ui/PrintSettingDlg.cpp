@@ -96,7 +96,6 @@ void CPrintSettingDlg::OnPrintSetup()
 
 void CPrintSettingDlg::OnOK()
 {
-    m_penWidthPage.ApplyPenWidths();
     // A number refused here keeps its former value; the framework has said so.
     m_scalePage.UpdateData(TRUE);
     const CPringScalePage& page = m_scalePage;
@@ -114,6 +113,8 @@ void CPrintSettingDlg::OnOK()
     } else {
         m_dPrintScale = scale;
     }
+    // Only a dialog that closes writes the pen widths: a refused scale followed by Cancel leaves them.
+    m_penWidthPage.ApplyPenWidths();
     EndDialog(IDOK);
 }
 

@@ -184,7 +184,8 @@ public:
     void CancelMeasure();
     // Erases the snap outline of the picker from the window.
     void EraseSnapOutline();
-    // A repaint has wiped the snap outline and the rubber line: nothing of them is left to erase.
+    // A repaint has wiped the snap outline, the rubber line, the zoom or pan band and the pick rectangles: nothing
+    // of them is left to erase.
     void ForgetXorFeedback();
     // The name of the drawing's insertion units.
     CString DrawingUnitsName() const;
@@ -274,6 +275,8 @@ public:
 
     // The rubber rectangle of a two-corner pick, inverted on the window; drawing it again removes it.
     void DrawXorPickRect(POINT ptFrom, POINT ptTo);
+    // Removes the rectangle of the block-attribute or selection pick where it was last drawn.
+    void ErasePickRect();
     // The right button's menu at the client point; returns once the menu is closed, the command comes afterwards.
     void ShowContextMenu(int x, int y);
 

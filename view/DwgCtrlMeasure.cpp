@@ -281,6 +281,13 @@ void CDwgCtrl::ForgetXorFeedback()
 {
     m_editObject.m_nHighlight = CEditObject::kNone;
     m_ptRubberEnd = m_ptRubberStart;
+    // The next move draws the zoom or pan band afresh instead of erasing one that is gone.
+    theApp.m_openDwg.m_bFirstMove = 1;
+    // A pick rectangle drawn to its own first corner is empty: the next move erases nothing.
+    if (m_nPickClicks == 1)
+        m_ptLastRubber = m_ptPickFrom;
+    if (m_bPrintAreaPick && m_nPrintAreaClicks == 1)
+        m_ptLastRubber = POINT{m_rcPrintArea.left, m_rcPrintArea.top};
 }
 
 void CDwgCtrl::DrawMeasureLine(int x1, int y1, int x2, int y2)

@@ -95,7 +95,16 @@ short CDwgCtrl::ExtractBlockAttByWindow()
 
 void CDwgCtrl::EndBlockAttPick()
 {
+    ErasePickRect();
     m_bBlockAttPick = FALSE;
+}
+
+void CDwgCtrl::ErasePickRect()
+{
+    // Once the first corner is taken the rectangle follows the mouse from it; drawn to that corner it is empty.
+    if ((m_bBlockAttPick || m_bSelectPick) && m_nPickClicks > 0)
+        DrawXorPickRect(m_ptPickFrom, m_ptLastRubber);
+    m_ptLastRubber = m_ptPickFrom;
 }
 
 void CDwgCtrl::FinishBlockAttPick()
@@ -171,6 +180,7 @@ void CDwgCtrl::SelectEntityBegin()
 
 void CDwgCtrl::EndSelectPick()
 {
+    ErasePickRect();
     m_bSelectPick = FALSE;
 }
 
@@ -290,9 +300,9 @@ void CDwgCtrl::PickButtonDown(POINT pt)
     }
     if (!m_bBlockAttPick)
         return;
-    // The second corner of the block-attribute window ends that pick.
+    // The second corner of the block-attribute window ends that pick; the rectangle goes from where it was drawn.
+    ErasePickRect();
     m_ptPickTo = pt;
-    DrawXorPickRect(m_ptPickFrom, m_ptPickTo);
     FinishBlockAttPick();
 }
 
@@ -305,8 +315,8 @@ void CDwgCtrl::SelectPickButtonUp(UINT nFlags, POINT pt)
         SelectPickPoint(nFlags, pt);
         return;
     }
+    ErasePickRect();
     m_nPickClicks = 2;
-    DrawXorPickRect(m_ptPickFrom, m_ptPickTo);
     SelectPickWindow();
     m_ptPickFrom = m_ptPickTo;
     m_ptLastRubber = m_ptPickTo;

@@ -266,7 +266,9 @@ private:
   }
 
   // An image on paper: composed on white at no more than its own resolution (and a bounded size), then
-  // stretched over the device rectangle x0..x1, y0..y1 within the image's outline and clip polygon.
+  // stretched over the device rectangle x0..x1, y0..y1 within the image's outline and clip polygon. Pixels
+  // that the image leaves see-through (the white of a transparent bitonal image, alpha 0) show what lies
+  // beneath, as on the screen: the page cannot be read back, so they are left out by a clip of the rest.
   void paperImage(const OdGsDecodedImage& src, const OdGsDeviceImage& img, long x0, long y0, long x1, long y1) {
     const double w = double(x1 - x0), h = double(y1 - y0);
     const double limit = std::min(4.0e6, std::max(1.0, 4.0 * double(src.width) * double(src.height)));
@@ -283,7 +285,8 @@ private:
       clipPts.emplace_back((img.clip[i].x - at.x) / step, (img.clip[i].y - at.y) / step);
     local.clip = clipPts.empty() ? nullptr : clipPts.data();
     local.numClip = clipPts.size();
-    std::vector<uint32_t> pixels(size_t(bw) * size_t(bh), 0xFFFFFFu);
+    // white, with the top byte that the composition never writes: it marks the pixels the image left alone
+    std::vector<uint32_t> pixels(size_t(bw) * size_t(bh), kUntouched | 0xFFFFFFu);
     OdGsPixelBuffer buf;
     buf.bits = pixels.data();
     buf.width = bw;
@@ -305,17 +308,95 @@ private:
     const int saved = SaveDC(m_dc);
     ExtSelectClipRgn(m_dc, outline, RGN_AND);
     DeleteObject(outline);
+    SetStretchBltMode(m_dc, COLORONCOLOR);
+    if (!seeThrough(src, img)) {
+      for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+      stretchPart(pixels, bw, bh, 0, 0, bw, bh, x0, y0, x1, y1);
+    } else {
+      paperTiles(pixels, bw, bh, x0, y0, x1, y1);
+    }
+    RestoreDC(m_dc, saved);
+  }
+
+  static constexpr uint32_t kUntouched = 0xFF000000u;
+
+  // Whether some pixels of the image may show what lies beneath.
+  static bool seeThrough(const OdGsDecodedImage& src, const OdGsDeviceImage& img) {
+    if (src.bitonal) return img.transparent;
+    for (uint32_t p : src.pixels)
+      if ((p >> 24) != 0xFF) return true;
+    return false;
+  }
+
+  // Buffer columns c0..c1 and rows r0..r1 of a buffer of bw by bh pixels stretched over their share of the
+  // device rectangle x0..x1, y0..y1 that the whole buffer covers.
+  void stretchPart(const std::vector<uint32_t>& pixels, long bw, long bh, long c0, long r0, long c1, long r1, long x0, long y0,
+                   long x1, long y1) {
+    const long dx0 = x0 + scaled(c0, x1 - x0, bw), dx1 = x0 + scaled(c1, x1 - x0, bw);
+    const long dy0 = y0 + scaled(r0, y1 - y0, bh), dy1 = y0 + scaled(r1, y1 - y0, bh);
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = LONG(bw);
-    bi.bmiHeader.biHeight = -LONG(bh);
+    bi.bmiHeader.biHeight = -LONG(r1 - r0);  // the rows from r0 on, top down
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(m_dc, COLORONCOLOR);
-    StretchDIBits(m_dc, int(x0), int(y0), int(x1 - x0), int(y1 - y0), 0, 0, int(bw), int(bh), pixels.data(), &bi,
-                  DIB_RGB_COLORS, SRCCOPY);
-    RestoreDC(m_dc, saved);
+    StretchDIBits(m_dc, int(dx0), int(dy0), int(dx1 - dx0), int(dy1 - dy0), int(c0), 0, int(c1 - c0), int(r1 - r0),
+                  pixels.data() + size_t(r0) * size_t(bw), &bi, DIB_RGB_COLORS, SRCCOPY);
+  }
+  // The device offset of buffer position i of n over a device length of len.
+  static long scaled(long i, long len, long n) { return long(std::floor(double(i) * double(len) / double(n) + 0.5)); }
+
+  // The image in tiles of a bounded number of pixels, each clipped to the runs of pixels the image drew; a tile
+  // it left alone is not drawn at all.
+  void paperTiles(std::vector<uint32_t>& pixels, long bw, long bh, long x0, long y0, long x1, long y1) {
+    const long kTilePixels = 1 << 16;
+    const long rows = std::max(1L, std::min(bh, kTilePixels / bw)), cols = std::min(bw, std::max(1L, kTilePixels / rows));
+    std::vector<RECT> runs;
+    std::vector<uint8_t> region;
+    for (long r0 = 0; r0 < bh; r0 += rows) {
+      const long r1 = std::min(bh, r0 + rows);
+      for (long c0 = 0; c0 < bw; c0 += cols) {
+        const long c1 = std::min(bw, c0 + cols);
+        runs.clear();
+        bool whole = true;
+        for (long r = r0; r < r1; ++r) {
+          const uint32_t* row = pixels.data() + size_t(r) * size_t(bw);
+          const LONG top = LONG(y0 + scaled(r, y1 - y0, bh)), bottom = LONG(y0 + scaled(r + 1, y1 - y0, bh));
+          for (long c = c0; c < c1;) {
+            if (row[c] & kUntouched) { whole = false; ++c; continue; }
+            long e = c;
+            while (e < c1 && !(row[e] & kUntouched)) ++e;
+            const LONG left = LONG(x0 + scaled(c, x1 - x0, bw)), right = LONG(x0 + scaled(e, x1 - x0, bw));
+            if (right > left && bottom > top) runs.push_back(RECT{left, top, right, bottom});
+            c = e;
+          }
+        }
+        if (runs.empty()) continue;
+        HRGN drawn = nullptr;
+        if (!whole) {
+          region.assign(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT), 0);
+          auto* data = reinterpret_cast<RGNDATA*>(region.data());
+          data->rdh.dwSize = sizeof(RGNDATAHEADER);
+          data->rdh.iType = RDH_RECTANGLES;
+          data->rdh.nCount = DWORD(runs.size());
+          data->rdh.rcBound = RECT{LONG(x0 + scaled(c0, x1 - x0, bw)), runs.front().top, LONG(x0 + scaled(c1, x1 - x0, bw)),
+                                   runs.back().bottom};
+          std::copy(runs.begin(), runs.end(), reinterpret_cast<RECT*>(data->Buffer));
+          drawn = ExtCreateRegion(nullptr, DWORD(region.size()), data);
+          if (!drawn) continue;
+        }
+        for (long r = r0; r < r1; ++r)
+          for (long c = c0; c < c1; ++c) pixels[size_t(r) * size_t(bw) + size_t(c)] &= 0xFFFFFFu;
+        const int saved = SaveDC(m_dc);
+        if (drawn) {
+          ExtSelectClipRgn(m_dc, drawn, RGN_AND);
+          DeleteObject(drawn);
+        }
+        stretchPart(pixels, bw, bh, c0, r0, c1, r1, x0, y0, x1, y1);
+        RestoreDC(m_dc, saved);
+      }
+    }
   }
 
   struct Batch {

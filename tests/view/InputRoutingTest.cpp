@@ -4,6 +4,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "control/QuillonApp.h"
 #include "view/DwgCtrl.h"
 
@@ -318,6 +324,95 @@ TEST_F(InputRouting, PickRectangleDrawnTwiceLeavesTheWindowAsItWas)
     m_view.DrawXorPickRect(POINT{120, 90}, POINT{40, 30});
     EXPECT_EQ(GetPixel(hdc, 40, 30), before);
     ReleaseDC(m_view.m_hWnd, hdc);
+}
+
+namespace {
+
+// Every pixel of the window along a row or column from a to b.
+std::vector<COLORREF> PixelsAlong(HWND hWnd, POINT a, POINT b)
+{
+    std::vector<COLORREF> out;
+    HDC hdc = GetDC(hWnd);
+    const int n = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    for (int i = 0; i <= n; ++i)
+        out.push_back(GetPixel(hdc, a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n));
+    ReleaseDC(hWnd, hdc);
+    return out;
+}
+
+} // namespace
+
+// The band of a drag from (100, 100): a paint halfway wipes it, and the next move draws the band afresh instead of
+// bringing the old one back; a pick that ends takes its band away, wherever the ending press is.
+TEST_F(InputRouting, BandsLeaveNoGhostAfterARepaintInTheMiddleOfADrag)
+{
+    auto armBlockPick = [](CDwgCtrl& v) {
+        v.m_bBlockAttPick = TRUE;
+        v.m_nPickClicks = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(CDwgCtrl&)> arm;
+        UINT moveFlags; // the zoom tool and the selection drag with the button down; the picks after a click
+        POINT end;      // the press that ends the pick; none for the others
+    } cases[] = {
+        {"zoom window", [](CDwgCtrl& v) { v.ZoomWindowByMouse(); }, MK_LBUTTON, {-1, -1}},
+        {"print-window pick",
+         [](CDwgCtrl& v) {
+             v.m_bPrintAreaPick = TRUE;
+             v.m_nPrintAreaClicks = 0;
+         },
+         0, {-1, -1}},
+        {"block-attribute pick ended by the right button", armBlockPick, 0, {200, 180}},
+        {"block-attribute pick ended by a press away from the last move", armBlockPick, 0, {150, 140}},
+        {"selection pick ended by the right button",
+         [](CDwgCtrl& v) {
+             v.m_bSelectPick = TRUE;
+             v.m_nPickClicks = 0;
+         },
+         MK_LBUTTON, {200, 180}},
+    };
+    // Two sides of the band to the corner (x, y) away from the others, which no band to a nearer corner touches.
+    auto farSides = [this](int x, int y) {
+        std::vector<COLORREF> v = PixelsAlong(m_view.m_hWnd, POINT{x, 110}, POINT{x, y - 10});
+        std::vector<COLORREF> h = PixelsAlong(m_view.m_hWnd, POINT{110, y}, POINT{x - 10, y});
+        v.insert(v.end(), h.begin(), h.end());
+        return v;
+    };
+    for (const Case& c : cases)
+    {
+        m_view.RedrawNow();
+        const std::vector<COLORREF> clean300 = farSides(300, 250), clean200 = farSides(200, 180),
+                                    clean150 = farSides(150, 140);
+        c.arm(m_view);
+        Send(WM_MOUSEMOVE, 0, 100, 100);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+        if (!c.moveFlags)
+            Send(WM_LBUTTONUP, 0, 100, 100);
+        Send(WM_MOUSEMOVE, c.moveFlags, 300, 250);
+        EXPECT_NE(farSides(300, 250), clean300) << c.what << ": no band drawn";
+        m_view.RedrawNow();
+        EXPECT_EQ(farSides(300, 250), clean300) << c.what << ": the paint left the band";
+        Send(WM_MOUSEMOVE, c.moveFlags, 200, 180);
+        EXPECT_EQ(farSides(300, 250), clean300) << c.what << ": the old band came back";
+        EXPECT_NE(farSides(200, 180), clean200) << c.what << ": no band drawn after the paint";
+        if (c.end.x >= 0)
+        {
+            if (c.end.x == 200)
+                Send(WM_RBUTTONDOWN, MK_RBUTTON | c.moveFlags, c.end.x, c.end.y);
+            else
+                Send(WM_LBUTTONDOWN, MK_LBUTTON, c.end.x, c.end.y);
+            EXPECT_FALSE(m_view.m_bBlockAttPick || m_view.m_bSelectPick) << c.what;
+            EXPECT_EQ(farSides(200, 180), clean200) << c.what << ": the band stayed";
+            EXPECT_EQ(farSides(150, 140), clean150) << c.what << ": a band was drawn at the end";
+        }
+        g_bToolActive = 0;
+        g_nToolKind = 6;
+        m_view.m_bPrintAreaPick = FALSE;
+        m_view.m_bBlockAttPick = m_view.m_bSelectPick = FALSE;
+        m_view.m_nPickClicks = 0;
+    }
 }
 
 namespace {

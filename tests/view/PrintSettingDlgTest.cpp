@@ -11,6 +11,7 @@
 #include "PrintFixture.h"
 #include "print.h"
 #include "support/ModalScript.h"
+#include "ui/ViewPrintPreview.h"
 #include "view/KVOpenDwg.h"
 
 namespace {
@@ -176,6 +177,43 @@ TEST_F(PrintSettingDialog, CancelAppliesNothing)
     EXPECT_EQ(g_nPrinterAsked, 0);
 }
 
+std::vector<std::string> g_messageBoxes;
+int RecordMessageBox(LPCTSTR text, UINT)
+{
+    g_messageBoxes.push_back(text);
+    return IDOK;
+}
+
+TEST_F(PrintSettingDialog, AFixedScaleOfNoSizeIsRefusedAndTheDialogStaysForCancel)
+{
+    struct Case
+    {
+        const char* plotted;
+        const char* units;
+        int focused;
+    } cases[] = {{"0", "1", IDC_PLOTTED}, {"-2", "1", IDC_PLOTTED}, {"1", "0", IDC_DRAWING_UNITS}};
+    for (const Case& c : cases)
+    {
+        g_messageBoxes.clear();
+        AFX_MESSAGEBOX_HOOK previous = AfxSetMessageBoxHook(RecordMessageBox);
+        Run({ClickOnPage(0, IDC_SCALE_TO_FIT), Type(IDC_PLOTTED, c.plotted), Type(IDC_DRAWING_UNITS, c.units),
+             ShowTab(1), SelectPenRow(1), ChooseWidth("2.11"), ClickOnPage(1, IDC_PEN_MODIFY), ShowTab(0),
+             testsupport::Click(IDOK),
+             Look([&c](HWND hDlg) {
+                 EXPECT_TRUE(::IsWindowVisible(hDlg)) << c.plotted << " " << c.units;
+                 EXPECT_EQ(::GetFocus(), ScaleItem(hDlg, c.focused)) << c.plotted << " " << c.units;
+             }),
+             testsupport::Click(IDCANCEL)},
+            [this] { EXPECT_EQ(m_view.PrintWithSettings(0), 0); });
+        AfxSetMessageBoxHook(previous);
+        EXPECT_EQ(g_messageBoxes.size(), 1u) << c.plotted << " " << c.units;
+        EXPECT_TRUE(m_view.m_bPrintScaleToFit);
+        EXPECT_DOUBLE_EQ(m_view.m_dPrintScale, 0.18);
+        EXPECT_DOUBLE_EQ(g_dPenWidths[1], m_savedWidths[1]) << "the pen widths of a dialog that was cancelled";
+        EXPECT_EQ(g_nPrinterAsked, 0);
+    }
+}
+
 TEST_F(PrintSettingDialog, SelectPrintAreaArmsThePickAndTheSecondClickPrintsTheWindow)
 {
     POINT a = Pixel(OdGePoint3d(25, 25, 0));
@@ -204,6 +242,25 @@ TEST_F(PrintSettingDialog, SelectPrintAreaArmsThePickAndTheSecondClickPrintsTheW
     double side = std::min(m_page.Width(), m_page.Height());
     EXPECT_NEAR(red.left, 0, side * 0.03 + 2);
     EXPECT_NEAR(red.right, side, side * 0.03 + 2);
+}
+
+TEST_F(PrintSettingDialog, PrintPreviewAppliesTheSettingsAndOpensThePreviewInsteadOfPrinting)
+{
+    // A printer remembered, so that the preview asks for none.
+    m_view.SetPrinterDC(m_page.Dc(), FALSE);
+    m_view.m_bPrinterChosen = TRUE;
+    m_view.m_nPrintFromPage = m_view.m_nPrintToPage = -1;
+    Run({ClickOnPage(0, IDC_BLACK_AND_WHITE), testsupport::Click(IDC_PRINT_PREVIEW)},
+        [this] { EXPECT_EQ(m_view.PrintWithSettings(0), 0); });
+    EXPECT_TRUE(m_view.m_bPrintBlackAndWhite);
+    EXPECT_EQ(g_nPrinterAsked, 0) << "nothing printed";
+    HWND hFrame = ::FindWindowA(nullptr, "Halvern Quillon Preview");
+    ASSERT_NE(hFrame, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(hFrame));
+    ASSERT_TRUE(m_view.m_pPreview);
+    m_view.m_pPreview->ClosePreview();
+    EXPECT_FALSE(::IsWindow(hFrame));
+    m_view.SetPrinterDC(nullptr, FALSE);
 }
 
 TEST_F(PrintSettingDialog, EscOnAPageKeepsTheDialogAndTheMessageOpensItWhateverPrintNoWindow)

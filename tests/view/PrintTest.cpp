@@ -9,6 +9,7 @@
 
 #include "PickFixture.h"
 #include "PrintFixture.h"
+#include "kit/db/DbHatch.h"
 
 namespace {
 
@@ -368,14 +369,57 @@ TEST_F(PrintTest, TransformsAndPansFollowThePrinterViewWhilePrinting)
     EXPECT_EQ(m_view.GetPrintView(), nullptr);
 }
 
-TEST_F(PrintTest, BlackAndWhitePrintsTrueColoursBlackToo)
+TEST_F(PrintTest, BlackAndWhitePrintsTrueColoursAndGradientsBlackToo)
 {
     AddTrueColourLine(ModelSpace(m_view.m_pDb), OdGePoint3d(0, 20, 0), OdGePoint3d(100, 20, 0), 0x20C040);
+    // A gradient from yellow to cyan over the strip from y 5 to 15.
+    auto gradient = odMake<OdDbHatch>();
+    gradient->gradient = true;
+    gradient->solidFill = true;
+    gradient->gradientName = L"LINEAR";
+    OdCmColor yellow, cyan;
+    yellow.setRGB(0xFFFF00);
+    cyan.setRGB(0x00FFFF);
+    gradient->gradientColors = {yellow, cyan};
+    OdDbHatch::Loop loop;
+    loop.flags = OdDbHatch::kPolyline | OdDbHatch::kExternal;
+    loop.points = {{0, 5}, {100, 5}, {100, 15}, {0, 15}};
+    gradient->loops = {loop};
+    ModelSpace(m_view.m_pDb)->appendOdDbEntity(gradient);
     m_view.m_pGiCtx->invalidate();
-    m_view.m_bPrintBlackAndWhite = TRUE;
-    m_view.Print();
-    EXPECT_EQ(m_page.Count([](COLORREF c) { return IsInk(c) && !IsBlack(c); }), 0);
-    EXPECT_GT(m_page.Count(IsBlack), 0);
+    for (BOOL bBlackAndWhite : {FALSE, TRUE})
+    {
+        PageBitmap page;
+        g_hPageDc = page.Dc();
+        m_view.m_bPrintBlackAndWhite = bBlackAndWhite;
+        m_view.Print();
+        const int coloured = page.Count([](COLORREF c) { return IsInk(c) && !IsBlack(c); });
+        if (bBlackAndWhite)
+            EXPECT_EQ(coloured, 0);
+        else
+            EXPECT_GT(coloured, page.Width() * page.Height() / 100) << "the gradient in its colours";
+        EXPECT_GT(page.Count(IsBlack), 0);
+    }
+    g_hPageDc = m_page.Dc();
+}
+
+TEST_F(PrintTest, TrueTypeTextPrintsFilledWhateverTheScreenShows)
+{
+    ASSERT_EQ(m_view.OpenDatabase(snapdrawing::TrueTypeTextDrawing()), 1);
+    int printed[2] = {};
+    for (BOOL bFill : {TRUE, FALSE})
+    {
+        PageBitmap page;
+        g_hPageDc = page.Dc();
+        m_view.SetFillTrueTypeFont(bFill);
+        m_view.Print();
+        printed[bFill] = page.Count(IsRed);
+        EXPECT_EQ(theApp.m_openDwg.m_services.getTEXTFILL(), bFill != FALSE) << "the screen's flag comes back";
+    }
+    m_view.SetFillTrueTypeFont(TRUE);
+    g_hPageDc = m_page.Dc();
+    EXPECT_GT(printed[TRUE], m_page.Width() * m_page.Height() / 50) << "the text fills a good part of the page";
+    EXPECT_EQ(printed[FALSE], printed[TRUE]) << "an outlined screen prints the text filled all the same";
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "kit/db/DbCurves.h"
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbPolylines.h"
+#include "kit/db/DbSymbolTables.h"
+#include "kit/db/DbTexts.h"
 #include "kit/gs/GsView.h"
 #include "view/DwgCtrl.h"
 
@@ -49,6 +51,26 @@ inline void AddInsert(const OdDbBlockTableRecordPtr& owner, const OdDbBlockTable
 }
 
 // Drawing units per pixel along x at the view's current scale.
+// One big red TrueType text at the origin, in a drawing of the host services, which carry the view's fill flag.
+inline OdDbDatabasePtr TrueTypeTextDrawing()
+{
+    OdDbDatabasePtr db = theApp.m_openDwg.m_services.createDatabase();
+    auto style = odMake<OdDbTextStyleTableRecord>();
+    style->name = L"TT";
+    style->fileName = L"arial.ttf";
+    style->typeface = L"Arial";
+    OdDbObjectId styleId = db->addObject(style);
+    db->table(db->getTextStyleTableId())->add(styleId, style->name);
+    auto text = odMake<OdDbText>();
+    text->text = L"MWMW";
+    text->height = 10;
+    text->position = OdGePoint3d(0, 0, 0);
+    text->setColorIndex(1);
+    text->textStyle = styleId;
+    ModelSpace(db)->appendOdDbEntity(text);
+    return db;
+}
+
 inline double UnitsPerPixel(const CDwgCtrl& view)
 {
     CKVGePoint a, b;

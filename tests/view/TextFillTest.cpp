@@ -2,30 +2,7 @@
 // creation and on every change, and the text on the window follows it.
 #include "SnapDrawing.h"
 
-#include "kit/db/DbSymbolTables.h"
-#include "kit/db/DbTexts.h"
-
 namespace {
-
-// One big red TrueType text across the middle of model space.
-OdDbDatabasePtr TextDrawing()
-{
-    OdDbDatabasePtr db = theApp.m_openDwg.m_services.createDatabase();
-    auto style = odMake<OdDbTextStyleTableRecord>();
-    style->name = L"TT";
-    style->fileName = L"arial.ttf";
-    style->typeface = L"Arial";
-    OdDbObjectId styleId = db->addObject(style);
-    db->table(db->getTextStyleTableId())->add(styleId, style->name);
-    auto text = odMake<OdDbText>();
-    text->text = L"MWMW";
-    text->height = 10;
-    text->position = OdGePoint3d(0, 0, 0);
-    text->setColorIndex(1);
-    text->textStyle = styleId;
-    snapdrawing::ModelSpace(db)->appendOdDbEntity(text);
-    return db;
-}
 
 class TextFill : public snapdrawing::ViewWindow
 {
@@ -74,7 +51,7 @@ protected:
 
 TEST_F(TextFill, OutlinedTextHasFarFewerInkPixelsThanFilledText)
 {
-    ASSERT_EQ(m_view.OpenDatabase(TextDrawing()), 1);
+    ASSERT_EQ(m_view.OpenDatabase(snapdrawing::TrueTypeTextDrawing()), 1);
     m_view.SetFillTrueTypeFont(TRUE);
     EXPECT_TRUE(theApp.m_openDwg.m_services.getTEXTFILL());
     long filled = RedPixels();

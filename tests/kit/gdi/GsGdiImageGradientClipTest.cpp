@@ -42,9 +42,11 @@ struct Pictures {
 };
 
 // An IMAGE of the picture over the square 0..100, clipped to the triangle above its diagonal y = x
-// when asked, and a line below it that keeps the extents the same.
-OdDbDatabasePtr imageDrawing(const std::string& file, std::vector<uint8_t> embedded, bool clip) {
+// when asked, and a line below it that keeps the extents the same; what the caller adds first lies beneath.
+OdDbDatabasePtr imageDrawing(const std::string& file, std::vector<uint8_t> embedded, bool clip,
+                             void (*beneath)(OdDbBlockTableRecord&) = nullptr, int displayFlags = OdDbRasterImage::kShow) {
   auto db = OdDbDatabase::createWithDefaults();
+  if (beneath) beneath(*db->getModelSpaceId().openAs<OdDbBlockTableRecord>());
   auto def = odMake<OdDbRasterImageDef>();
   def->fileName = OdString::fromUtf8(file);
   def->embeddedData = std::move(embedded);
@@ -56,6 +58,7 @@ OdDbDatabasePtr imageDrawing(const std::string& file, std::vector<uint8_t> embed
   img->size = {2, 2};
   img->imageDef = defId;
   img->setColorIndex(5);
+  img->displayFlags = displayFlags;
   if (clip) {
     img->clipping = true;
     img->clipType = 2;
@@ -217,6 +220,42 @@ TEST(GsGdiPaper, BlackAndWhitePaletteDrawsImagesInGrey) {
   }
   // Yellow is lighter than blue.
   EXPECT_GT(ODGETRED(p.at(75, 25)), ODGETRED(p.at(25, 25)));
+}
+
+}  // namespace
+
+namespace {
+
+// A green fill of the right half of the square 0..100.
+void greenRightHalf(OdDbBlockTableRecord& model) {
+  auto fill = odMake<OdDbHatch>();
+  fill->solidFill = true;
+  fill->setColorIndex(3);
+  OdDbHatch::Loop loop;
+  loop.flags = OdDbHatch::kPolyline | OdDbHatch::kExternal;
+  loop.points = {{50, 0}, {100, 0}, {100, 100}, {50, 100}};
+  fill->loops = {loop};
+  model.appendOdDbEntity(fill);
+}
+
+TEST(GsGdiPaper, TransparentBitonalImageShowsWhatLiesBeneathAsOnTheScreen) {
+  const std::string file = tempPath("quillon_gdi_bitonal.png");
+  // black on the left, white on the right, over the green fill
+  odgsWritePng(file, 2, 2, {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255});
+  for (bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    const int flags = OdDbRasterImage::kShow | (transparent ? OdDbRasterImage::kTransparent : 0);
+    gditest::Screen s(imageDrawing(file, {}, false, greenRightHalf, flags), 400, 400, kWhite);
+    EXPECT_EQ(s.at(25, 50), kBlue) << "the black pixels in the entity's colour";
+    EXPECT_EQ(s.at(75, 50), transparent ? kGreen : kWhite);
+    gditest::Paper p(imageDrawing(file, {}, false, greenRightHalf, flags), 400, 400);
+    EXPECT_EQ(p.at(25, 50), kBlue);
+    EXPECT_EQ(p.at(75, 50), transparent ? kGreen : kWhite) << "the page as the screen shows it";
+    EXPECT_EQ(p.at(75, 20), transparent ? kGreen : kWhite);
+    EXPECT_EQ(p.at(25, 80), kBlue);
+    EXPECT_EQ(p.countOf(EMR_BITBLT), 0u) << "nothing read back from the page";
+  }
+  std::remove(file.c_str());
 }
 
 }  // namespace
