@@ -10,6 +10,16 @@
 
 IMPLEMENT_DYNCREATE(CKVMarker, CKVEntity)
 
+namespace {
+
+// The most display lines a marker's text is broken into: a callout never shows more, and a file handed over by a
+// page must not make a paint break megabytes of text into millions of lines.
+const size_t kMaxTextLines = 4096;
+// How many characters a line's first measurement takes; more only when they all fit.
+const int kFirstMeasuredChars = 64;
+
+} // namespace
+
 CKVMarker::CKVMarker() : m_timeCreated(std::time(nullptr))
 {
 }
@@ -268,26 +278,40 @@ void CKVMarker::WrapPiece(HDC hdc, const CString& piece, int nWidth)
         m_arrLines.push_back(piece);
         return;
     }
-    std::vector<INT> extents(static_cast<size_t>(len));
+    std::vector<INT> extents;
     int start = 0;
-    while (true)
+    while (m_arrLines.size() < kMaxTextLines)
     {
-        // The shortest prefix of the rest that reaches the width, or none; one call measures every prefix.
-        SIZE sz = {0, 0};
-        if (!::GetTextExtentExPointA(hdc, text + start, len - start, 0, nullptr, extents.data(), &sz))
-            return;
-        int n = 1;
-        while (start + n <= len && extents[static_cast<size_t>(n - 1)] < nWidth)
-            ++n;
-        if (start + n > len)
+        // The shortest prefix of the rest that reaches the width, or none. The rest is measured in chunks that
+        // double until one holds that prefix, so a long text costs about its own length, not its length per line.
+        const int rest = len - start;
+        int chunk = std::min(rest, kFirstMeasuredChars);
+        int fits = -1; // characters before the one that reaches the width
+        while (fits < 0)
+        {
+            extents.resize(static_cast<size_t>(chunk));
+            SIZE sz = {0, 0};
+            if (!::GetTextExtentExPointA(hdc, text + start, chunk, 0, nullptr, extents.data(), &sz))
+                return;
+            int n = 0;
+            while (n < chunk && extents[static_cast<size_t>(n)] < nWidth)
+                ++n;
+            if (n < chunk)
+                fits = n;
+            else if (chunk == rest)
+                break;
+            else
+                chunk = chunk > rest - chunk ? rest : 2 * chunk;
+        }
+        if (fits < 0)
         {
             m_arrLines.push_back(piece.Mid(start));
             return;
         }
-        if (n == 1)
+        if (fits == 0)
             return; // even one character is too wide: the rest of the piece is dropped
-        m_arrLines.push_back(piece.Mid(start, n - 1));
-        start += n - 1;
+        m_arrLines.push_back(piece.Mid(start, fits));
+        start += fits;
     }
 }
 
@@ -300,23 +324,27 @@ bool CKVMarker::LinesBrokenFor(int nWidth) const
 void CKVMarker::BreakLines(HDC hdc, int nWidth)
 {
     m_arrLines.clear();
-    CString rest = m_strContent;
-    while (true)
+    const std::string& text = m_strContent.str();
+    // Pieces end at each carriage-return line-feed pair, and at each line feed once the rest holds no pair.
+    size_t pos = 0;
+    bool bPairs = true;
+    while (m_arrLines.size() < kMaxTextLines)
     {
-        int sepLen = 2;
-        int at = rest.Find("\r\n");
-        if (at < 0)
+        size_t at = std::string::npos, sepLen = 2;
+        if (bPairs)
+            bPairs = (at = text.find("\r\n", pos)) != std::string::npos;
+        if (!bPairs)
         {
-            at = rest.Find('\n');
+            at = text.find('\n', pos);
             sepLen = 1;
         }
-        if (at < 0)
+        if (at == std::string::npos)
             break;
-        WrapPiece(hdc, rest.Left(at), nWidth);
-        rest = rest.Mid(at + sepLen);
+        WrapPiece(hdc, m_strContent.Mid(static_cast<int>(pos), static_cast<int>(at - pos)), nWidth);
+        pos = at + sepLen;
     }
-    if (!rest.IsEmpty())
-        WrapPiece(hdc, rest, nWidth);
+    if (pos < text.size() && m_arrLines.size() < kMaxTextLines)
+        WrapPiece(hdc, m_strContent.Mid(static_cast<int>(pos)), nWidth);
 }
 
 void CKVMarker::PlaceLines()

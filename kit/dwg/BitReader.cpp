@@ -5,18 +5,12 @@
 
 namespace dwg {
 
-BitReader::BitReader(const uint8_t* data, size_t size, Version version)
-    : data_(data), end_(0), version_(version) {
-    // On 32-bit targets a huge span is clamped so its bit count cannot wrap.
-    const size_t maxBytes = static_cast<size_t>(-1) / 8;
-    if (data_) end_ = (size < maxBytes ? size : maxBytes) * 8;
+void BitReader::fail(size_t nbits) const {
+    throw DwgError("bit stream: read of " + std::to_string(nbits) + " bits at bit " + std::to_string(pos_) +
+                   " passes the end at " + std::to_string(end_));
 }
 
-void BitReader::need(size_t nbits) const {
-    if (nbits > end_ - pos_)
-        throw DwgError("bit stream: read of " + std::to_string(nbits) + " bits at bit " +
-                       std::to_string(pos_) + " passes the end at " + std::to_string(end_));
-}
+void BitReader::fail(const char* what) { throw DwgError(what); }
 
 void BitReader::seekBit(size_t bit) {
     if (bit > end_) throw DwgError("bit stream: seek to bit " + std::to_string(bit) + " past the end");
@@ -34,28 +28,9 @@ void BitReader::alignByte() {
     pos_ = p > end_ ? end_ : p;
 }
 
-bool BitReader::B() {
-    need(1);
-    bool b = (data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1;
-    ++pos_;
-    return b;
-}
-
-uint64_t BitReader::bits(unsigned count) {
+uint64_t BitReader::bitsSlow(unsigned count) {
     if (count > 64) throw DwgError("bit stream: more than 64 bits requested");
     need(count);
-    if (count == 0) return 0;
-    // Fast path: one eight-byte load when the whole word lies inside the stream's bytes.
-    size_t byte = pos_ >> 3;
-    if (count <= 56 && byte + 8 <= ((end_ + 7) >> 3)) {
-        const uint8_t* p = data_ + byte;
-        uint64_t w = (uint64_t(p[0]) << 56) | (uint64_t(p[1]) << 48) | (uint64_t(p[2]) << 40) |
-                     (uint64_t(p[3]) << 32) | (uint64_t(p[4]) << 24) | (uint64_t(p[5]) << 16) |
-                     (uint64_t(p[6]) << 8) | uint64_t(p[7]);
-        uint64_t v = (w << (pos_ & 7)) >> (64 - count);
-        pos_ += count;
-        return v;
-    }
     uint64_t v = 0;
     while (count > 0) {
         unsigned bitInByte = pos_ & 7;
@@ -70,8 +45,6 @@ uint64_t BitReader::bits(unsigned count) {
     return v;
 }
 
-uint8_t BitReader::BB() { return static_cast<uint8_t>(bits(2)); }
-
 uint8_t BitReader::threeB() {
     uint8_t v = 0;
     for (int i = 0; i < 3; ++i) {
@@ -82,7 +55,6 @@ uint8_t BitReader::threeB() {
     return v;
 }
 
-uint8_t BitReader::RC() { return static_cast<uint8_t>(bits(8)); }
 
 void BitReader::readBytes(uint8_t* out, size_t n) {
     if (n > bitsLeft() / 8)
@@ -100,30 +72,9 @@ void BitReader::readBytes(uint8_t* out, size_t n) {
     pos_ += n * 8;
 }
 
-uint16_t BitReader::RS() {
-    uint8_t b[2];
-    readBytes(b, 2);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
 
-uint32_t BitReader::RL() {
-    uint8_t b[4];
-    readBytes(b, 4);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-}
 
-uint64_t BitReader::RLL() {
-    uint64_t lo = RL();
-    uint64_t hi = RL();
-    return lo | (hi << 32);
-}
 
-double BitReader::RD() {
-    uint64_t u = RLL();
-    double d;
-    std::memcpy(&d, &u, sizeof d);
-    return d;
-}
 
 Point2 BitReader::twoRD() {
     Point2 p;
@@ -140,23 +91,7 @@ Point3 BitReader::threeRD() {
     return p;
 }
 
-int16_t BitReader::BS() {
-    switch (BB()) {
-        case 0: return static_cast<int16_t>(RS());
-        case 1: return static_cast<int16_t>(RC());
-        case 2: return 0;
-        default: return 256;
-    }
-}
 
-int32_t BitReader::BL() {
-    switch (BB()) {
-        case 0: return static_cast<int32_t>(RL());
-        case 1: return static_cast<int32_t>(RC());
-        case 2: return 0;
-        default: throw DwgError("bit stream: invalid bitlong code 11");
-    }
-}
 
 uint64_t BitReader::BLL() {
     unsigned n = static_cast<unsigned>(bits(3));   // byte count as a plain 3-bit number
@@ -165,14 +100,6 @@ uint64_t BitReader::BLL() {
     return v;
 }
 
-double BitReader::BD() {
-    switch (BB()) {
-        case 0: return RD();
-        case 1: return 1.0;
-        case 2: return 0.0;
-        default: throw DwgError("bit stream: invalid bitdouble code 11");
-    }
-}
 
 Point2 BitReader::twoBD() {
     Point2 p;
@@ -271,7 +198,13 @@ HandleRef BitReader::H() {
     h.code = b >> 4;
     h.counter = b & 0x0F;
     if (h.counter > 8) throw DwgError("bit stream: handle with " + std::to_string(h.counter) + " bytes");
-    for (unsigned i = 0; i < h.counter; ++i) h.value = (h.value << 8) | RC();
+    // The value's bytes come most significant first, as bits() returns them.
+    if (h.counter == 8) {
+        h.value = bits(32) << 32;
+        h.value |= bits(32);
+    } else {
+        h.value = bits(8 * h.counter);
+    }
     return h;
 }
 
@@ -327,8 +260,9 @@ Color BitReader::CMC() {
             default: break;
         }
         uint8_t flags = RC();
-        if (flags & 1) c.name = TV();
-        if (flags & 2) c.book = TV();
+        // The colour's name and its book's name: read past, the viewer shows neither.
+        if (flags & 1) TV();
+        if (flags & 2) TV();
     }
     return c;
 }

@@ -3,6 +3,7 @@
 // Bits run from the most significant bit of each byte. Any read past the end throws DwgError.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "kit/dwg/DwgError.h"
 #include "kit/dwg/DwgTypes.h"
@@ -12,8 +13,18 @@ namespace dwg {
 class BitReader {
 public:
     BitReader() = default;
-    // Reads bits [0, size*8) of data; the span must outlive the reader.
-    BitReader(const uint8_t* data, size_t size, Version version = Version::R2000);
+    // Reads bits [0, size*8) of data; the span must outlive the reader. When the buffer goes on past
+    // size (readable bytes in all), loads may use those bytes; reads still end at size.
+    BitReader(const uint8_t* data, size_t size, Version version = Version::R2000, size_t readable = 0)
+        : data_(data), version_(version) {
+        // On 32-bit targets a huge span is clamped so its bit count cannot wrap.
+        const size_t maxBytes = static_cast<size_t>(-1) / 8;
+        if (data_) {
+            size = size < maxBytes ? size : maxBytes;
+            bytes_ = readable > size ? readable : size;
+            end_ = size * 8;
+        }
+    }
 
     Version version() const { return version_; }
     void setVersion(Version v) { version_ = v; }
@@ -31,25 +42,73 @@ public:
     void alignByte();
     const uint8_t* data() const { return data_; }
 
-    // Raw values
-    bool B();
-    uint8_t BB();
+    // Raw values. The common reads are inline: one eight-byte load while the span has room for it.
+    bool B() {
+        if (pos_ >= end_) fail(1);
+        bool b = (data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1;
+        ++pos_;
+        return b;
+    }
+    uint8_t BB() { return static_cast<uint8_t>(bits(2)); }
     uint8_t threeB();
-    uint8_t RC();
-    uint16_t RS();
-    uint32_t RL();
-    uint64_t RLL();
-    double RD();
+    uint8_t RC() { return static_cast<uint8_t>(bits(8)); }
+    uint16_t RS() {
+        uint16_t v = static_cast<uint16_t>(bits(16));
+        return static_cast<uint16_t>((v >> 8) | (v << 8));
+    }
+    uint32_t RL() { return swap32(static_cast<uint32_t>(bits(32))); }
+    uint64_t RLL() {
+        uint64_t lo = RL();
+        return lo | (uint64_t(RL()) << 32);
+    }
+    double RD() {
+        uint64_t u = RLL();
+        double d;
+        std::memcpy(&d, &u, sizeof d);
+        return d;
+    }
     Point2 twoRD();
     Point3 threeRD();
-    uint64_t bits(unsigned count);   // up to 64 bits, first read is most significant
+    // Up to 64 bits, first read is most significant.
+    uint64_t bits(unsigned count) {
+        if (count <= 56 && count <= end_ - pos_ && (pos_ >> 3) + 8 <= bytes_) {
+            uint64_t w;
+            std::memcpy(&w, data_ + (pos_ >> 3), 8);
+            w = swap64(w);
+            uint64_t v = count ? (w << (pos_ & 7)) >> (64 - count) : 0;
+            pos_ += count;
+            return v;
+        }
+        return bitsSlow(count);
+    }
     void readBytes(uint8_t* out, size_t n);
 
     // Compressed values
-    int16_t BS();
-    int32_t BL();
+    int16_t BS() {
+        switch (BB()) {
+            case 0: return static_cast<int16_t>(RS());
+            case 1: return static_cast<int16_t>(RC());
+            case 2: return 0;
+            default: return 256;
+        }
+    }
+    int32_t BL() {
+        switch (BB()) {
+            case 0: return static_cast<int32_t>(RL());
+            case 1: return static_cast<int32_t>(RC());
+            case 2: return 0;
+            default: fail("bit stream: invalid bitlong code 11");
+        }
+    }
     uint64_t BLL();
-    double BD();
+    double BD() {
+        switch (BB()) {
+            case 0: return RD();
+            case 1: return 1.0;
+            case 2: return 0.0;
+            default: fail("bit stream: invalid bitdouble code 11");
+        }
+    }
     Point2 twoBD();
     Point3 threeBD();
     double DD(double defaultValue);
@@ -73,9 +132,25 @@ public:
     Color ENC();         // entity colour; 2004+ flags, RGB, transparency
 
 private:
-    void need(size_t nbits) const;
+    void need(size_t nbits) const {
+        if (nbits > end_ - pos_) fail(nbits);
+    }
+    [[noreturn]] void fail(size_t nbits) const;
+    [[noreturn]] static void fail(const char* what);
+    uint64_t bitsSlow(unsigned count);
+    static uint32_t swap32(uint32_t v) {
+        return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+    }
+    static uint64_t swap64(uint64_t v) {
+        // The words are read big-endian whatever the host; compilers turn this into one instruction.
+        uint8_t b[8];
+        std::memcpy(b, &v, 8);
+        return (uint64_t(b[0]) << 56) | (uint64_t(b[1]) << 48) | (uint64_t(b[2]) << 40) | (uint64_t(b[3]) << 32) |
+               (uint64_t(b[4]) << 24) | (uint64_t(b[5]) << 16) | (uint64_t(b[6]) << 8) | uint64_t(b[7]);
+    }
 
     const uint8_t* data_ = nullptr;
+    size_t bytes_ = 0;   // of the span, which eight-byte loads stay within
     size_t end_ = 0;
     size_t pos_ = 0;
     Version version_ = Version::R2000;

@@ -8,13 +8,14 @@
 namespace dwg {
 namespace {
 
+// Writes straight into the caller's buffer; every count and distance is checked against what was read
+// and what room is left.
 class Lz77 {
 public:
-    Lz77(const uint8_t* src, size_t size, size_t expected) : src_(src), size_(size), max_(expected) {
-        out_.reserve(expected);
-    }
+    Lz77(const uint8_t* src, size_t size, uint8_t* out, size_t capacity)
+        : src_(src), size_(size), out_(out), max_(capacity) {}
 
-    std::vector<uint8_t> run() {
+    size_t run() {
         size_t lit = literalLength();
         copyLiterals(lit);
         while (true) {
@@ -46,7 +47,7 @@ public:
             copyBack(count, offset + 1);
             copyLiterals(lit);
         }
-        return std::move(out_);
+        return n_;
     }
 
 private:
@@ -91,37 +92,54 @@ private:
         return (size_t(b1) >> 2) | (size_t(b2) << 6);
     }
 
+    // Runs are short: while both sides have room, whole eight-byte words are copied (the bytes written
+    // past the run are overwritten by what follows).
     void copyLiterals(size_t n) {
         if (n > size_ - pos_) throw DwgError("2004 decompressor: literal run past the input");
-        if (n > max_ - out_.size()) throw DwgError("2004 decompressor: output overflow");
-        out_.insert(out_.end(), src_ + pos_, src_ + pos_ + n);
+        if (n > max_ - n_) throw DwgError("2004 decompressor: output overflow");
+        if (n <= 16 && size_ - pos_ >= 16 && max_ - n_ >= 16) {
+            std::memcpy(out_ + n_, src_ + pos_, 8);
+            std::memcpy(out_ + n_ + 8, src_ + pos_ + 8, 8);
+        } else {
+            std::memcpy(out_ + n_, src_ + pos_, n);
+        }
+        n_ += n;
         pos_ += n;
     }
 
     void copyBack(size_t count, size_t distance) {
-        if (distance > out_.size()) throw DwgError("2004 decompressor: back-reference before the start");
-        if (count > max_ - out_.size()) throw DwgError("2004 decompressor: output overflow");
-        size_t at = out_.size(), from = at - distance;
-        out_.resize(at + count);
-        uint8_t* d = out_.data();
-        if (distance >= count) {
-            std::memcpy(d + at, d + from, count);
+        if (distance > n_) throw DwgError("2004 decompressor: back-reference before the start");
+        if (count > max_ - n_) throw DwgError("2004 decompressor: output overflow");
+        uint8_t* d = out_ + n_;
+        const uint8_t* from = d - distance;
+        if (distance >= 8 && max_ - n_ >= count + 8) {
+            for (size_t i = 0; i < count; i += 8) std::memcpy(d + i, from + i, 8);
+        } else if (distance >= count) {
+            std::memcpy(d, from, count);
         } else {
-            for (size_t i = 0; i < count; ++i) d[at + i] = d[from + i];   // overlapping run repeats itself
+            for (size_t i = 0; i < count; ++i) d[i] = from[i];   // overlapping run repeats itself
         }
+        n_ += count;
     }
 
     const uint8_t* src_;
     size_t size_;
     size_t pos_ = 0;
+    uint8_t* out_;
     size_t max_;
-    std::vector<uint8_t> out_;
+    size_t n_ = 0;
 };
 
 }  // namespace
 
 std::vector<uint8_t> decompress2004(const uint8_t* src, size_t size, size_t expectedSize) {
-    return Lz77(src, size, expectedSize).run();
+    std::vector<uint8_t> out(expectedSize);
+    out.resize(decompress2004Into(src, size, out.data(), out.size()));
+    return out;
+}
+
+size_t decompress2004Into(const uint8_t* src, size_t size, uint8_t* out, size_t capacity) {
+    return Lz77(src, size, out, capacity).run();
 }
 
 }  // namespace dwg

@@ -10,4 +10,7 @@ namespace dwg {
 // back-reference before the start, or output beyond maxOutput.
 std::vector<uint8_t> decompress2004(const uint8_t* src, size_t size, size_t maxOutput);
 
+// The same into out[0, capacity); returns the number of bytes written.
+size_t decompress2004Into(const uint8_t* src, size_t size, uint8_t* out, size_t capacity);
+
 }  // namespace dwg

@@ -1,5 +1,7 @@
 #include "kit/dwg/Decompressor2007.h"
 
+#include <cstring>
+
 #include "kit/dwg/DwgError.h"
 
 namespace dwg {
@@ -44,14 +46,39 @@ const Piece kShuffle[33][6] = {
     {{16, 16}, {16, 0}},
 };
 
+// The shuffle flattened: order[n][k] is the source index of output byte k in a run of n.
+struct LiteralOrder {
+    uint8_t from[33][32] = {};
+    LiteralOrder() {
+        for (unsigned n = 1; n <= 32; ++n) {
+            unsigned k = 0;
+            flatten(n, 0, n, k);
+        }
+    }
+    void flatten(unsigned run, unsigned base, unsigned n, unsigned& k) {
+        if (n == 1) {
+            from[run][k++] = static_cast<uint8_t>(base);
+            return;
+        }
+        for (const Piece& p : kShuffle[n]) {
+            if (p.count == 0) break;
+            flatten(run, base + p.from, p.count, k);
+        }
+    }
+};
+
+const LiteralOrder& literalOrder() {
+    static const LiteralOrder order;
+    return order;
+}
+
 class Lz2007 {
 public:
-    Lz2007(const uint8_t* src, size_t size, size_t max) : src_(src), size_(size), max_(max) {
-        out_.reserve(max);
-    }
+    Lz2007(const uint8_t* src, size_t size, uint8_t* out, size_t max)
+        : src_(src), size_(size), out_(out), max_(max), order_(literalOrder()) {}
 
-    std::vector<uint8_t> run() {
-        if (size_ == 0) return {};
+    size_t run() {
+        if (size_ == 0) return 0;
         size_t length = 0;
         uint8_t op = next();
         if ((op & 0xF0) == 0x20) {
@@ -65,7 +92,7 @@ public:
             if (pos_ >= size_) break;
             length = copyMatches(op);
         }
-        return std::move(out_);
+        return n_;
     }
 
 private:
@@ -93,27 +120,16 @@ private:
 
     void copyLiterals(size_t n) {
         if (n > size_ - pos_) throw DwgError("2007 decompressor: literal run past the input");
-        if (n > max_ - out_.size()) throw DwgError("2007 decompressor: output overflow");
-        while (n >= 32) {
-            shuffled(32);
-            n -= 32;
-        }
-        if (n) shuffled(n);
-    }
-
-    void shuffled(size_t n) {
-        place(src_ + pos_, n);
-        pos_ += n;
-    }
-
-    void place(const uint8_t* s, size_t n) {
-        if (n == 1) {
-            out_.push_back(*s);
-            return;
-        }
-        for (const Piece& p : kShuffle[n]) {
-            if (p.count == 0) break;
-            place(s + p.from, p.count);
+        if (n > max_ - n_) throw DwgError("2007 decompressor: output overflow");
+        while (n > 0) {
+            const size_t run = n < 32 ? n : 32;
+            const uint8_t* from = order_.from[run];
+            const uint8_t* s = src_ + pos_;
+            uint8_t* d = out_ + n_;
+            for (size_t k = 0; k < run; ++k) d[k] = s[from[k]];
+            pos_ += run;
+            n_ += run;
+            n -= run;
         }
     }
 
@@ -161,10 +177,18 @@ private:
         size_t offset = 0, length = 0;
         instruction(op, offset, length);
         while (true) {
-            if (offset > out_.size()) throw DwgError("2007 decompressor: back-reference before the start");
-            if (length > max_ - out_.size()) throw DwgError("2007 decompressor: output overflow");
-            size_t from = out_.size() - offset;
-            for (size_t i = 0; i < length; ++i) out_.push_back(out_[from + i]);
+            if (offset > n_) throw DwgError("2007 decompressor: back-reference before the start");
+            if (length > max_ - n_) throw DwgError("2007 decompressor: output overflow");
+            // Whole words while the copy lies eight bytes or more back and the buffer has room for the last
+            // word's excess; nearer copies repeat themselves byte by byte, in order.
+            uint8_t* d = out_ + n_;
+            const uint8_t* from = d - offset;
+            if (offset >= 8 && max_ - n_ >= length + 8) {
+                for (size_t i = 0; i < length; i += 8) std::memcpy(d + i, from + i, 8);
+            } else {
+                for (size_t i = 0; i < length; ++i) d[i] = from[i];
+            }
+            n_ += length;
             length = op & 0x07;
             if (length != 0 || pos_ >= size_) break;
             op = next();
@@ -178,14 +202,22 @@ private:
     const uint8_t* src_;
     size_t size_;
     size_t pos_ = 0;
+    uint8_t* out_;
     size_t max_;
-    std::vector<uint8_t> out_;
+    size_t n_ = 0;
+    const LiteralOrder& order_;
 };
 
 }  // namespace
 
 std::vector<uint8_t> decompress2007(const uint8_t* src, size_t size, size_t maxOutput) {
-    return Lz2007(src, size, maxOutput).run();
+    std::vector<uint8_t> out(maxOutput);
+    out.resize(decompress2007Into(src, size, out.data(), out.size()));
+    return out;
+}
+
+size_t decompress2007Into(const uint8_t* src, size_t size, uint8_t* out, size_t capacity) {
+    return Lz2007(src, size, out, capacity).run();
 }
 
 }  // namespace dwg

@@ -176,7 +176,8 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db->reserveHandles(m_file.objectMap().size() + 16);
     m_db->setOriginalFileFormat("DWG");
     readHeader();
-    m_file.forEachObject([this](const ObjectRecord& o) { readObject(o); });
+    m_pending.reserve(m_file.objectMap().size());
+    m_file.forEachObject([this](ObjectRecord& o) { readObject(o); });
     resolve();
     return m_db;
 }
@@ -238,17 +239,23 @@ void DwgDatabaseBuilder::readHeader() {
     h.raw["$DWGCODEPAGE"] = {OdResBuf::makeString(3, OdString(h.dwgCodePage))};
 }
 
-void DwgDatabaseBuilder::readObject(const ObjectRecord& o) {
-    std::string name = m_file.typeName(o.type);
+void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
+    const std::string& name = m_file.typeName(o.type);
     OdDbObjectPtr obj;
     bool isEntity = o.isEntity;
+    Kind kind = Kind::Other;
     try {
         if (o.type == ObjectType::Block || o.type == ObjectType::EndBlk) {
             // Block begin and end markers are kept as plain objects of their block, as DXF keeps them.
             obj = odMake<OdDbUnknownObject>(o.type == ObjectType::Block ? "BLOCK" : "ENDBLK");
             isEntity = false;
-        } else if (o.isEntity) obj = makeEntity(o, name);
-        else obj = makeObject(o, name);
+        } else if (o.isEntity) {
+            obj = makeEntity(o, name);
+        } else {
+            obj = makeObject(o, name);
+            if (tableOfControl(o.type)) kind = Kind::Table;
+            else if (tableOfEntry(o.type)) kind = Kind::Record;
+        }
     } catch (const DwgError& e) {
         if (!o.crcOk) problem("object " + OdDbHandle(o.handle).asciiNarrow() + " (" + name + "): " + e.what());
         else info("object " + OdDbHandle(o.handle).asciiNarrow() + " (" + name + ") kept opaque: " + e.what());
@@ -273,12 +280,16 @@ void DwgDatabaseBuilder::readObject(const ObjectRecord& o) {
     Pending p;
     p.id = id;
     p.isEntity = isEntity;
+    p.kind = kind;
     p.entMode = o.entMode;
     if (isEntity && m_version >= Version::R2000) p.ltype = o.ltypeFlags;
     // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
-    if (isEntity && m_version <= Version::R2000) m_nextEntity[o.handle] = o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle);
+    if (isEntity && m_version <= Version::R2000) p.next = o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle);
     if (o.hasOwner && !(o.isEntity && o.entMode != 0)) p.owner = o.owner.absolute(o.handle);
-    p.eed = o.eed;
+    if (!o.eed.empty()) {
+        m_eed.push_back(std::move(o.eed));
+        p.eed = uint32_t(m_eed.size());
+    }
     OdDbObjectId xdict = ref(o.xdictionary, o.handle);
     if (!xdict.isNull()) obj->setExtensionDictionary(xdict);
     for (const auto& r : o.reactors) {
@@ -1208,14 +1219,14 @@ void DwgDatabaseBuilder::resolve() {
     resolveBookColors();
     m_db->ensureDefaults();
     // Entities that name no layer go to layer 0; linetypes by block and continuous by name.
-    OdDbObjectId zero = m_db->getLayerZeroId();
+    const OdDbObjectId zero = m_db->getLayerZeroId(), byBlock = m_db->getLinetypeByBlockId(),
+                       continuous = m_db->getLinetypeContinuousId();
     for (const auto& p : m_pending) {
         if (!p.isEntity) continue;
-        auto e = p.id.openAs<OdDbEntity>();
-        if (!e) continue;
+        auto* e = static_cast<OdDbEntity*>(p.id.stub()->object.get());
         if (!e->layerId().openObject()) e->setLayer(zero);
-        if (p.ltype == 1) e->setLinetype(m_db->getLinetypeByBlockId());
-        else if (p.ltype == 2) e->setLinetype(m_db->getLinetypeContinuousId());
+        if (p.ltype == 1) e->setLinetype(byBlock);
+        else if (p.ltype == 2) e->setLinetype(continuous);
     }
     resolveViewports();
     resolveMlineStyles();
@@ -1298,6 +1309,7 @@ void DwgDatabaseBuilder::resolveOwnership() {
     // Tables: the control objects, then every entry into the table of its kind.
     std::unordered_map<std::string, OdDbSymbolTablePtr> tables;
     for (const auto& p : m_pending) {
+        if (p.kind != Kind::Table) continue;
         auto t = p.id.openAs<OdDbSymbolTable>();
         if (t && !tables.count(t->tableName())) {
             tables[t->tableName()] = t;
@@ -1336,7 +1348,7 @@ void DwgDatabaseBuilder::resolveOwnership() {
         }
     }
     for (const auto& p : m_pending)
-        if (!listed.count(p.id.stub()) && p.id.openAs<OdDbSymbolTableRecord>()) records.push_back(p.id);
+        if (p.kind == Kind::Record && !listed.count(p.id.stub())) records.push_back(p.id);
     const HeaderVariables& hv = m_file.header();
     for (const auto& id : records) {
         auto rec = id.openAs<OdDbSymbolTableRecord>();
@@ -1363,35 +1375,53 @@ void DwgDatabaseBuilder::resolveOwnership() {
         if (obj && obj->ownerId().isNull()) obj->setOwnerId(m_db->getObjectId(OdDbHandle(p.owner)));
     }
 
-    // Entities: into their block, or under their polyline or block reference.
-    std::unordered_map<uint64_t, std::vector<OdDbObjectId>> byBlock;
+    // Entities: into their block, or under their polyline or block reference. Entities come in runs of one
+    // owner, whose kind is looked up once a run.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> byBlock;   // block handle -> entities (pending places)
     std::vector<uint64_t> blockOrder;
-    for (const auto& p : m_pending) {
+    enum { kNone, kBlock, kPolyline, kReference, kOtherOwner } ownerKind = kNone;
+    OdDbObjectId runOwner;
+    OdDbObjectPtr owner;
+    std::vector<uint32_t>* runList = nullptr;
+    for (uint32_t i = 0; i < m_pending.size(); ++i) {
+        const Pending& p = m_pending[i];
         if (!p.isEntity) continue;
-        auto ent = p.id.openAs<OdDbEntity>();
-        if (!ent) continue;
+        auto* ent = static_cast<OdDbEntity*>(p.id.stub()->object.get());
         OdDbObjectId ownerId;
         if (p.entMode == 2) ownerId = m_db->getModelSpaceId();
         else if (p.entMode == 1) ownerId = m_db->getPaperSpaceId();
         else ownerId = m_db->getObjectId(OdDbHandle(p.owner));
-        OdDbObjectPtr owner = ownerId.openObject();
+        if (ownerKind == kNone || ownerId != runOwner) {
+            runOwner = ownerId;
+            owner = ownerId.openObject();
+            runList = nullptr;
+            if (!owner) ownerKind = kOtherOwner;
+            else if (odCast<OdDbBlockTableRecord>(owner)) ownerKind = kBlock;
+            else if (odCast<OdDbPolylineBase>(owner)) ownerKind = kPolyline;
+            else if (odCast<OdDbBlockReference>(owner)) ownerKind = kReference;
+            else ownerKind = kOtherOwner;
+            if (ownerKind == kBlock) {
+                uint64_t key = ownerId.getHandle();
+                runList = &byBlock[key];
+                if (runList->empty()) blockOrder.push_back(key);
+            }
+        }
         if (!owner) {
             problem("entity " + p.id.getHandle().asciiNarrow() + " has no owner");
             continue;
         }
         ent->setOwnerId(ownerId);
-        if (odCast<OdDbBlockTableRecord>(owner)) {
-            uint64_t key = ownerId.getHandle();
-            auto& list = byBlock[key];
-            if (list.empty()) blockOrder.push_back(key);
-            list.push_back(p.id);
-        } else if (auto pl = odCast<OdDbPolylineBase>(owner)) {
-            if (odCast<OdDbSequenceEnd>(ent)) pl->seqendId = p.id;
-            else if (odCast<OdDbVertex>(ent)) pl->vertexIds.push_back(p.id);
+        if (ownerKind == kBlock) {
+            runList->push_back(i);
+        } else if (ownerKind == kPolyline) {
+            auto* pl = static_cast<OdDbPolylineBase*>(owner.get());
+            if (dynamic_cast<OdDbSequenceEnd*>(ent)) pl->seqendId = p.id;
+            else if (dynamic_cast<OdDbVertex*>(ent)) pl->vertexIds.push_back(p.id);
             else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a polyline");
-        } else if (auto ins = odCast<OdDbBlockReference>(owner)) {
-            if (odCast<OdDbSequenceEnd>(ent)) ins->seqendId = p.id;
-            else if (odCast<OdDbAttribute>(ent)) ins->attributeIds.push_back(p.id);
+        } else if (ownerKind == kReference) {
+            auto* ins = static_cast<OdDbBlockReference*>(owner.get());
+            if (dynamic_cast<OdDbSequenceEnd*>(ent)) ins->seqendId = p.id;
+            else if (dynamic_cast<OdDbAttribute*>(ent)) ins->attributeIds.push_back(p.id);
             else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a block reference");
         } else {
             info("entity " + p.id.getHandle().asciiNarrow() + " owned by a " + owner->dxfName());
@@ -1400,38 +1430,46 @@ void DwgDatabaseBuilder::resolveOwnership() {
     for (uint64_t key : blockOrder) {
         auto btr = m_db->getObjectId(OdDbHandle(key)).openAs<OdDbBlockTableRecord>();
         if (!btr) continue;
-        std::vector<OdDbObjectId>& found = byBlock[key];
+        const std::vector<uint32_t>& found = byBlock[key];
+        // The block's entities by handle (the file lists them mostly in handle order already), each taken
+        // at most once into the drawing order.
+        std::vector<std::pair<uint64_t, uint32_t>> byHandle;
+        byHandle.reserve(found.size());
+        for (uint32_t k = 0; k < found.size(); ++k) byHandle.emplace_back(m_pending[found[k]].id.getHandle(), k);
+        if (!std::is_sorted(byHandle.begin(), byHandle.end())) std::sort(byHandle.begin(), byHandle.end());
+        std::vector<bool> taken(found.size(), false);
+        auto take = [&](uint64_t h) -> long {
+            auto it = std::lower_bound(byHandle.begin(), byHandle.end(), std::make_pair(h, uint32_t(0)));
+            if (h == 0 || it == byHandle.end() || it->first != h || taken[it->second]) return -1;
+            taken[it->second] = true;
+            return long(it->second);
+        };
+        std::vector<OdDbObjectId> sorted;
+        sorted.reserve(found.size());
         auto order = m_blockOrder.find(key);
         if (order != m_blockOrder.end()) {
             // 2004+ block headers list their entities in drawing order.
-            std::unordered_set<OdDbStub*> member;
-            for (const auto& id : found) member.insert(id.stub());
-            std::vector<OdDbObjectId> sorted;
             for (uint64_t h : order->second) {
-                OdDbObjectId id = m_db->getObjectId(OdDbHandle(h));
-                if (member.erase(id.stub())) sorted.push_back(id);
+                long k = take(h);
+                if (k >= 0) sorted.push_back(m_pending[found[size_t(k)]].id);
             }
-            for (const auto& id : found)
-                if (member.count(id.stub())) sorted.push_back(id);
-            found.swap(sorted);
         } else if (auto first = m_firstEntity.find(key); first != m_firstEntity.end()) {
             // R13-R2000: follow the chain from the block's first entity.
-            std::unordered_set<OdDbStub*> member;
-            for (const auto& id : found) member.insert(id.stub());
-            std::vector<OdDbObjectId> sorted;
             uint64_t h = first->second;
             for (size_t steps = 0; h && steps <= found.size(); ++steps) {
-                OdDbObjectId id = m_db->getObjectId(OdDbHandle(h));
-                if (!member.erase(id.stub())) break;
-                sorted.push_back(id);
-                auto next = m_nextEntity.find(h);
-                h = next == m_nextEntity.end() ? 0 : next->second;
+                long k = take(h);
+                if (k < 0) break;
+                sorted.push_back(m_pending[found[size_t(k)]].id);
+                h = m_pending[found[size_t(k)]].next;
             }
-            for (const auto& id : found)
-                if (member.count(id.stub())) sorted.push_back(id);
-            found.swap(sorted);
+        } else {
+            for (uint32_t k : found) sorted.push_back(m_pending[k].id);
+            btr->entityIds = std::move(sorted);
+            continue;
         }
-        btr->entityIds = std::move(found);
+        for (uint32_t k = 0; k < found.size(); ++k)
+            if (!taken[k]) sorted.push_back(m_pending[found[k]].id);
+        btr->entityIds = std::move(sorted);
     }
 }
 
@@ -1458,11 +1496,11 @@ void DwgDatabaseBuilder::resolveLayouts() {
 
 void DwgDatabaseBuilder::resolveExtendedData() {
     for (const auto& p : m_pending) {
-        if (p.eed.empty()) continue;
+        if (!p.eed) continue;
         auto obj = p.id.openObject();
         if (!obj) continue;
         OdResBufArray& items = obj->xDataForWrite().items();
-        for (const auto& block : p.eed) {
+        for (const auto& block : m_eed[p.eed - 1]) {
             auto app = m_db->getObjectId(OdDbHandle(block.app.value)).openAs<OdDbRegAppTableRecord>();
             if (!app) {
                 info("extended data of " + p.id.getHandle().asciiNarrow() + " names no application");

@@ -17,17 +17,21 @@ public:
     OdDbDatabasePtr build();
 
 private:
+    enum class Kind : uint8_t { Other, Table, Record };
     struct Pending {             // what the resolution pass needs of each object
         OdDbObjectId id;
         uint64_t owner = 0;      // absolute owner handle, 0 when the entity mode names the space
+        uint64_t next = 0;       // R13-R2000 entities: the next entity of the block's chain
+        uint32_t eed = 0;        // 1 + its index in m_eed; 0 without extended data
         uint8_t entMode = 0;
         uint8_t ltype = 0;       // 2000+ entity linetype flags: 1 by block, 2 continuous
-        bool isEntity = false;
-        std::vector<dwg::ExtendedData> eed;
+        bool isEntity = false;   // an OdDbEntity
+        Kind kind = Kind::Other;
     };
 
     void readHeader();
-    void readObject(const dwg::ObjectRecord& o);
+    // Takes the extended data out of the record.
+    void readObject(dwg::ObjectRecord& o);
     OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeHatch(const dwg::ObjectRecord& o);
@@ -58,9 +62,9 @@ private:
     int m_codePage = 1252;        // Windows code page of pre-2007 text
     OdDbDatabasePtr m_db;
     std::vector<Pending> m_pending;
+    std::vector<std::vector<dwg::ExtendedData>> m_eed;
     std::unordered_map<uint64_t, std::vector<uint64_t>> m_blockOrder;   // block handle -> owned entities (2004+)
     std::unordered_map<uint64_t, uint64_t> m_firstEntity;               // R13-R2000: block -> first entity
-    std::unordered_map<uint64_t, uint64_t> m_nextEntity;                // R13-R2000: entity -> next entity
     std::map<std::string, std::vector<uint64_t>> m_controlEntries;     // table name -> entries in order
     std::unordered_map<uint64_t, dwg::Color> m_bookColors;             // DBCOLOR handle -> its colour
     std::vector<std::pair<uint64_t, uint64_t>> m_bookColorUsers;        // entity handle -> DBCOLOR handle

@@ -1,5 +1,6 @@
 #include "kit/dwg/DwgFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,7 +27,17 @@ uint32_t le32(const uint8_t* p) {
 DwgFile DwgFile::fromBuffer(const uint8_t* data, size_t size, ReadMode mode, ProblemSink sink,
                             Unlocker unlock) {
     DwgFile f;
-    f.file_.assign(data, data + size);
+    f.copy_.assign(data, data + size);
+    f.file_ = f.copy_.data();
+    f.fileSize_ = f.copy_.size();
+    f.load(mode, std::move(sink), unlock);
+    return f;
+}
+
+DwgFile DwgFile::inPlace(const uint8_t* data, size_t size, ReadMode mode, ProblemSink sink, Unlocker unlock) {
+    DwgFile f;
+    f.file_ = data;
+    f.fileSize_ = size;
     f.load(mode, std::move(sink), unlock);
     return f;
 }
@@ -35,20 +46,29 @@ DwgFile DwgFile::fromFile(const std::string& path, ReadMode mode, ProblemSink si
     std::ifstream in(path, std::ios::binary);
     if (!in) throw DwgError("cannot open " + path);
     DwgFile f;
-    f.file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f.copy_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f.file_ = f.copy_.data();
+    f.fileSize_ = f.copy_.size();
     f.load(mode, std::move(sink), unlock);
     return f;
 }
 
 void DwgFile::load(ReadMode mode, ProblemSink sink, const Unlocker& unlock) {
     problems_ = std::make_unique<ProblemReporter>(mode, std::move(sink));
-    if (file_.size() < 6) throw DwgError("not a DWG file: too short");
+    if (fileSize_ < 6) throw DwgError("not a DWG file: too short");
     Version v;
-    if (!versionFromId(reinterpret_cast<const char*>(file_.data()), v))
-        throw DwgError("not a supported DWG file: " + std::string(file_.begin(), file_.begin() + 6));
-    if (v <= Version::R2000) sections_ = readLayoutR15(file_.data(), file_.size(), *problems_);
-    else if (v == Version::R2007) sections_ = readLayout2007(file_.data(), file_.size(), *problems_, unlock);
-    else sections_ = readLayout2004(file_.data(), file_.size(), *problems_, unlock);
+    if (!versionFromId(reinterpret_cast<const char*>(file_), v))
+        throw DwgError("not a supported DWG file: " + std::string(file_, file_ + 6));
+    if (v <= Version::R2000) sections_ = readLayoutR15(file_, fileSize_, *problems_);
+    else if (v == Version::R2007) sections_ = readLayout2007(file_, fileSize_, *problems_, unlock);
+    else sections_ = readLayout2004(file_, fileSize_, *problems_, unlock);
+    if (v <= Version::R2000) {
+        objects_ = file_;
+        objectsSize_ = fileSize_;
+    } else if (const std::vector<uint8_t>* d = sections_.find("AcDb:AcDbObjects")) {
+        objects_ = d->data();
+        objectsSize_ = d->size();
+    }
 
     auto guarded = [&](const char* where, void (DwgFile::*step)()) {
         try {
@@ -61,16 +81,41 @@ void DwgFile::load(ReadMode mode, ProblemSink sink, const Unlocker& unlock) {
     guarded("header variables", &DwgFile::readHeader);
     guarded("classes", &DwgFile::readClasses);
     guarded("object map", &DwgFile::readObjectMap);
+    indexTypes();
+}
+
+// Looked up for every object: the class of each type code, its entity flag and every type's name.
+void DwgFile::indexTypes() {
+    size_t top = 0;
+    for (const auto& c : classes_)
+        if (c.number >= 500) top = std::max<size_t>(top, size_t(c.number) - 500 + 1);
+    top = std::max(top, classes_.size());
+    classByType_.assign(top, -1);
+    for (size_t i = 0; i < classes_.size(); ++i)
+        if (classes_[i].number >= 500 && classByType_[size_t(classes_[i].number) - 500] < 0)
+            classByType_[size_t(classes_[i].number) - 500] = int32_t(i);
+    // A type no class claims by number is the class at its place in the list.
+    for (size_t i = 0; i < classes_.size(); ++i)
+        if (classByType_[i] < 0) classByType_[i] = int32_t(i);
+    classIsEntity_.assign(top, 0);
+    typeNames_.assign(500 + top, std::string());
+    for (uint16_t t = 1; t < 500; ++t)
+        if (const char* n = fixedTypeName(t)) typeNames_[t] = n;
+    for (size_t i = 0; i < top; ++i) {
+        if (classByType_[i] < 0) continue;
+        const ClassDef& c = classes_[size_t(classByType_[i])];
+        classIsEntity_[i] = c.isEntity() ? 1 : 0;
+        typeNames_[500 + i] = c.dxfName.utf8();
+    }
 }
 
 bool DwgFile::sectionBytes(const std::string& name, const uint8_t*& p, size_t& n) const {
     if (version() <= Version::R2000) {
         for (const auto& s : sections_.list)
             if (s.name == name) {
-                if (s.address < 0 || uint64_t(s.address) > file_.size() ||
-                    s.size > file_.size() - uint64_t(s.address))
+                if (s.address < 0 || uint64_t(s.address) > fileSize_ || s.size > fileSize_ - uint64_t(s.address))
                     throw DwgError(name + ": locator outside the file");
-                p = file_.data() + s.address;
+                p = file_ + s.address;
                 n = static_cast<size_t>(s.size);
                 return true;
             }
@@ -81,13 +126,6 @@ bool DwgFile::sectionBytes(const std::string& name, const uint8_t*& p, size_t& n
     p = d->data();
     n = d->size();
     return true;
-}
-
-const std::vector<uint8_t>& DwgFile::objectsData() const {
-    if (version() <= Version::R2000) return file_;
-    static const std::vector<uint8_t> empty;
-    const std::vector<uint8_t>* d = sections_.find("AcDb:AcDbObjects");
-    return d ? *d : empty;
 }
 
 void DwgFile::readHeader() {
@@ -189,6 +227,7 @@ void DwgFile::readObjectMap() {
     const uint8_t* p;
     size_t n;
     if (!sectionBytes("AcDb:Handles", p, n)) throw DwgError("no object map section");
+    map_.reserve(n / 3);   // entries take two to four bytes
     size_t pos = 0;
     for (int part = 0;; ++part) {
         if (n - pos < 2) {
@@ -204,48 +243,53 @@ void DwgFile::readObjectMap() {
         uint16_t stored = static_cast<uint16_t>((p[pos + partSize] << 8) | p[pos + partSize + 1]);
         if (crc16(p + pos, partSize, 0xC0C1) != stored)
             problems_->report(ProblemKind::BadCrc, "object map", "part " + std::to_string(part) + " CRC mismatch");
-        BitReader r(p + pos + 2, partSize - 2, version());
+        // Pairs of modular chars (handle and offset deltas), byte-aligned: read from the bytes themselves.
+        const uint8_t* q = p + pos + 2;
+        const uint8_t* const end = p + pos + partSize;
+        auto byte = [&]() -> uint8_t {
+            if (q == end) throw DwgError("object map: an entry runs past its part");
+            return *q++;
+        };
         uint64_t handle = 0;
         int64_t loc = 0;
-        while (r.bitsLeft() >= 16) {
-            handle += r.UMC();
-            loc += r.MC();
+        while (end - q >= 2) {
+            uint64_t dh = 0;
+            for (unsigned shift = 0;; shift += 7) {
+                if (shift >= 64) throw DwgError("object map: modular char longer than 10 bytes");
+                uint8_t b = byte();
+                dh |= uint64_t(b & 0x7F) << shift;
+                if (!(b & 0x80)) break;
+            }
+            uint64_t dl = 0;
+            for (unsigned shift = 0;; shift += 7) {
+                if (shift >= 63) throw DwgError("object map: modular char longer than 9 bytes");
+                uint8_t b = byte();
+                if (!(b & 0x80)) {
+                    dl |= uint64_t(b & 0x3F) << shift;
+                    loc += (b & 0x40) ? -static_cast<int64_t>(dl) : static_cast<int64_t>(dl);
+                    break;
+                }
+                dl |= uint64_t(b & 0x7F) << shift;
+            }
+            handle += dh;
             map_.push_back(ObjectMapEntry{handle, loc});
         }
         pos += partSize + 2;
     }
 }
 
-const ClassDef* DwgFile::classForType(uint16_t type) const {
-    if (type < 500) return nullptr;
-    for (const auto& c : classes_)
-        if (c.number == type) return &c;
-    size_t i = type - 500;
-    return i < classes_.size() ? &classes_[i] : nullptr;
-}
-
-std::string DwgFile::typeName(uint16_t type) const {
-    if (const char* n = fixedTypeName(type)) return n;
-    if (const ClassDef* c = classForType(type)) return c->dxfName.utf8();
-    return std::string();
-}
-
 ObjectRecord DwgFile::object(size_t index) const {
     if (index >= map_.size()) throw DwgError("object index out of range");
     const auto& e = map_[index];
-    const std::vector<uint8_t>& buf = objectsData();
-    if (e.offset < 0 || uint64_t(e.offset) >= buf.size())
+    if (e.offset < 0 || uint64_t(e.offset) >= objectsSize_)
         throw DwgError("object 0x" + std::to_string(e.handle) + ": offset outside the objects data");
-    ObjectRecord o = parseObject(buf.data(), buf.size(), static_cast<size_t>(e.offset), version(), codePage(),
-                                 [this](uint16_t t) {
-                                     const ClassDef* c = classForType(t);
-                                     return c && c->isEntity();
-                                 });
+    ObjectRecord o = parseObject(objects_, objectsSize_, static_cast<size_t>(e.offset), version(), codePage(),
+                                 classIsEntity_);
     o.mapHandle = e.handle;
     return o;
 }
 
-void DwgFile::forEachObject(const std::function<void(const ObjectRecord&)>& visit) const {
+void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) const {
     for (size_t i = 0; i < map_.size(); ++i) {
         ObjectRecord o;
         try {

@@ -22,6 +22,9 @@ public:
     // Password-protected drawings are decrypted through unlock (without it they throw DwgError).
     static DwgFile fromBuffer(const uint8_t* data, size_t size, ReadMode mode = ReadMode::Strict,
                               ProblemSink sink = {}, Unlocker unlock = {});
+    // Reads the bytes where they lie, without a copy; they must outlive the DwgFile.
+    static DwgFile inPlace(const uint8_t* data, size_t size, ReadMode mode = ReadMode::Strict,
+                           ProblemSink sink = {}, Unlocker unlock = {});
     static DwgFile fromFile(const std::string& path, ReadMode mode = ReadMode::Strict,
                             ProblemSink sink = {}, Unlocker unlock = {});
 
@@ -33,19 +36,26 @@ public:
     const SecondHeader& secondHeader() const { return sections_.secondHeader; }   // R13-R15
     const HeaderVariables& header() const { return header_; }
     const std::vector<ClassDef>& classes() const { return classes_; }
-    const ClassDef* classForType(uint16_t type) const;
+    const ClassDef* classForType(uint16_t type) const {
+        size_t i = size_t(type) - 500;
+        return type >= 500 && i < classByType_.size() && classByType_[i] >= 0 ? &classes_[size_t(classByType_[i])] : nullptr;
+    }
     // DXF name of a type code: fixed names, else the class's DXF name, else "" (unknown class).
-    std::string typeName(uint16_t type) const;
+    const std::string& typeName(uint16_t type) const {
+        return type < typeNames_.size() ? typeNames_[type] : typeNames_[0];
+    }
     const std::vector<ObjectMapEntry>& objectMap() const { return map_; }
     size_t problemCount() const { return problems_ ? problems_->count() : 0; }
 
     // Parses the object of map entry i. Throws DwgError when it cannot be parsed.
     ObjectRecord object(size_t index) const;
-    // Visits every object of the map; unreadable ones are reported (recover) or thrown (strict).
-    void forEachObject(const std::function<void(const ObjectRecord&)>& visit) const;
+    // Visits every object of the map; unreadable ones are reported (recover) or thrown (strict). The
+    // visitor may take what it keeps (the extended data) out of the record.
+    void forEachObject(const std::function<void(ObjectRecord&)>& visit) const;
 
     // The objects buffer: the file (R13-R15) or the AcDb:AcDbObjects section (2004+).
-    const std::vector<uint8_t>& objectsData() const;
+    const uint8_t* objectsData() const { return objects_; }
+    size_t objectsSize() const { return objectsSize_; }
 
 private:
     DwgFile() = default;
@@ -53,13 +63,21 @@ private:
     void readHeader();
     void readClasses();
     void readObjectMap();
+    void indexTypes();
     // A section's content between its start sentinel and CRC (R13-R15 from the file, else by name).
     bool sectionBytes(const std::string& name, const uint8_t*& p, size_t& n) const;
 
-    std::vector<uint8_t> file_;
+    std::vector<uint8_t> copy_;      // the bytes, when read from a copy
+    const uint8_t* file_ = nullptr;
+    size_t fileSize_ = 0;
+    const uint8_t* objects_ = nullptr;
+    size_t objectsSize_ = 0;
     SectionSet sections_;
     HeaderVariables header_;
     std::vector<ClassDef> classes_;
+    std::vector<int32_t> classByType_;       // type - 500 -> index in classes_, or -1
+    std::vector<std::string> typeNames_;     // by type code; [0] is empty
+    std::vector<uint8_t> classIsEntity_;     // type - 500 -> 1 for entity classes
     std::vector<ObjectMapEntry> map_;
     std::unique_ptr<ProblemReporter> problems_;
 };

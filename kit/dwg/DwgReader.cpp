@@ -14,7 +14,7 @@ OdDbDatabasePtr odReadDwg(const uint8_t* data, size_t size, const OdDbReadOption
         };
     }
     try {
-        dwg::DwgFile file = dwg::DwgFile::fromBuffer(data, size, mode, sink, odDwgPasswordUnlocker(options));
+        dwg::DwgFile file = dwg::DwgFile::inPlace(data, size, mode, sink, odDwgPasswordUnlocker(options));
         DwgDatabaseBuilder builder(file, options);
         return builder.build();
     } catch (const dwg::DwgError& e) {

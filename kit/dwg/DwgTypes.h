@@ -49,7 +49,6 @@ struct Color {
     bool hasRgb = false;
     bool hasTransparency = false;
     bool hasBookHandle = false;   // a DBCOLOR handle follows in the handle stream (ENC)
-    DwgText name, book;
 };
 
 struct ClassDef {

@@ -167,6 +167,7 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
     auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
         const SectionInfo& info = desc.info;
         std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
+        size_t untouched = 0;   // buf[untouched, end) is still all zero
         std::vector<uint8_t> plain;
         for (const PageRef& ref : desc.pages) {
             const std::string where = info.name + " page " + std::to_string(ref.number);
@@ -200,10 +201,32 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
                 if (ref.start > buf.size()) throw DwgError("page start beyond the section size");
                 size_t room = buf.size() - static_cast<size_t>(ref.start);
                 if (info.compressed) {
-                    std::vector<uint8_t> out = decompress2004(data, comp, desc.maxPage ? desc.maxPage : room);
-                    std::memcpy(buf.data() + ref.start, out.data(), std::min(room, out.size()));
+                    // A page goes straight into the section when it fits and lands on bytes no page wrote
+                    // yet: the decompressor's word copies may run up to 16 bytes past its output, and those
+                    // (or all of a damaged page) are zeroed again. Any other page goes through a page-sized
+                    // buffer, the excess past the section's end dropped.
+                    const size_t pageMax = desc.maxPage ? desc.maxPage : room;
+                    const size_t at = static_cast<size_t>(ref.start);
+                    if (pageMax <= room && at >= untouched) {
+                        size_t n = 0;
+                        try {
+                            n = decompress2004Into(data, comp, buf.data() + at, pageMax);
+                        } catch (const DwgError&) {
+                            std::memset(buf.data() + at, 0, pageMax);
+                            throw;
+                        }
+                        std::memset(buf.data() + at + n, 0, std::min<size_t>(16, pageMax - n));
+                        untouched = at + n;
+                    } else {
+                        std::vector<uint8_t> out = decompress2004(data, comp, pageMax);
+                        const size_t n = std::min(room, out.size());
+                        std::memcpy(buf.data() + at, out.data(), n);
+                        untouched = std::max(untouched, at + n);
+                    }
                 } else {
-                    std::memcpy(buf.data() + ref.start, data, std::min<size_t>(room, comp));
+                    const size_t n = std::min<size_t>(room, comp);
+                    std::memcpy(buf.data() + ref.start, data, n);
+                    untouched = std::max(untouched, static_cast<size_t>(ref.start) + n);
                 }
             } catch (const DwgError& e) {
                 problems.report(ProblemKind::BadStructure, where, e.what());

@@ -29,10 +29,19 @@ uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
+// A page's data: stored when it did not shrink, else compressed; short output is padded with zeros.
+void expandInto(const uint8_t* data, size_t compSize, uint8_t* out, size_t uncompSize) {
+    if (compSize >= uncompSize) {
+        std::memcpy(out, data, uncompSize);
+        return;
+    }
+    size_t n = decompress2007Into(data, compSize, out, uncompSize);
+    std::memset(out + n, 0, uncompSize - n);
+}
+
 std::vector<uint8_t> expand(const uint8_t* data, size_t compSize, size_t uncompSize) {
-    if (compSize >= uncompSize) return std::vector<uint8_t>(data, data + uncompSize);
-    std::vector<uint8_t> out = decompress2007(data, compSize, uncompSize);
-    out.resize(uncompSize, 0);
+    std::vector<uint8_t> out(uncompSize);
+    expandInto(data, compSize, out.data(), uncompSize);
     return out;
 }
 
@@ -155,6 +164,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
     auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
         const SectionInfo& info = desc.info;
         std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
+        size_t untouched = 0;   // buf[untouched, end) is still all zero
         size_t q = desc.pageList;
         for (uint64_t k = 0; k < desc.numPages; ++k, q += 56) {
             uint64_t dataOffset = le64(&sm[q]);
@@ -184,10 +194,26 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
                 }
                 if (data.size() < comp) throw DwgError("coded data too short");
                 if (decrypt) (*decrypt)(data.data(), static_cast<size_t>(comp));
-                std::vector<uint8_t> out = expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
                 if (dataOffset > buf.size()) throw DwgError("page offset beyond the section size");
                 size_t room = buf.size() - static_cast<size_t>(dataOffset);
-                std::memcpy(buf.data() + static_cast<size_t>(dataOffset), out.data(), std::min(room, out.size()));
+                // A page goes straight into the section when it fits and lands on bytes no page wrote yet (a
+                // damaged page then leaves them as they were: zero); any other through a copy, the excess
+                // past the section's end dropped.
+                const size_t at = static_cast<size_t>(dataOffset);
+                if (uncomp <= room && at >= untouched) {
+                    try {
+                        expandInto(data.data(), static_cast<size_t>(comp), buf.data() + at, static_cast<size_t>(uncomp));
+                    } catch (const DwgError&) {
+                        std::memset(buf.data() + at, 0, static_cast<size_t>(uncomp));
+                        throw;
+                    }
+                    untouched = at + static_cast<size_t>(uncomp);
+                } else {
+                    std::vector<uint8_t> out = expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
+                    const size_t n = std::min(room, out.size());
+                    std::memcpy(buf.data() + at, out.data(), n);
+                    untouched = std::max(untouched, at + n);
+                }
             } catch (const DwgError& e) {
                 problems.report(ProblemKind::BadStructure, where, e.what());
             }

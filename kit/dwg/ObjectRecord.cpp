@@ -18,11 +18,11 @@ bool isFixedEntityType(uint16_t t) {
 }
 
 void ObjectRecord::openStreams(Version v, uint16_t codePage, Streams& s) const {
-    s.data = BitReader(body, size, v);
+    s.data = BitReader(body, size, v, readable);
     s.data.setCodePage(codePage);
     s.data.limitTo(dataEndBit);
     s.data.seekBit(dataStartBit);
-    s.strings = BitReader(body, size, v);
+    s.strings = BitReader(body, size, v, readable);
     s.strings.setCodePage(codePage);
     if (stringEndBit > stringStartBit) {
         s.strings.limitTo(stringEndBit);
@@ -32,13 +32,13 @@ void ObjectRecord::openStreams(Version v, uint16_t codePage, Streams& s) const {
         s.strings.limitTo(0);
         s.data.setStringStream(&s.strings);
     }
-    s.handles = BitReader(body, size, v);
+    s.handles = BitReader(body, size, v, readable);
     s.handles.limitTo(handleEndBit);
     s.handles.seekBit(specificHandlesBit ? specificHandlesBit : handleStartBit);
 }
 
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
-                         uint16_t codePage, const std::function<bool(uint16_t)>& isEntityClass) {
+                         uint16_t codePage, const std::vector<uint8_t>& classIsEntity) {
     ObjectRecord o;
     o.offset = offset;
     if (offset >= bufSize) throw DwgError("object offset outside the objects data");
@@ -50,13 +50,14 @@ ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Vers
     if (o.size == 0 || o.size > bufSize - offset - msBytes)
         throw DwgError("object size " + std::to_string(o.size) + " runs past the data");
     o.body = buf + offset + msBytes;
+    o.readable = bufSize - offset - msBytes;
     if (bufSize - offset - msBytes - o.size >= 2) {
         const uint8_t* c = o.body + o.size;
         uint16_t stored = static_cast<uint16_t>(c[0] | (c[1] << 8));
         o.crcOk = crc16(buf + offset, msBytes + o.size, 0xC0C1) == stored;
     }
 
-    BitReader r(o.body, o.size, v);
+    BitReader r(o.body, o.size, v, o.readable);
     r.setCodePage(codePage);
     size_t endBit = size_t(o.size) * 8;
     if (v >= Version::R2010) {
@@ -66,7 +67,7 @@ ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Vers
     o.type = r.OT();
     if (v >= Version::R2000 && v < Version::R2010) o.dataEndBit = r.RL();
     o.isEntity = o.type >= 500 && o.type != ObjectType::ProxyEntity && o.type != ObjectType::ProxyObject
-                     ? isEntityClass(o.type)
+                     ? size_t(o.type) - 500 < classIsEntity.size() && classIsEntity[size_t(o.type) - 500]
                      : isFixedEntityType(o.type);
     o.handle = r.H().value;
 
@@ -101,7 +102,7 @@ ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Vers
     if (v >= Version::R2007) {
         if (o.dataEndBit == 0) throw DwgError("empty data stream");
         size_t flagBit = o.dataEndBit - 1;
-        BitReader s(o.body, o.size, v);
+        BitReader s(o.body, o.size, v, o.readable);
         s.seekBit(flagBit);
         if (s.B()) {
             if (flagBit < 16) throw DwgError("string stream size outside the object");
@@ -158,7 +159,7 @@ ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Vers
     o.dataStartBit = r.bitPos();
 
     // Common handle references.
-    BitReader h(o.body, o.size, v);
+    BitReader h(o.body, o.size, v, o.readable);
     h.seekBit(o.handleStartBit);
     if (o.numReactors > h.bitsLeft() / 8) throw DwgError("reactor count exceeds the handle stream");
     o.hasOwner = !o.isEntity || o.entMode == 0;

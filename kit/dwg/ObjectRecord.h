@@ -2,7 +2,6 @@
 // One object of the objects section: its common header, stream split and raw references.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "kit/dwg/BitReader.h"
@@ -44,6 +43,7 @@ struct ObjectRecord {
 
     // Bit ranges relative to 'body' (the bytes right after the MS size).
     const uint8_t* body = nullptr;
+    size_t readable = 0;          // bytes of the buffer from 'body' on (the body, its CRC and what follows)
     size_t dataStartBit = 0;      // first bit after the common header
     size_t dataEndBit = 0;        // end of the data stream (string stream start if present)
     size_t stringStartBit = 0, stringEndBit = 0;   // 2007+ string stream, empty if none
@@ -84,9 +84,9 @@ struct ObjectRecord {
     void openStreams(Version v, uint16_t codePage, Streams& s) const;
 };
 
-// Parses the object whose MS size starts at buf[offset]. isEntityClass tells whether a class
-// type (>= 500) is an entity. Throws DwgError on damage; a CRC mismatch only clears crcOk.
+// Parses the object whose MS size starts at buf[offset]. classIsEntity[type - 500] is non-zero for
+// the class types that are entities. Throws DwgError on damage; a CRC mismatch only clears crcOk.
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
-                         uint16_t codePage, const std::function<bool(uint16_t)>& isEntityClass);
+                         uint16_t codePage, const std::vector<uint8_t>& classIsEntity);
 
 }  // namespace dwg

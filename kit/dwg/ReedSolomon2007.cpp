@@ -1,6 +1,7 @@
 #include "kit/dwg/ReedSolomon2007.h"
 
 #include <array>
+#include <vector>
 
 #include "kit/dwg/DwgError.h"
 
@@ -33,6 +34,24 @@ const Field& field(unsigned poly) {
     return poly == kRsSystemPoly ? system : data;
 }
 
+// A word is valid when its polynomial is a multiple of g(x) = (x - alpha^1) ... (x - alpha^4) of the data
+// code. The remainder fits 32 bits (coefficient i in byte i), and each byte shifted in costs one lookup:
+// reduce[t] adds t * (g(x) - x^4), which stands for the coefficient t that reached x^4.
+struct DataRemainder {
+    std::array<uint32_t, 256> reduce{};
+    explicit DataRemainder(const Field& f) {
+        auto mul = [&](uint8_t a, uint8_t b) -> uint8_t { return a && b ? f.exp[size_t(f.log[a] + f.log[b])] : 0; };
+        uint8_t g[5] = {1, 0, 0, 0, 0};   // g[i]: coefficient of x^i
+        for (size_t r = 1; r <= 4; ++r) {
+            for (size_t i = r; i > 0; --i) g[i] = static_cast<uint8_t>(g[i - 1] ^ mul(g[i], f.exp[r]));
+            g[0] = mul(g[0], f.exp[r]);
+        }
+        for (unsigned t = 0; t < 256; ++t)
+            for (size_t i = 0; i < 4; ++i) reduce[t] |= uint32_t(mul(static_cast<uint8_t>(t), g[i])) << (8 * i);
+    }
+    uint32_t step(uint32_t r, uint8_t c) const { return ((r << 8) | c) ^ reduce[r >> 24]; }
+};
+
 // c(x) = parity[0] + ... + parity[p-1] x^(p-1) + data[0] x^p + ...; zero at alpha^1 .. alpha^p.
 bool wordIsValid(const uint8_t* word, size_t k, const Field& f) {
     const size_t parity = 255 - k;
@@ -57,10 +76,30 @@ bool wordIsValid(const uint8_t* word, size_t k, const Field& f) {
     return true;
 }
 
+const DataRemainder& dataRemainder() {
+    static const DataRemainder r(field(kRsDataPoly));
+    return r;
+}
+
 }  // namespace
 
 size_t reedSolomonBadWords(const uint8_t* src, size_t size, size_t blockCount, size_t k, unsigned poly) {
     if (k == 0 || k >= 255 || size / 255 < blockCount) return 0;
+    if (poly == kRsDataPoly && k == 251) {
+        // All words at once, a row of interleaved bytes at a time, from the highest coefficient (the last
+        // data byte) down to the first parity byte.
+        const DataRemainder& rem = dataRemainder();
+        std::vector<uint32_t> r(blockCount, 0);
+        auto row = [&](size_t j) {
+            const uint8_t* p = src + j * blockCount;
+            for (size_t b = 0; b < blockCount; ++b) r[b] = rem.step(r[b], p[b]);
+        };
+        for (size_t j = k; j-- > 0;) row(j);
+        for (size_t j = 255; j-- > k;) row(j);
+        size_t bad = 0;
+        for (uint32_t v : r) bad += v != 0;
+        return bad;
+    }
     const Field& f = field(poly);
     size_t bad = 0;
     uint8_t word[255];
@@ -78,8 +117,10 @@ std::vector<uint8_t> reedSolomonData(const uint8_t* src, size_t size, size_t blo
     std::vector<uint8_t> out(blockCount * k);
     if (interleaved) {
         if (size / 255 < blockCount) throw DwgError("Reed-Solomon: page shorter than its code words");
-        for (size_t b = 0; b < blockCount; ++b)
-            for (size_t j = 0; j < k; ++j) out[b * k + j] = src[j * blockCount + b];
+        for (size_t j = 0; j < k; ++j) {   // rows in order: the reads run through the source
+            const uint8_t* row = src + j * blockCount;
+            for (size_t b = 0; b < blockCount; ++b) out[b * k + j] = row[b];
+        }
     } else {
         if (size < blockCount * k) throw DwgError("Reed-Solomon: page shorter than its data blocks");
         for (size_t i = 0; i < out.size(); ++i) out[i] = src[i];

@@ -348,6 +348,34 @@ TEST_F(MarkerView, LinesBelowTheTextBoxAreNotDrawn)
     EXPECT_EQ(canvas.CountInk(0, 0, 100, 480), 0);
 }
 
+TEST_F(MarkerView, AHugeTextIsBrokenIntoABoundedNumberOfLines)
+{
+    DibCanvas canvas(640, 480);
+    SetBox(100, 100, 140, 400);
+    m_marker.m_dTextHeight = WorldLength(m_marker, 15);
+    // Tens of thousands of line breaks, then one long piece in a narrow box: each would give more lines than any
+    // callout shows, and breaking them line by line over the whole rest cost minutes.
+    CString breaks;
+    for (int i = 0; i < 20000; ++i)
+        breaks += "x\n";
+    m_marker.m_strContent = breaks;
+    m_marker.Draw(canvas.DC(), TRUE);
+    ASSERT_EQ(m_marker.m_arrLines.size(), 4096u);
+    EXPECT_STREQ(m_marker.m_arrLines[4095], "x");
+
+    CString words;
+    for (int i = 0; i < 8000; ++i)
+        words += "word ";
+    m_marker.m_strContent = words;
+    m_marker.Draw(canvas.DC(), TRUE);
+    const auto& lines = m_marker.m_arrLines;
+    ASSERT_EQ(lines.size(), 4096u);
+    // The lines are the text from its start, each narrower than the box.
+    const CString shown = Joined(lines, 0, lines.size());
+    EXPECT_STREQ(shown, words.Left(shown.GetLength()));
+    EXPECT_GT(canvas.CountInk(100, 100, 140, 116), 0);
+}
+
 TEST_F(MarkerView, ACharacterWiderThanTheBoxDropsTheRestOfItsLine)
 {
     DibCanvas canvas(640, 480);

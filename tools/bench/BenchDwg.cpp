@@ -393,7 +393,7 @@ struct Objects {
 // Copies of the entities under new handles, one after another; a copy differs from its entity only in its
 // handle, its CRC and an owner named absolutely.
 Objects copyEntities(const dwg::DwgFile& f, size_t objects, uint64_t base) {
-  const std::vector<uint8_t>& buf = f.objectsData();
+  const uint8_t* buf = f.objectsData();
   const Version v = f.version();
   Objects out;
   out.map = f.objectMap();
@@ -413,8 +413,8 @@ Objects copyEntities(const dwg::DwgFile& f, size_t objects, uint64_t base) {
     if (o.hasOwner && o.owner.code >= 6) {
       c = withAbsoluteOwner(o, v);
     } else {
-      c.bytes.assign(buf.data() + o.offset, o.body + o.size + 2);
-      c.bodyAt = size_t(o.body - (buf.data() + o.offset));
+      c.bytes.assign(buf + o.offset, o.body + o.size + 2);
+      c.bodyAt = size_t(o.body - (buf + o.offset));
       c.size = o.size;
     }
     dwg::BitReader r(c.bytes.data() + c.bodyAt, c.size, v);
