@@ -509,7 +509,9 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
       break;
     }
     default:
-      // Entities without a geometric model (solids, regions, OLE frames, proxies) draw nothing.
+      // Kinds the kit does not know draw the graphics saved with them; other entities without a geometric model
+      // (solids, regions, OLE frames) draw nothing.
+      if (!ent.proxyGraphics().empty() && dynamic_cast<const OdDbOpaqueEntity*>(&ent)) proxyGraphics(ent, t);
       break;
   }
 }
