@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/dwg/DwgError.h"
+#include "kit/dwg/LzBackCopy.h"
 
 namespace dwg {
 namespace {
@@ -110,15 +111,7 @@ private:
     void copyBack(size_t count, size_t distance) {
         if (distance > n_) throw DwgError("2004 decompressor: back-reference before the start");
         if (count > max_ - n_) throw DwgError("2004 decompressor: output overflow");
-        uint8_t* d = out_ + n_;
-        const uint8_t* from = d - distance;
-        if (distance >= 8 && max_ - n_ >= count + 8) {
-            for (size_t i = 0; i < count; i += 8) std::memcpy(d + i, from + i, 8);
-        } else if (distance >= count) {
-            std::memcpy(d, from, count);
-        } else {
-            for (size_t i = 0; i < count; ++i) d[i] = from[i];   // overlapping run repeats itself
-        }
+        lzBackCopy(out_ + n_, distance, count, max_ - n_);
         n_ += count;
     }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kit/dwg/DwgError.h"
+#include "kit/dwg/LzBackCopy.h"
 
 namespace dwg {
 namespace {
@@ -179,15 +180,7 @@ private:
         while (true) {
             if (offset > n_) throw DwgError("2007 decompressor: back-reference before the start");
             if (length > max_ - n_) throw DwgError("2007 decompressor: output overflow");
-            // Whole words while the copy lies eight bytes or more back and the buffer has room for the last
-            // word's excess; nearer copies repeat themselves byte by byte, in order.
-            uint8_t* d = out_ + n_;
-            const uint8_t* from = d - offset;
-            if (offset >= 8 && max_ - n_ >= length + 8) {
-                for (size_t i = 0; i < length; i += 8) std::memcpy(d + i, from + i, 8);
-            } else {
-                for (size_t i = 0; i < length; ++i) d[i] = from[i];
-            }
+            lzBackCopy(out_ + n_, offset, length, max_ - n_);
             n_ += length;
             length = op & 0x07;
             if (length != 0 || pos_ >= size_) break;

@@ -167,6 +167,15 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
     std::string_view raw(t.raw);
     size_t nul = raw.find('\0');
     if (nul != std::string_view::npos) raw = raw.substr(0, nul);
+    // Most text is plain ASCII without escapes: widened in one pass, whatever its code page.
+    std::wstring w(raw.size(), L'\0');
+    size_t i = 0;
+    for (; i < raw.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(raw[i]);
+        if (b >= 0x80 || b == '\\') break;
+        w[i] = wchar_t(b);
+    }
+    if (i == raw.size()) return OdString(std::move(w));
     int cp = t.codePage && t.codePage != m_file.codePage() ? odDwgCodePageNumber(t.codePage) : m_codePage;
     return OdString(unescapeUnicode(odDecodeBytes(raw, cp)));
 }
@@ -1513,6 +1522,7 @@ void DwgDatabaseBuilder::resolveExtendedData() {
                 problem("extended data of " + p.id.getHandle().asciiNarrow() + ": " + e.what());
                 continue;
             }
+            items.reserve(items.size() + 1 + decoded.size());
             items.push_back(OdResBuf::makeString(1001, app->name));
             for (const auto& it : decoded) {
                 switch (it.kind) {

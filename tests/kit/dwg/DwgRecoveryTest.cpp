@@ -1,12 +1,14 @@
 // Damaged copies of corpus files, made in memory: recovery reports and goes on, strict throws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "kit/dwg/DwgFile.h"
+#include "kit/dwg/Sections.h"
 
 namespace {
 
@@ -124,6 +126,55 @@ TEST_P(DamagedR15, ObjectOffsetsOutsideTheDataAreReported) {
     if (r.opened) {
         EXPECT_GT(r.problems, 0u);
         EXPECT_LT(r.objects, f.objectMap().size());
+    }
+}
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// 2004 layout: a page of a compressed section is given a stream that yields four bytes and then breaks. The
+// page's part of its section must read as zeros (not as the bytes decoded before the break) and every other
+// byte as before.
+TEST(DamagedPages2004, ABrokenPageLeavesItsPartOfTheSectionZero) {
+    for (const char* name : {"example_2004.dwg", "example_2018.dwg"}) {
+        const std::vector<uint8_t> bytes = load(name);
+        if (bytes.empty()) GTEST_SKIP() << name << " absent";
+        const dwg::ProblemReporter quiet(dwg::ReadMode::Recover, {});
+        const dwg::SectionSet intact = dwg::readLayout2004(bytes.data(), bytes.size(), quiet, {});
+        // Data page headers are masked with their own address.
+        std::vector<std::pair<uint32_t, size_t>> pages;   // compressed size, address
+        for (size_t a = 0x100; a + 32 <= bytes.size(); ++a) {
+            const uint32_t mask = 0x4164536B ^ static_cast<uint32_t>(a);
+            if ((le32(&bytes[a]) ^ mask) != 0x4163043B) continue;
+            uint32_t comp = le32(&bytes[a + 8]) ^ mask;
+            if (comp >= 16 && comp <= bytes.size() - a - 32) pages.emplace_back(comp, a);
+        }
+        std::sort(pages.rbegin(), pages.rend());
+        bool tried = false;
+        for (const auto& [comp, page] : pages) {
+            std::vector<uint8_t> copy = bytes;
+            const uint8_t broken[] = {0x01, 'W', 'X', 'Y', 'Z', 0x05};   // four literals, then no valid opcode
+            std::copy(std::begin(broken), std::end(broken), copy.begin() + long(page) + 32);
+            size_t problems = 0;
+            const dwg::ProblemReporter counting(dwg::ReadMode::Recover, [&](const dwg::Problem&) { ++problems; });
+            const dwg::SectionSet damaged = dwg::readLayout2004(copy.data(), copy.size(), counting, {});
+            std::string hit;
+            for (const auto& [section, data] : intact.data)
+                if (const auto* now = damaged.find(section); !now || *now != data) hit = section;
+            bool compressed = false;
+            for (const auto& info : damaged.list) compressed |= info.name == hit && info.compressed;
+            if (!compressed) continue;   // a stored page shows the new bytes as they are
+            tried = true;
+            EXPECT_GT(problems, 0u) << name;
+            const std::vector<uint8_t>& before = intact.data.at(hit);
+            const std::vector<uint8_t>& now = damaged.data.at(hit);
+            ASSERT_EQ(now.size(), before.size()) << name << " " << hit;
+            for (size_t i = 0; i < before.size(); ++i)
+                if (now[i] != before[i]) ASSERT_EQ(now[i], 0) << name << " " << hit << " byte " << i;
+            break;
+        }
+        EXPECT_TRUE(tried) << name << ": no page of a compressed section";
     }
 }
 
