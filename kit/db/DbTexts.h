@@ -10,6 +10,7 @@ enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop =
 class OdDbText : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbText, "AcDbText", "TEXT")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kText; }
   OdString text;
   OdGePoint3d position;        // first alignment point (object coordinates as stored)
   OdGePoint3d alignmentPoint;  // second alignment point, used unless left/base aligned
@@ -36,6 +37,7 @@ public:
 class OdDbAttributeDefinition : public OdDbText {
 public:
   OD_ENTITY_CLASS(OdDbAttributeDefinition, "AcDbAttributeDefinition", "ATTDEF")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kAttributeDefinition; }
   enum Flags { kInvisible = 1, kConstant = 2, kVerify = 4, kPreset = 8 };
   OdString tag, prompt;
   int attFlags = 0;
@@ -48,6 +50,7 @@ public:
 class OdDbAttribute : public OdDbText {
 public:
   OD_ENTITY_CLASS(OdDbAttribute, "AcDbAttribute", "ATTRIB")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kAttribute; }
   OdString tagName;
   int attFlags = 0;
   bool lockPosition = false;
@@ -59,6 +62,7 @@ public:
 class OdDbMText : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbMText, "AcDbMText", "MTEXT")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kMText; }
   enum AttachmentPoint { kTopLeft = 1, kTopCenter, kTopRight, kMiddleLeft, kMiddleCenter, kMiddleRight, kBottomLeft, kBottomCenter, kBottomRight };
   OdString contents;            // with its inline formatting codes
   OdGePoint3d location;         // world coordinates
