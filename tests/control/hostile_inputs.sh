@@ -1,7 +1,8 @@
 #!/bin/bash
 # Hostile input through the control in a real container (tools/host): drawings whose blocks recurse or explode, a
 # huge MTEXT, and http servers that never end, drip, redirect for ever or send too much. Each open must end within
-# its time limit with the container alive, a clear error or a drawing, and no temporary file left behind.
+# its time limit with the container alive, a clear error or a drawing, no temporary file left behind and nothing
+# written into the system's download cache.
 set -u
 ocx=$(winepath -w "$1")
 host=$2
@@ -32,16 +33,20 @@ passed=0 failed=0
 # name | what to open | cancel after ms (0: none) | what GetLastError starts with ("(none)": opened)
 check() {
   local name=$1 target=$2 cancel=$3 expected=$4 out rc
-  out=$(timeout 90 wine "$host" --open "$target" --cancel-after "$cancel" 2>/dev/null | tr -d '\r')
+  # The host's own status (124: the time limit ran out), not the filter's.
+  out=$(timeout 90 wine "$host" --open "$target" --cancel-after "$cancel" 2>/dev/null | tr -d '\r'
+        exit "${PIPESTATUS[0]}")
   rc=$?
-  local error alive left
+  local error alive left cached
   error=$(printf '%s\n' "$out" | sed -n 's/^error: //p')
   alive=$(printf '%s\n' "$out" | sed -n 's/^alive: //p')
   left=$(printf '%s\n' "$out" | sed -n 's/^left: //p')
-  if [ "$rc" -eq 0 ] && [ "$alive" = yes ] && [ "$left" = none ] && [ "${error#"$expected"}" != "$error" ]; then
+  cached=$(printf '%s\n' "$out" | sed -n 's/^cached: //p')
+  if [ "$rc" -eq 0 ] && [ "$alive" = yes ] && [ "$left" = none ] && [ "$cached" = none ] &&
+     [ "${error#"$expected"}" != "$error" ]; then
     passed=$((passed + 1)); echo "ok - $name"
   else
-    failed=$((failed + 1)); echo "FAIL - $name: rc $rc, error '$error', alive '$alive', left '$left'"
+    failed=$((failed + 1)); echo "FAIL - $name: rc $rc, error '$error', alive '$alive', left '$left', cached '$cached'"
   fi
 }
 
