@@ -30,7 +30,7 @@ wine reg add 'HKCU\Software\Halvern\QUILLON' /v MaxDownloadMB /t REG_DWORD /d 1 
 local_file() { winepath -w "$work/drawings/$1"; }
 
 passed=0 failed=0
-# name | what to open | cancel after ms (0: none) | what GetLastError starts with ("(none)": opened)
+# name | what to open | cancel after ms (0: none) | a pattern of what GetLastError starts with ("(none)": opened)
 check() {
   local name=$1 target=$2 cancel=$3 expected=$4 out rc
   # The host's own status (124: the time limit ran out), not the filter's.
@@ -43,7 +43,7 @@ check() {
   left=$(printf '%s\n' "$out" | sed -n 's/^left: //p')
   cached=$(printf '%s\n' "$out" | sed -n 's/^cached: //p')
   if [ "$rc" -eq 0 ] && [ "$alive" = yes ] && [ "$left" = none ] && [ "$cached" = none ] &&
-     [ "${error#"$expected"}" != "$error" ]; then
+     [[ $error == $expected* ]]; then
     passed=$((passed + 1)); echo "ok - $name"
   else
     failed=$((failed + 1)); echo "FAIL - $name: rc $rc, error '$error', alive '$alive', left '$left', cached '$cached'"
@@ -57,6 +57,7 @@ check "ten levels of ten references" "$(local_file fanout.dxf)" 0 "the drawing i
 check "an array of arrays" "$(local_file minsert.dxf)" 0 "the drawing is shown in part"
 check "attributes on every reference of the fan-out" "$(local_file attributes.dxf)" 0 "the drawing is shown in part"
 check "an MTEXT with a huge font name and 100,000 paragraphs" "$(local_file mtext.dxf)" 0 "(none)"
+check "a DWF drawing 1.2 million lines from 21 KB" "$(local_file lines.dwf)" 0 "Open file (*) failed: out of memory"
 check "the fan-out over http" "$url/fanout.dxf" 0 "the drawing is shown in part"
 check "an endless body" "$url/endless" 0 "download file failed. the file is larger than the download limit"
 check "an endless DWF body" "$url/endless.dwf" 0 "download file failed. the file is larger than the download limit"
