@@ -241,6 +241,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
   std::string_view marker;
   bool entityMarker = false;  // marker == "AcDbEntity", kept with it
   bool ownerSeen = false;
+  bool proxyGraphicsPart = false;
   OdGePoint3d sizePt, viewCenter3;
   const size_t tagCount = tags.size();  // the record stays as it is while it is read
   for (size_t i = 1; i < tagCount; ++i) {
@@ -313,6 +314,10 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
         } else if (kind == kModeler && (c == 1 || c == 3)) {
           opaque->modelerData.append(t.raw);
           opaque->modelerData += '\n';
+        } else if (kind == kUnknown && eq(marker, "AcDbProxyEntity") && (c == 92 || c == 93 || c == 310)) {
+          // a proxy's graphics (sized by 92) come before its own data (sized by 93)
+          if (c != 310) proxyGraphicsPart = c == 92;
+          else if (proxyGraphicsPart) appendHex(opaque->proxyGraphicsForWrite(), t);
         } else if (ole && c == 310) {
           appendHex(ole->data, t);
         } else if (ole && c == 70) {

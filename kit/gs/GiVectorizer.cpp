@@ -418,8 +418,10 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     size_t from = m_out.points.size();
     polyline(s, {m * e->basePoint, m * (e->basePoint + d)}, false);
     m_unboundedPoints.emplace_back(from, m_out.points.size());
+  } else if (!ent.proxyGraphics().empty() && dynamic_cast<const OdDbOpaqueEntity*>(&ent)) {
+    proxyGraphics(ent, t);
   }
-  // Entities without a geometric model (solids, regions, OLE frames, proxies) draw nothing.
+  // Other entities without a geometric model (solids, regions, OLE frames) draw nothing.
 }
 
 // ---------------------------------------------------------------------------------------------------

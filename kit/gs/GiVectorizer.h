@@ -84,6 +84,8 @@ private:
   void mleader(const OdDbMLeader& e, const Style& s, const Traits& t);
   void mline(const OdDbMline& e, const Style& s, const Traits& t);
   void subDMesh(const OdDbSubDMesh& e, const Style& s, const Traits& t);
+  // The graphics saved with an entity of a kind drawn no other way (proxy graphics).
+  void proxyGraphics(const OdDbEntity& e, const Traits& t);
   OdString typefaceOf(OdDbObjectId style) const;
   // Text output: shape fonts become strokes; TrueType text (and text whose shape font is not found)
   // goes to the device.
