@@ -21,7 +21,7 @@ public:
         const size_t maxBytes = static_cast<size_t>(-1) / 8;
         if (data_) {
             size = size < maxBytes ? size : maxBytes;
-            const size_t bytes = readable > size ? readable : size;
+            const size_t bytes = readable > size ? (readable < maxBytes ? readable : maxBytes) : size;
             loadEnd_ = bytes >= 8 ? (bytes - 7) * 8 : 0;
             end_ = size * 8;
         }
