@@ -65,7 +65,7 @@ OdStreamBufPtr OdFileBytesStream::open(const OdString& fileName) {
       try {
         s->m_bytes.resize(size_t(size));
       } catch (const std::bad_alloc&) {
-        throw OdError(eOutOfMemory, "no memory for " + fileName.toUtf8());
+        odThrowOutOfMemory("no memory to read " + fileName.toUtf8());
       }
       s->m_bytes.resize(std::fread(s->m_bytes.data(), 1, s->m_bytes.size(), f.get()));
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/DC.h"
+#include "markup/KVGdiCanvas.h"
 #include "view/DwgCtrl.h"
 
 IMPLEMENT_DYNCREATE(CKVEntity, CObject)
@@ -19,6 +21,18 @@ void CKVEntity::Redraw(CDC*)
 int CKVEntity::Draw(CDC*, BOOL)
 {
     return 0;
+}
+
+int CKVEntity::DrawOn(CKVCanvas& canvas, BOOL bDraw)
+{
+    CDC* pDC = canvas.GetDC();
+    return pDC ? Draw(pDC, bDraw) : 0;
+}
+
+int CKVEntity::DrawThroughCanvas(CDC* pDC, BOOL bDraw)
+{
+    CKVGdiCanvas canvas(pDC, GdiCache());
+    return DrawOn(canvas, bDraw);
 }
 
 void CKVEntity::GetDeviceBounds(POINT& first, POINT& second)

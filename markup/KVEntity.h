@@ -11,6 +11,7 @@
 
 class CDC;
 class CDwgCtrl;
+class CKVCanvas;
 class CKVGdiCache;
 class CXmlNode;
 
@@ -29,6 +30,9 @@ public:
     virtual void Redraw(CDC* pDC);
     // Draws the markup: 1 when it drew.
     virtual int Draw(CDC* pDC, BOOL bDraw);
+    // The same on a canvas. Markups that describe their drawing in the canvas's calls supply it, and their Draw
+    // goes through it (DrawThroughCanvas); the base draws on the canvas's device context through Draw.
+    virtual int DrawOn(CKVCanvas& canvas, BOOL bDraw);
     // The extent in client pixels: first = (smallest x, largest y), second = (largest x, smallest y).
     virtual void GetDeviceBounds(POINT& first, POINT& second);
     // Fills the markup from its element of a markup file.
@@ -65,6 +69,10 @@ public:
     // The unit vector halfway along the counter-clockwise turn from a to b, turned about the view direction (a view
     // from below turns the other way).
     CKVVector BisectVectors(const CKVVector& a, const CKVVector& b) const;
+
+    // Draw for a markup that draws on canvases: DrawOn over the device context, with the view's pens, brushes
+    // and fonts.
+    int DrawThroughCanvas(CDC* pDC, BOOL bDraw);
 
     // The corners in client pixels, normalised: first = (smallest x, largest y), second = (largest x, smallest y).
     void DeviceBoundsOf(const CKVGePoint& a, const CKVGePoint& b, POINT& first, POINT& second) const;

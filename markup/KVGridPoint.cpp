@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "framework/DC.h"
-#include "markup/GdiScope.h"
+#include "markup/KVCanvas.h"
 
 IMPLEMENT_DYNCREATE(CKVGridPoint, CKVEntity)
 
@@ -54,22 +54,20 @@ POINT CKVGridPoint::GetDevicePoint() const
 
 int CKVGridPoint::Draw(CDC* pDC, BOOL bActive)
 {
-    HDC hdc = pDC ? pDC->GetSafeHdc() : nullptr;
-    if (!hdc)
+    return DrawThroughCanvas(pDC, bActive);
+}
+
+int CKVGridPoint::DrawOn(CKVCanvas& canvas, BOOL bActive)
+{
+    if (!canvas.IsDrawable())
         return 0;
-    int style = PS_SOLID;
-    COLORREF cr = m_crGrip;
+    KVPen pen{m_crGrip, false};
     if (m_bHit)
-        cr = RGB(0xFF, 0, 0);
+        pen.cr = RGB(0xFF, 0, 0);
     else if (!bActive)
-    {
-        style = PS_DOT;
-        cr = RGB(0, 0, 0);
-    }
-    const ScopedSelect pen(hdc, CKVGdiCache::PenOf(GdiCache(), style, 1, cr));
-    const ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
+        pen = KVPen{RGB(0, 0, 0), true};
     const POINT p = GetDevicePoint();
-    ::Rectangle(hdc, p.x - m_nHalfSize, p.y - m_nHalfSize, p.x + m_nHalfSize, p.y + m_nHalfSize);
+    canvas.Rectangle(RECT{p.x - m_nHalfSize, p.y - m_nHalfSize, p.x + m_nHalfSize, p.y + m_nHalfSize}, pen);
     return 1;
 }
 

@@ -18,6 +18,7 @@ public:
 
     // Outlines the square: red when hit, else solid in the grip colour when active, dotted black when not.
     int Draw(CDC* pDC, BOOL bActive) override;
+    int DrawOn(CKVCanvas& canvas, BOOL bActive) override;
     // Hit when the pixel is closer than the half size in both x and y; remembered in m_bHit.
     BOOL HitTest(int x, int y);
     void SetPoint(const CKVGePoint& pt, CDwgCtrl* pView);

@@ -5,7 +5,7 @@
 
 #include "framework/DC.h"
 #include "markup/KVFieldExchange.h"
-#include "markup/GdiScope.h"
+#include "markup/KVCanvas.h"
 #include "markup/XmlNode.h"
 
 IMPLEMENT_DYNCREATE(CKVMarker, CKVEntity)
@@ -36,7 +36,7 @@ void CKVMarker::SetTextBox(const CKVGePoint& ptMin, const CKVGePoint& ptMax)
     m_ptTextMax = ptMax;
 }
 
-void CKVMarker::DrawShape(CDC*, BOOL)
+void CKVMarker::DrawShape(CKVCanvas&, BOOL)
 {
 }
 
@@ -269,7 +269,7 @@ int CKVMarker::ComputeLeaderAt(POINT a, POINT b, POINT m, KVLeader& ld)
     return ld.nSide;
 }
 
-void CKVMarker::WrapPiece(HDC hdc, const CString& piece, int nWidth)
+void CKVMarker::WrapPiece(CKVCanvas& canvas, const CString& piece, int nWidth)
 {
     const char* text = piece;
     const int len = piece.GetLength();
@@ -291,7 +291,7 @@ void CKVMarker::WrapPiece(HDC hdc, const CString& piece, int nWidth)
         {
             extents.resize(static_cast<size_t>(chunk));
             SIZE sz = {0, 0};
-            if (!::GetTextExtentExPointA(hdc, text + start, chunk, 0, nullptr, extents.data(), &sz))
+            if (!canvas.GetTextExtents(m_logFont, text + start, chunk, extents.data(), sz))
                 return;
             int n = 0;
             while (n < chunk && extents[static_cast<size_t>(n)] < nWidth)
@@ -321,7 +321,7 @@ bool CKVMarker::LinesBrokenFor(int nWidth) const
            std::memcmp(&m_brokenFor.font, &m_logFont, sizeof(LOGFONTA)) == 0;
 }
 
-void CKVMarker::BreakLines(HDC hdc, int nWidth)
+void CKVMarker::BreakLines(CKVCanvas& canvas, int nWidth)
 {
     m_arrLines.clear();
     const std::string& text = m_strContent.str();
@@ -340,11 +340,11 @@ void CKVMarker::BreakLines(HDC hdc, int nWidth)
         }
         if (at == std::string::npos)
             break;
-        WrapPiece(hdc, m_strContent.Mid(static_cast<int>(pos), static_cast<int>(at - pos)), nWidth);
+        WrapPiece(canvas, m_strContent.Mid(static_cast<int>(pos), static_cast<int>(at - pos)), nWidth);
         pos = at + sepLen;
     }
     if (pos < text.size() && m_arrLines.size() < kMaxTextLines)
-        WrapPiece(hdc, m_strContent.Mid(static_cast<int>(pos)), nWidth);
+        WrapPiece(canvas, m_strContent.Mid(static_cast<int>(pos)), nWidth);
 }
 
 void CKVMarker::PlaceLines()
@@ -365,28 +365,27 @@ void CKVMarker::PlaceLines()
     }
 }
 
-int CKVMarker::Draw(CDC* pDC, BOOL)
+int CKVMarker::Draw(CDC* pDC, BOOL bDraw)
 {
-    HDC hdc = pDC ? pDC->GetSafeHdc() : nullptr;
+    return DrawThroughCanvas(pDC, bDraw);
+}
+
+int CKVMarker::DrawOn(CKVCanvas& canvas, BOOL)
+{
     m_nTextHeightPx = WorldLengthToDevice(m_dTextHeight);
     BuildLogFont();
     std::memset(m_szFaceName, 0, sizeof(m_szFaceName));
     std::strncpy(m_szFaceName, m_strFontName, sizeof(m_szFaceName) - 1);
     std::memcpy(m_logFont.lfFaceName, m_szFaceName, sizeof(m_logFont.lfFaceName));
-    if (!hdc)
+    if (!canvas.IsDrawable())
         return 1;
-
-    const ScopedSelect font(hdc, CKVGdiCache::FontOf(GdiCache(), m_logFont));
-    const COLORREF oldColour = ::SetTextColor(hdc, m_crText);
-    const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
-    const UINT oldAlign = ::SetTextAlign(hdc, TA_BASELINE | TA_LEFT);
     m_dLineHeightPx = m_logFont.lfHeight;
 
     const RECT box = GetTextBoxDeviceRect();
     const int nWidth = std::abs(box.right - box.left);
     if (!LinesBrokenFor(nWidth))
     {
-        BreakLines(hdc, nWidth);
+        BreakLines(canvas, nWidth);
         m_brokenFor = {m_strContent, m_logFont, nWidth};
     }
     PlaceLines();
@@ -400,11 +399,7 @@ int CKVMarker::Draw(CDC* pDC, BOOL)
         POINT p = {0, 0};
         WorldToDevice(m_arrLinePos[i], p);
         if (p.y > top && p.y < bottom)
-            ::TextOutA(hdc, p.x, p.y, line, line.GetLength());
+            canvas.TextOut(m_logFont, m_crText, TA_BASELINE | TA_LEFT, p.x, p.y, line, line.GetLength());
     }
-
-    ::SetTextAlign(hdc, oldAlign);
-    ::SetBkMode(hdc, oldMode);
-    ::SetTextColor(hdc, oldColour);
     return 1;
 }

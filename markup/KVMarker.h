@@ -8,6 +8,7 @@
 #include "markup/KVEntity.h"
 #include "markup/KVGridPoint.h"
 
+class CKVCanvas;
 class CKVFieldExchange;
 class CKVInPlaceEdit;
 
@@ -52,6 +53,7 @@ public:
 
     // Draws the text, wrapped into the text box; the shapes call it after their frame. Returns 1.
     int Draw(CDC* pDC, BOOL bDraw) override;
+    int DrawOn(CKVCanvas& canvas, BOOL bDraw) override;
     // The "KVMarkerIN" block of the markup file: reads the block's element, writes the whole block.
     void ReadXml(const CXmlNode& node) override;
     void WriteXml(CString& strText) const override;
@@ -71,17 +73,18 @@ public:
     virtual void GetTextBox(CKVGePoint& ptMin, CKVGePoint& ptMax) const;
     virtual void SetTextBox(const CKVGePoint& ptMin, const CKVGePoint& ptMax);
     // The frame; the base draws none.
-    virtual void DrawShape(CDC* pDC, BOOL bDraw);
+    virtual void DrawShape(CKVCanvas& canvas, BOOL bDraw);
     // Squares the box to the screen through whole pixels and lays out the text box again; a box already upright on
     // the screen keeps its stored coordinates exactly.
     virtual void UpdateLayout();
     // The fill under the frame; the base fills nothing.
-    virtual void FillShape(CDC* pDC);
+    virtual void FillShape(CKVCanvas& canvas);
     // The grips of a selected shape; a shape that is not selected drops its grips.
-    virtual void DrawGrips(CDC* pDC);
-    // The shape's outline for pixel corners and a tip in the device context's raster mode (grip-drag feedback);
-    // the base draws nothing.
-    virtual void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m);
+    virtual void DrawGrips(CKVCanvas& canvas);
+    // The shape's outline for pixel corners and a tip (grip-drag feedback); the base draws nothing.
+    virtual void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m);
+    // The same on a device context, in its raster mode.
+    void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m);
     // Sets box, tip and text box from two opposite client corners of a dragged rectangle.
     virtual void SetBoxFromDevice(int x1, int y1, int x2, int y2);
     // The rubber band of a new shape of this class dragged between two client corners, drawn inverted; the base
@@ -108,8 +111,8 @@ public:
     void SetTimeNow();
     void BuildLogFont();
 
-    // Breaks m_strContent into m_arrLines for a text box width in pixels, measured on the device context.
-    void BreakLines(HDC hdc, int nWidth);
+    // Breaks m_strContent into m_arrLines for a text box width in pixels, measured in m_logFont on the canvas.
+    void BreakLines(CKVCanvas& canvas, int nWidth);
     // Fills m_arrLinePos: line k's baseline lies k+1 text heights below the top of the text box.
     void PlaceLines();
 
@@ -173,13 +176,13 @@ protected:
     // Grips on the box corners and its centre, and with nCount 6 on the tip; grips already there keep their state.
     void RebuildBoxGrips(int nCount);
     // Fill (unless transparent), frame, text and grips, each over the former: 0 when hidden, else 1.
-    int DrawBoxed(CDC* pDC);
+    int DrawBoxed(CKVCanvas& canvas);
     // The brush colour of a fill: the fill colour, grey for a disabled marker.
     COLORREF FillColour() const;
 
 private:
-    void PaintBoxed(CDC* pDC);
-    void WrapPiece(HDC hdc, const CString& piece, int nWidth);
+    void PaintBoxed(CKVCanvas& canvas);
+    void WrapPiece(CKVCanvas& canvas, const CString& piece, int nWidth);
     // What m_arrLines was broken for: a paint at the same zoom measures nothing again.
     struct BrokenFor
     {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "markup/GdiScope.h"
+#include "markup/KVCanvas.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerCirRect, CKVMarker)
 
@@ -38,15 +38,12 @@ int FirstCorner(int nSide)
 }
 
 // A line to the arc's start, then the arc; a corner too small to round stays square.
-void CornerTo(HDC hdc, const CornerArc& arc)
+void CornerTo(KVPathStep*& step, const CornerArc& arc)
 {
-    ::LineTo(hdc, arc.start.x, arc.start.y);
+    *step++ = KVPathStep{KVPathStep::kLineTo, arc.start, {}, {}, {}};
     if (arc.bounds.right > arc.bounds.left && arc.bounds.bottom > arc.bounds.top)
-    {
-        ::ArcTo(hdc, arc.bounds.left, arc.bounds.top, arc.bounds.right, arc.bounds.bottom, arc.start.x, arc.start.y,
-                arc.end.x, arc.end.y);
-    }
-    ::LineTo(hdc, arc.end.x, arc.end.y);
+        *step++ = KVPathStep{KVPathStep::kArcTo, {}, arc.bounds, arc.start, arc.end};
+    *step++ = KVPathStep{KVPathStep::kLineTo, arc.end, {}, {}, {}};
 }
 
 } // namespace
@@ -73,92 +70,75 @@ void CKVMarkerCirRect::WriteXml(CString& strText) const
     WriteShapeXml(strText, "KVMarkerCirRect", m_dLineWidth, &m_dBordSpace);
 }
 
-void CKVMarkerCirRect::DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, int w6,
-                                       int h6, POINT p, POINT q)
+void CKVMarkerCirRect::DrawLeaderFrame(CKVCanvas& canvas, int nSide, POINT tl, POINT tr, POINT br, POINT bl,
+                                       POINT m, int w6, int h6, POINT p, POINT q)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc || nSide < kLeaderTop || nSide > kLeaderRight)
+    if (nSide < kLeaderTop || nSide > kLeaderRight)
         return;
     CornerArc arcs[4];
     CornerArcs(tl, tr, br, bl, w6, h6, arcs);
     // The right side's path runs from Q to the tip and on to P; the others from P to Q.
     const POINT from = nSide == kLeaderRight ? q : p, to = nSide == kLeaderRight ? p : q;
-
-    ScopedPen pen(hdc, m_crLine, GdiCache());
-    const int oldDir = ::SetArcDirection(hdc, AD_COUNTERCLOCKWISE);
-    POINT old;
-    ::MoveToEx(hdc, from.x, from.y, &old);
-    ::LineTo(hdc, m.x, m.y);
-    ::LineTo(hdc, to.x, to.y);
+    KVPathStep steps[16];
+    KVPathStep* step = steps;
+    *step++ = KVPathStep{KVPathStep::kMoveTo, from, {}, {}, {}};
+    *step++ = KVPathStep{KVPathStep::kLineTo, m, {}, {}, {}};
+    *step++ = KVPathStep{KVPathStep::kLineTo, to, {}, {}, {}};
     for (int i = 0, k = FirstCorner(nSide); i < 4; ++i, k = (k + 1) % 4)
-        CornerTo(hdc, arcs[k]);
-    ::LineTo(hdc, from.x, from.y);
-    ::MoveToEx(hdc, old.x, old.y, nullptr);
-    ::SetArcDirection(hdc, oldDir);
+        CornerTo(step, arcs[k]);
+    *step++ = KVPathStep{KVPathStep::kLineTo, from, {}, {}, {}};
+    canvas.Path(steps, static_cast<int>(step - steps), KVPen{m_crLine});
 }
 
-void CKVMarkerCirRect::DrawPlainFrame(CDC* pDC, POINT tl, POINT br, int w6, int h6)
+void CKVMarkerCirRect::DrawPlainFrame(CKVCanvas& canvas, POINT tl, POINT br, int w6, int h6)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
-    ScopedPen pen(hdc, m_crLine, GdiCache());
-    ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
-    ::RoundRect(hdc, tl.x, tl.y, br.x, br.y, w6, h6);
+    canvas.RoundRect(RECT{tl.x, tl.y, br.x, br.y}, w6, h6, KVPen{m_crLine});
 }
 
-void CKVMarkerCirRect::DrawLeaderCase(CDC* pDC, const KVLeader& ld)
+void CKVMarkerCirRect::DrawLeaderCase(CKVCanvas& canvas, const KVLeader& ld)
 {
     // P is the second base point and Q the first, except on the left side.
     const bool left = ld.nSide == kLeaderLeft;
     const POINT p = left ? ld.first : ld.second, q = left ? ld.second : ld.first;
-    DrawLeaderFrame(pDC, ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, ld.nCornerWidth, ld.nCornerHeight, p, q);
+    DrawLeaderFrame(canvas, ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, ld.nCornerWidth, ld.nCornerHeight, p, q);
 }
 
-void CKVMarkerCirRect::DrawShape(CDC* pDC, BOOL)
+void CKVMarkerCirRect::DrawShape(CKVCanvas& canvas, BOOL)
 {
     KVLeader ld;
     if (ComputeLeader(ld) == kLeaderNone)
-        DrawPlainFrame(pDC, ld.tl, ld.br, ld.nCornerWidth, ld.nCornerHeight);
+        DrawPlainFrame(canvas, ld.tl, ld.br, ld.nCornerWidth, ld.nCornerHeight);
     else
-        DrawLeaderCase(pDC, ld);
+        DrawLeaderCase(canvas, ld);
 }
 
-void CKVMarkerCirRect::DrawOutlineAt(CDC* pDC, POINT tl, POINT, POINT br, POINT, POINT m)
+void CKVMarkerCirRect::DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT, POINT br, POINT, POINT m)
 {
     KVLeader ld;
     if (ComputeLeaderAt(tl, br, m, ld) != kLeaderNone)
-        DrawLeaderCase(pDC, ld);
+        DrawLeaderCase(canvas, ld);
 }
 
-void CKVMarkerCirRect::FillShape(CDC* pDC)
+void CKVMarkerCirRect::FillShape(CKVCanvas& canvas)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     KVLeader ld;
     ComputeLeader(ld);
-    ScopedRegion area(::CreateRoundRectRgn(ld.tl.x, ld.tl.y, ld.br.x, ld.br.y, ld.nCornerWidth, ld.nCornerHeight));
+    KVRegion area;
+    area.AddRoundRect(RECT{ld.tl.x, ld.tl.y, ld.br.x, ld.br.y}, ld.nCornerWidth, ld.nCornerHeight);
     if (ld.nSide != kLeaderNone)
     {
         const POINT a = ld.first, b = ld.second;
         const POINT c = {(ld.tr.x + ld.tl.x) / 2, (ld.tr.y + ld.bl.y) / 2};
         // The leader quadrilateral reaches into the box; the strip covers the open part of the side.
         const POINT quad[4] = {ld.mark, b, c, a};
-        ScopedRegion leader(::CreatePolygonRgn(quad, 4, ALTERNATE));
-        ScopedRegion strip(::CreateRectRgn(std::min(a.x, b.x), std::min(a.y - 1, b.y + 1), std::max(a.x, b.x),
-                                           std::max(a.y - 1, b.y + 1)));
-        area.Add(leader.Get());
-        area.Add(strip.Get());
+        area.AddPolygon(quad, 4);
+        area.AddRect(RECT{std::min(a.x, b.x), std::min(a.y - 1, b.y + 1), std::max(a.x, b.x),
+                          std::max(a.y - 1, b.y + 1)});
     }
-    HBRUSH hBrush = ::CreateSolidBrush(FillColour());
-    if (area.Get())
-        ::FillRgn(hdc, area.Get(), hBrush);
-    ::DeleteObject(hBrush);
+    canvas.FillRegion(area, FillColour());
 }
 
-int CKVMarkerCirRect::Draw(CDC* pDC, BOOL)
+int CKVMarkerCirRect::DrawOn(CKVCanvas& canvas, BOOL)
 {
-    return DrawBoxed(pDC);
+    return DrawBoxed(canvas);
 }
-

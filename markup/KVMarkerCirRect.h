@@ -11,19 +11,19 @@ public:
     CKVMarkerCirRect();
     ~CKVMarkerCirRect() override = default;
 
-    int Draw(CDC* pDC, BOOL bDraw) override;
+    int DrawOn(CKVCanvas& canvas, BOOL bDraw) override;
     void ReadXml(const CXmlNode& node) override;
     void WriteXml(CString& strText) const override;
     // The rounded frame with its leader.
-    void DrawShape(CDC* pDC, BOOL bDraw) override;
+    void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
     // The rounded area, the leader quadrilateral and a strip over the open side.
-    void FillShape(CDC* pDC) override;
-    void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
+    void FillShape(CKVCanvas& canvas) override;
+    void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
 
     // One path from P to the tip, to Q, then counter-clockwise round the rounded box back to where it began.
-    void DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, int w6, int h6,
-                         POINT p, POINT q);
-    void DrawPlainFrame(CDC* pDC, POINT tl, POINT br, int w6, int h6);
+    void DrawLeaderFrame(CKVCanvas& canvas, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, int w6,
+                         int h6, POINT p, POINT q);
+    void DrawPlainFrame(CKVCanvas& canvas, POINT tl, POINT br, int w6, int h6);
 
     double m_dLineWidth = 0.0;
     double m_dBordSpace = 0.0;
@@ -33,5 +33,5 @@ protected:
 
 private:
     // The frame of a computed leader: plain while the tip is inside, else with the wedge.
-    void DrawLeaderCase(CDC* pDC, const KVLeader& ld);
+    void DrawLeaderCase(CKVCanvas& canvas, const KVLeader& ld);
 };

@@ -4,7 +4,8 @@
 #include <climits>
 #include <cmath>
 
-#include "markup/GdiScope.h"
+#include "framework/DC.h"
+#include "markup/KVGdiCanvas.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerCloud, CKVMarker)
 
@@ -108,42 +109,33 @@ void CKVMarkerCloud::WriteXml(CString& strText) const
     WriteShapeXml(strText, "KVMarkerCloud", m_dLineWidth, nullptr);
 }
 
-void CKVMarkerCloud::DrawCloudAt(HDC hdc, POINT tl, POINT br, POINT c, POINT m)
+void CKVMarkerCloud::DrawCloudAt(CKVCanvas& canvas, POINT tl, POINT br, POINT c, POINT m)
 {
     const CloudScale scale(tl, br);
-    ScopedPen pen(hdc, m_crLine, GdiCache());
-    const int oldDir = ::SetArcDirection(hdc, AD_COUNTERCLOCKWISE);
+    const KVPen pen{m_crLine};
     for (const KVCloudArc& arc : g_cloudArcs)
-    {
-        const RECT rc = ArcBounds(scale, arc);
-        const POINT start = scale.At(arc.startX, arc.startY), end = scale.At(arc.endX, arc.endY);
-        ::Arc(hdc, rc.left, rc.top, rc.right, rc.bottom, start.x, start.y, end.x, end.y);
-    }
-    ::SetArcDirection(hdc, oldDir);
-    ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
+        canvas.Arc(ArcBounds(scale, arc), scale.At(arc.startX, arc.startY), scale.At(arc.endX, arc.endY), pen);
     RECT bubbles[3];
     BubbleBounds(c, m, br.x - tl.x, bubbles);
     for (const RECT& rc : bubbles)
-        ::Ellipse(hdc, rc.left, rc.top, rc.right, rc.bottom);
+        canvas.Ellipse(rc, pen, nullptr);
 }
 
 void CKVMarkerCloud::DrawCloud(CDC* pDC, int x1, int y1, int x2, int y2, BOOL bRubberBand)
 {
-    HDC hdc = HdcOf(pDC);
+    HDC hdc = pDC ? pDC->GetSafeHdc() : nullptr;
     if (!hdc)
         return;
+    CKVGdiCanvas canvas(pDC, GdiCache());
     if (!bRubberBand)
     {
-        POINT a, b, m;
-        GetDeviceBox(a, b, m);
-        const POINT tl = {a.x, b.y}, br = {b.x, a.y};
-        DrawCloudAt(hdc, tl, br, Centre(tl, br), m);
+        DrawShape(canvas, TRUE);
         return;
     }
     POINT tl, br;
     Normalise({x1, y1}, {x2, y2}, tl, br);
     ::SetROP2(hdc, R2_NOT);
-    DrawCloudAt(hdc, tl, br, Centre(tl, br), DefaultTip(tl, br));
+    DrawCloudAt(canvas, tl, br, Centre(tl, br), DefaultTip(tl, br));
     ::SetROP2(hdc, R2_COPYPEN);
 }
 
@@ -152,16 +144,17 @@ void CKVMarkerCloud::DrawRubberBand(CDC* pDC, int x1, int y1, int x2, int y2)
     DrawCloud(pDC, x1, y1, x2, y2, TRUE);
 }
 
-void CKVMarkerCloud::DrawShape(CDC* pDC, BOOL)
+void CKVMarkerCloud::DrawShape(CKVCanvas& canvas, BOOL)
 {
-    DrawCloud(pDC, 0, 0, 0, 0, FALSE);
+    POINT a, b, m;
+    GetDeviceBox(a, b, m);
+    const POINT tl = {a.x, b.y}, br = {b.x, a.y};
+    DrawCloudAt(canvas, tl, br, Centre(tl, br), m);
 }
 
-void CKVMarkerCloud::DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m)
+void CKVMarkerCloud::DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m)
 {
-    HDC hdc = HdcOf(pDC);
-    if (hdc)
-        DrawCloudAt(hdc, tl, br, Centre(bl, tr), m);
+    DrawCloudAt(canvas, tl, br, Centre(bl, tr), m);
 }
 
 void CKVMarkerCloud::GetNormalBox(POINT& tl, POINT& br, POINT& m) const
@@ -171,54 +164,35 @@ void CKVMarkerCloud::GetNormalBox(POINT& tl, POINT& br, POINT& m) const
     Normalise(a, b, tl, br);
 }
 
-void CKVMarkerCloud::FillCloudCore(CDC* pDC)
+void CKVMarkerCloud::FillCloudCore(CKVCanvas& canvas)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     POINT tl, br, m;
     GetNormalBox(tl, br, m);
     const CloudScale scale(tl, br);
-    const RECT rc = {tl.x + scale.X(kCoreLeft), tl.y + scale.Y(kCoreTop), br.x - scale.X(kCoreRight),
-                     br.y - scale.Y(kCoreBottom)};
-    HBRUSH hBrush = ::CreateSolidBrush(FillColour());
-    ::FillRect(hdc, &rc, hBrush);
-    ::DeleteObject(hBrush);
+    canvas.FillRect(RECT{tl.x + scale.X(kCoreLeft), tl.y + scale.Y(kCoreTop), br.x - scale.X(kCoreRight),
+                         br.y - scale.Y(kCoreBottom)},
+                    FillColour());
 }
 
-void CKVMarkerCloud::FillShape(CDC* pDC)
+void CKVMarkerCloud::FillShape(CKVCanvas& canvas)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     POINT tl, br, m;
     GetNormalBox(tl, br, m);
     const CloudScale scale(tl, br);
-    HBRUSH hBrush = ::CreateSolidBrush(FillColour());
+    const COLORREF crFill = FillColour();
     // The circles are filled as regions: outlining them would leave their inner arcs inside the cloud.
-    ScopedRegion circles(::CreateRectRgn(0, 0, 0, 0));
+    KVRegion circles;
     for (const KVCloudArc& arc : g_cloudArcs)
-    {
-        const RECT rc = ArcBounds(scale, arc);
-        ScopedRegion circle(::CreateEllipticRgn(rc.left, rc.top, rc.right, rc.bottom));
-        circles.Add(circle.Get());
-    }
-    if (circles.Get())
-        ::FillRgn(hdc, circles.Get(), hBrush);
-    {
-        ScopedPen pen(hdc, m_crLine, GdiCache());
-        ScopedSelect brush(hdc, hBrush, false);
-        RECT bubbles[3];
-        BubbleBounds(Centre(tl, br), m, br.x - tl.x, bubbles);
-        for (const RECT& rc : bubbles)
-            ::Ellipse(hdc, rc.left, rc.top, rc.right, rc.bottom);
-    }
-    ::DeleteObject(hBrush);
-    FillCloudCore(pDC);
+        circles.AddEllipse(ArcBounds(scale, arc));
+    canvas.FillRegion(circles, crFill);
+    RECT bubbles[3];
+    BubbleBounds(Centre(tl, br), m, br.x - tl.x, bubbles);
+    for (const RECT& rc : bubbles)
+        canvas.Ellipse(rc, KVPen{m_crLine}, &crFill);
+    FillCloudCore(canvas);
 }
 
-int CKVMarkerCloud::Draw(CDC* pDC, BOOL)
+int CKVMarkerCloud::DrawOn(CKVCanvas& canvas, BOOL)
 {
-    return DrawBoxed(pDC);
+    return DrawBoxed(canvas);
 }
-

@@ -19,14 +19,14 @@ public:
     CKVMarkerCloud();
     ~CKVMarkerCloud() override = default;
 
-    int Draw(CDC* pDC, BOOL bDraw) override;
+    int DrawOn(CKVCanvas& canvas, BOOL bDraw) override;
     void ReadXml(const CXmlNode& node) override;
     void WriteXml(CString& strText) const override;
     // The cloud of the stored geometry.
-    void DrawShape(CDC* pDC, BOOL bDraw) override;
+    void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
     // The circles, the bubbles and the inner rectangle, without outlines inside the cloud.
-    void FillShape(CDC* pDC) override;
-    void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
+    void FillShape(CKVCanvas& canvas) override;
+    void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
     // The cloud's rubber band: DrawCloud in its rubber-band form.
     void DrawRubberBand(CDC* pDC, int x1, int y1, int x2, int y2) override;
 
@@ -34,7 +34,7 @@ public:
     // client corners with a new shape's tip, inverted so that drawing it twice leaves the window as it was.
     void DrawCloud(CDC* pDC, int x1, int y1, int x2, int y2, BOOL bRubberBand);
     // The inner rectangle, right and bottom edges excluded.
-    void FillCloudCore(CDC* pDC);
+    void FillCloudCore(CKVCanvas& canvas);
 
     double m_dLineWidth = 0.0;
 
@@ -46,5 +46,5 @@ private:
     // The stored box's top-left and bottom-right pixels and the tip.
     void GetNormalBox(POINT& tl, POINT& br, POINT& m) const;
     // The eleven arcs and the three bubble outlines for the box TL-BR and the tip M.
-    void DrawCloudAt(HDC hdc, POINT tl, POINT br, POINT c, POINT m);
+    void DrawCloudAt(CKVCanvas& canvas, POINT tl, POINT br, POINT c, POINT m);
 };

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "markup/GdiScope.h"
+#include "markup/KVCanvas.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerEllipse, CKVMarker)
 
@@ -35,16 +35,11 @@ void GapEnds(POINT c, double w, double h, POINT m, POINT& e1, POINT& e2)
 }
 
 // The ellipse in TL-BR from E1 counter-clockwise to E2, and the leader lines from E1 to M and from M to E2.
-void OpenEllipse(HDC hdc, POINT tl, POINT br, POINT e1, POINT e2, POINT m)
+void OpenEllipse(CKVCanvas& canvas, POINT tl, POINT br, POINT e1, POINT e2, POINT m, const KVPen& pen)
 {
-    const int oldDir = ::SetArcDirection(hdc, AD_COUNTERCLOCKWISE);
-    ::Arc(hdc, tl.x, tl.y, br.x, br.y, e1.x, e1.y, e2.x, e2.y);
-    ::SetArcDirection(hdc, oldDir);
-    POINT old;
-    ::MoveToEx(hdc, e1.x, e1.y, &old);
-    ::LineTo(hdc, m.x, m.y);
-    ::LineTo(hdc, e2.x, e2.y);
-    ::MoveToEx(hdc, old.x, old.y, nullptr);
+    canvas.Arc(RECT{tl.x, tl.y, br.x, br.y}, e1, e2, pen);
+    const POINT leader[3] = {e1, m, e2};
+    canvas.Polyline(leader, 3, pen);
 }
 
 // trunc(sqrt(((a^2 - c^2) * b^2) / a^2)) with an integer division of exact products; the products of very large
@@ -119,63 +114,48 @@ BOOL CKVMarkerEllipse::GetEllipseLeader(POINT& tl, POINT& br, POINT& e1, POINT& 
     return 4 * dx * dx * h * h + 4 * dy * dy * w * w >= w * w * h * h;
 }
 
-void CKVMarkerEllipse::DrawShape(CDC* pDC, BOOL)
+void CKVMarkerEllipse::DrawShape(CKVCanvas& canvas, BOOL)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     POINT tl, br, e1, e2, m;
     const BOOL bLeader = GetEllipseLeader(tl, br, e1, e2, m);
-    ScopedPen pen(hdc, m_crLine, GdiCache());
     if (bLeader)
-        OpenEllipse(hdc, tl, br, e1, e2, m);
+        OpenEllipse(canvas, tl, br, e1, e2, m, KVPen{m_crLine});
     else
-        ::Arc(hdc, tl.x, tl.y, br.x, br.y, e1.x, e1.y, e1.x, e1.y);
+        canvas.Arc(RECT{tl.x, tl.y, br.x, br.y}, e1, e1, KVPen{m_crLine});
 }
 
-void CKVMarkerEllipse::DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m)
+void CKVMarkerEllipse::DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     const POINT c = {ClampToInt((i64(br.x) + bl.x) / 2), ClampToInt((i64(br.y) + tr.y) / 2)};
     POINT e1, e2;
     GapEnds(c, double(tr.x) - bl.x, double(bl.y) - tr.y, m, e1, e2);
-    ScopedPen pen(hdc, m_crLine, GdiCache());
-    OpenEllipse(hdc, tl, br, e1, e2, m);
+    OpenEllipse(canvas, tl, br, e1, e2, m, KVPen{m_crLine});
 }
 
-void CKVMarkerEllipse::FillShape(CDC* pDC)
+void CKVMarkerEllipse::FillShape(CKVCanvas& canvas)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     POINT tl, br, e1, e2, m;
     const BOOL bLeader = GetEllipseLeader(tl, br, e1, e2, m);
-    HBRUSH hBrush = ::CreateSolidBrush(FillColour());
     // Region fills: no rim is drawn that the frame would have to cover.
-    ScopedRegion area(::CreateEllipticRgn(tl.x, tl.y, br.x, br.y));
+    KVRegion area;
+    area.AddEllipse(RECT{tl.x, tl.y, br.x, br.y});
     if (bLeader)
     {
         const POINT c = {ClampToInt((i64(tl.x) + br.x) / 2), ClampToInt((i64(tl.y) + br.y) / 2)};
         const POINT quad[4] = {m, e2, c, e1};
-        ScopedRegion leader(::CreatePolygonRgn(quad, 4, ALTERNATE));
-        area.Add(leader.Get());
+        area.AddPolygon(quad, 4);
     }
-    if (area.Get())
-        ::FillRgn(hdc, area.Get(), hBrush);
+    canvas.FillRegion(area, FillColour());
     if (bLeader)
     {
         const POINT tri[3] = {{e1.x, e1.y - 5}, {e2.x, e2.y - 5}, {(e1.x + e2.x) / 2, (e1.y - 5 + e2.y - 5) / 2 + 3}};
-        ScopedRegion wedge(::CreatePolygonRgn(tri, 3, ALTERNATE));
-        if (wedge.Get())
-            ::FillRgn(hdc, wedge.Get(), hBrush);
+        KVRegion wedge;
+        wedge.AddPolygon(tri, 3);
+        canvas.FillRegion(wedge, FillColour());
     }
-    ::DeleteObject(hBrush);
 }
 
-int CKVMarkerEllipse::Draw(CDC* pDC, BOOL)
+int CKVMarkerEllipse::DrawOn(CKVCanvas& canvas, BOOL)
 {
-    return DrawBoxed(pDC);
+    return DrawBoxed(canvas);
 }
-

@@ -11,14 +11,14 @@ public:
     CKVMarkerEllipse();
     ~CKVMarkerEllipse() override = default;
 
-    int Draw(CDC* pDC, BOOL bDraw) override;
+    int DrawOn(CKVCanvas& canvas, BOOL bDraw) override;
     void ReadXml(const CXmlNode& node) override;
     void WriteXml(CString& strText) const override;
     // The ellipse, open towards the tip, and the two leader lines; closed while the tip is inside.
-    void DrawShape(CDC* pDC, BOOL bDraw) override;
-    void FillShape(CDC* pDC) override;
+    void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
+    void FillShape(CKVCanvas& canvas) override;
     // The open ellipse and both leader lines for the pixel corners and tip, wherever the tip is.
-    void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
+    void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
 
     // The pixel box TL-BR, the gap ends E1 and E2 either side of the direction to the tip M; TRUE when the tip lies
     // on or outside the ellipse, so that a leader is drawn.

@@ -5,14 +5,21 @@
 #include <algorithm>
 
 #include "framework/DC.h"
+#include "markup/KVGdiCanvas.h"
 #include "view/DwgCtrl.h"
 
-void CKVMarker::FillShape(CDC*)
+void CKVMarker::FillShape(CKVCanvas&)
 {
 }
 
-void CKVMarker::DrawOutlineAt(CDC*, POINT, POINT, POINT, POINT, POINT)
+void CKVMarker::DrawOutlineAt(CKVCanvas&, POINT, POINT, POINT, POINT, POINT)
 {
+}
+
+void CKVMarker::DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m)
+{
+    CKVGdiCanvas canvas(pDC, GdiCache());
+    DrawOutlineAt(canvas, tl, tr, br, bl, m);
 }
 
 void CKVMarker::DrawRubberBand(CDC*, int, int, int, int)
@@ -169,7 +176,7 @@ void CKVMarker::GetDeviceBounds(POINT& first, POINT& second)
     }
 }
 
-void CKVMarker::DrawGrips(CDC* pDC)
+void CKVMarker::DrawGrips(CKVCanvas& canvas)
 {
     if (!m_bSelected)
     {
@@ -178,7 +185,7 @@ void CKVMarker::DrawGrips(CDC* pDC)
     }
     RebuildGrips();
     for (CKVGridPoint& grip : m_grips)
-        grip.Draw(pDC, TRUE);
+        grip.DrawOn(canvas, TRUE);
 }
 
 COLORREF CKVMarker::FillColour() const
@@ -186,20 +193,20 @@ COLORREF CKVMarker::FillColour() const
     return m_bMarkEnable ? m_crFill : RGB(0xA0, 0xA0, 0xA0);
 }
 
-void CKVMarker::PaintBoxed(CDC* pDC)
+void CKVMarker::PaintBoxed(CKVCanvas& canvas)
 {
     if (!m_bTransparent)
-        FillShape(pDC);
-    DrawShape(pDC, TRUE);
-    CKVMarker::Draw(pDC, TRUE);
-    DrawGrips(pDC);
+        FillShape(canvas);
+    DrawShape(canvas, TRUE);
+    CKVMarker::DrawOn(canvas, TRUE);
+    DrawGrips(canvas);
 }
 
-int CKVMarker::DrawBoxed(CDC* pDC)
+int CKVMarker::DrawBoxed(CKVCanvas& canvas)
 {
     if (m_nHideType != 0)
         return 0;
-    PaintBoxed(pDC);
+    PaintBoxed(canvas);
     return 1;
 }
 
@@ -213,5 +220,6 @@ void CKVMarker::Redraw(CDC* pDC)
         m_pView->InvalidateRect(&rc, TRUE);
     }
     m_dTextHeight = DeviceLengthToWorld(m_nTextHeightPx);
-    PaintBoxed(pDC);
+    CKVGdiCanvas canvas(pDC, GdiCache());
+    PaintBoxed(canvas);
 }

@@ -1,17 +1,16 @@
 #include "markup/KVMarkerText.h"
 
-#include "markup/GdiScope.h"
+#include "markup/KVCanvas.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerText, CKVMarker)
 
 namespace {
 
 // The closed outline through the four corners of the pixel box a-b.
-void BoxOutline(HDC hdc, POINT a, POINT b, COLORREF cr)
+void BoxOutline(CKVCanvas& canvas, POINT a, POINT b, COLORREF cr)
 {
     const POINT pts[5] = {a, {a.x, b.y}, b, {b.x, a.y}, a};
-    ScopedPen pen(hdc, cr);
-    ::Polyline(hdc, pts, 5);
+    canvas.Polyline(pts, 5, KVPen{cr});
 }
 
 } // namespace
@@ -49,39 +48,29 @@ void CKVMarkerText::WriteXml(CString& strText) const
     WriteShapeXml(strText, "CKVMarkerText", m_dLineWidth, &m_dBordSpace);
 }
 
-void CKVMarkerText::FillShape(CDC* pDC)
+void CKVMarkerText::FillShape(CKVCanvas& canvas)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     POINT a, b, t;
     GetDeviceBox(a, b, t);
     const POINT corners[4] = {a, {a.x, b.y}, b, {b.x, a.y}};
-    ScopedRegion box(::CreatePolygonRgn(corners, 4, ALTERNATE));
-    HBRUSH hBrush = ::CreateSolidBrush(FillColour());
-    if (box.Get())
-        ::FillRgn(hdc, box.Get(), hBrush);
-    ::DeleteObject(hBrush);
+    KVRegion box;
+    box.AddPolygon(corners, 4);
+    canvas.FillRegion(box, FillColour());
 }
 
-void CKVMarkerText::DrawShape(CDC* pDC, BOOL)
+void CKVMarkerText::DrawShape(CKVCanvas& canvas, BOOL)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     POINT a, b, t;
     GetDeviceBox(a, b, t);
-    BoxOutline(hdc, a, b, m_crLine);
+    BoxOutline(canvas, a, b, m_crLine);
 }
 
-void CKVMarkerText::DrawOutlineAt(CDC* pDC, POINT tl, POINT, POINT br, POINT, POINT)
+void CKVMarkerText::DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT, POINT br, POINT, POINT)
 {
-    if (HDC hdc = HdcOf(pDC))
-        BoxOutline(hdc, tl, br, m_crLine);
+    BoxOutline(canvas, tl, br, m_crLine);
 }
 
-int CKVMarkerText::Draw(CDC* pDC, BOOL)
+int CKVMarkerText::DrawOn(CKVCanvas& canvas, BOOL)
 {
-    return DrawBoxed(pDC);
+    return DrawBoxed(canvas);
 }
-

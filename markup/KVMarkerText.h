@@ -11,15 +11,15 @@ public:
     CKVMarkerText();
     ~CKVMarkerText() override = default;
 
-    int Draw(CDC* pDC, BOOL bDraw) override;
+    int DrawOn(CKVCanvas& canvas, BOOL bDraw) override;
     void ReadXml(const CXmlNode& node) override;
     void WriteXml(CString& strText) const override;
     // Five new grips: the corners and the centre; the text box has no tip to drag.
     void RebuildGrips() override;
     // The box outline.
-    void DrawShape(CDC* pDC, BOOL bDraw) override;
-    void FillShape(CDC* pDC) override;
-    void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
+    void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
+    void FillShape(CKVCanvas& canvas) override;
+    void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
 
     double m_dLineWidth = 0.0;
     double m_dBordSpace = 0.0;

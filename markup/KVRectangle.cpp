@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/DC.h"
-#include "markup/GdiScope.h"
-#include "view/DwgCtrl.h"
+#include "markup/KVCanvas.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerRect, CKVMarker)
 
@@ -49,78 +47,61 @@ void CKVMarkerRect::LayoutTextBox(POINT lo, POINT hi)
     SetTextBoxInset(lo, hi, WorldLengthToDevice(m_dBordSpace));
 }
 
-void CKVMarkerRect::DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, POINT p,
-                                    POINT q)
+void CKVMarkerRect::DrawLeaderFrame(CKVCanvas& canvas, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m,
+                                    POINT p, POINT q)
 {
-    HDC hdc = HdcOf(pDC);
     POINT pts[8];
-    if (!hdc || !OutlineVertices(nSide, tl, tr, br, bl, m, p, q, pts))
-        return;
-    ScopedPen pen(hdc, m_crLine, GdiCache());
-    ::Polyline(hdc, pts, 8);
+    if (OutlineVertices(nSide, tl, tr, br, bl, m, p, q, pts))
+        canvas.Polyline(pts, 8, KVPen{m_crLine});
 }
 
-void CKVMarkerRect::DrawPlainFrame(CDC* pDC, POINT tl, POINT br)
+void CKVMarkerRect::DrawPlainFrame(CKVCanvas& canvas, POINT tl, POINT br)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
-    ScopedPen pen(hdc, m_crLine, GdiCache());
-    ScopedSelect brush(hdc, ::GetStockObject(NULL_BRUSH), false);
     // The outline through TL and (BR.x - 1, BR.y - 1).
-    ::Rectangle(hdc, tl.x, tl.y, br.x, br.y);
+    canvas.Rectangle(RECT{tl.x, tl.y, br.x, br.y}, KVPen{m_crLine});
 }
 
-void CKVMarkerRect::DrawWedgeFrame(CDC* pDC, const KVLeader& ld)
+void CKVMarkerRect::DrawWedgeFrame(CKVCanvas& canvas, const KVLeader& ld)
 {
     POINT p, q;
     BasePoints(ld, p, q);
-    DrawLeaderFrame(pDC, ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, p, q);
+    DrawLeaderFrame(canvas, ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, p, q);
 }
 
-void CKVMarkerRect::DrawFrame(CDC* pDC)
+void CKVMarkerRect::DrawFrame(CKVCanvas& canvas)
 {
     KVLeader ld;
     if (ComputeLeader(ld) == kLeaderNone)
-        DrawPlainFrame(pDC, ld.tl, ld.br);
+        DrawPlainFrame(canvas, ld.tl, ld.br);
     else
-        DrawWedgeFrame(pDC, ld);
+        DrawWedgeFrame(canvas, ld);
 }
 
-void CKVMarkerRect::FillShape(CDC* pDC)
+void CKVMarkerRect::FillShape(CKVCanvas& canvas)
 {
-    HDC hdc = HdcOf(pDC);
-    if (!hdc)
-        return;
     KVLeader ld;
     ComputeLeader(ld);
-    ScopedBrush brush(hdc, FillColour(), GdiCache());
-    HBRUSH hBrush = brush.Get();
     if (ld.nSide == kLeaderNone)
     {
-        const RECT rc = {ld.tl.x, ld.tl.y, ld.br.x, ld.br.y};
-        ::FillRect(hdc, &rc, hBrush);
+        canvas.FillRect(RECT{ld.tl.x, ld.tl.y, ld.br.x, ld.br.y}, FillColour());
         return;
     }
     POINT p, q, pts[8];
     BasePoints(ld, p, q);
     OutlineVertices(ld.nSide, ld.tl, ld.tr, ld.br, ld.bl, ld.mark, p, q, pts);
-    ScopedSelect pen(hdc, ::GetStockObject(NULL_PEN), false);
-    const int oldMode = ::SetPolyFillMode(hdc, ALTERNATE);
-    ::Polygon(hdc, pts, 7);
-    ::SetPolyFillMode(hdc, oldMode);
+    canvas.Polygon(pts, 7, FillColour());
 }
 
-void CKVMarkerRect::DrawShape(CDC* pDC, BOOL)
+void CKVMarkerRect::DrawShape(CKVCanvas& canvas, BOOL)
 {
-    DrawFrame(pDC);
+    DrawFrame(canvas);
 }
 
-void CKVMarkerRect::DrawOutlineAt(CDC* pDC, POINT tl, POINT, POINT br, POINT, POINT m)
+void CKVMarkerRect::DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT, POINT br, POINT, POINT m)
 {
     KVLeader ld;
     if (ComputeLeaderAt(tl, br, m, ld) != kLeaderNone)
-        DrawWedgeFrame(pDC, ld);
+        DrawWedgeFrame(canvas, ld);
 }
 
 void CKVMarkerRect::ReadXml(const CXmlNode& node)
@@ -133,8 +114,8 @@ void CKVMarkerRect::WriteXml(CString& strText) const
     WriteShapeXml(strText, "KVMarkerRect", m_dLineWidth, &m_dBordSpace);
 }
 
-int CKVMarkerRect::Draw(CDC* pDC, BOOL)
+int CKVMarkerRect::DrawOn(CKVCanvas& canvas, BOOL)
 {
-    return DrawBoxed(pDC);
+    return DrawBoxed(canvas);
 }
 

@@ -12,21 +12,22 @@ public:
     ~CKVMarkerRect() override = default;
 
     // Fill, frame, text and grips; 0 when hidden.
-    int Draw(CDC* pDC, BOOL bDraw) override;
+    int DrawOn(CKVCanvas& canvas, BOOL bDraw) override;
     // The "KVMarkerRect" element: the marker block, "LineWidth" and "BordSpace".
     void ReadXml(const CXmlNode& node) override;
     void WriteXml(CString& strText) const override;
     // The frame with its leader wedge.
-    void DrawShape(CDC* pDC, BOOL bDraw) override;
+    void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
     // The polygon of the outline, or the plain box while the tip is inside.
-    void FillShape(CDC* pDC) override;
+    void FillShape(CKVCanvas& canvas) override;
     // The frame with its wedge for the pixel corners and tip; nothing while the tip is inside.
-    void DrawOutlineAt(CDC* pDC, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
+    void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
 
-    void DrawFrame(CDC* pDC);
+    void DrawFrame(CKVCanvas& canvas);
     // One polyline from the tip round the box (open between P and Q) back to the tip.
-    void DrawLeaderFrame(CDC* pDC, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, POINT p, POINT q);
-    void DrawPlainFrame(CDC* pDC, POINT tl, POINT br);
+    void DrawLeaderFrame(CKVCanvas& canvas, int nSide, POINT tl, POINT tr, POINT br, POINT bl, POINT m, POINT p,
+                         POINT q);
+    void DrawPlainFrame(CKVCanvas& canvas, POINT tl, POINT br);
 
     double m_dLineWidth = 0.0;
     double m_dBordSpace = 0.0;
@@ -37,5 +38,5 @@ protected:
 
 private:
     // The frame for a leader on one of the four sides.
-    void DrawWedgeFrame(CDC* pDC, const KVLeader& ld);
+    void DrawWedgeFrame(CKVCanvas& canvas, const KVLeader& ld);
 };

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "framework/DC.h"
-#include "markup/GdiScope.h"
+#include "markup/KVCanvas.h"
 #include "markup/KVFieldExchange.h"
 #include "markup/XmlNode.h"
 #include "view/DwgCtrl.h"
@@ -14,19 +14,22 @@ namespace {
 
 const int kHitPixels = 10;
 
-// The polyline two pixels wide with the one-pixel pen selected: the line and its copy one pixel across it, down
-// beside a flat segment and right beside a steep one. A wide pen would draw the same at several times the cost.
-void DrawTwoPixelsWide(HDC hdc, const std::vector<POINT>& pix)
+// The polyline two pixels wide with a one-pixel pen: the line and its copy one pixel across it, down beside a flat
+// segment and right beside a steep one. A wide pen would draw the same at several times the cost. The copy goes
+// after the line's points in pix.
+void DrawTwoPixelsWide(CKVCanvas& canvas, std::vector<POINT>& pix, const KVPen& pen)
 {
-    std::vector<POINT> beside(pix);
-    for (size_t i = 0; i < pix.size(); ++i)
+    const size_t n = pix.size();
+    pix.resize(2 * n);
+    for (size_t i = 0; i < n; ++i)
     {
         const POINT a = pix[i == 0 ? 0 : i - 1], b = pix[i == 0 ? 1 : i];
         const bool flat = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
-        (flat ? beside[i].y : beside[i].x) += 1;
+        pix[n + i] = pix[i];
+        (flat ? pix[n + i].y : pix[n + i].x) += 1;
     }
-    ::Polyline(hdc, pix.data(), static_cast<int>(pix.size()));
-    ::Polyline(hdc, beside.data(), static_cast<int>(beside.size()));
+    canvas.Polyline(pix.data(), static_cast<int>(n), pen);
+    canvas.Polyline(pix.data() + n, static_cast<int>(n), pen);
 }
 
 } // namespace
@@ -38,20 +41,27 @@ void CKVRedLine::AddVertex(int x, int y)
     m_arrVertices.push_back(pt);
 }
 
-int CKVRedLine::Draw(CDC* pDC, BOOL)
+int CKVRedLine::Draw(CDC* pDC, BOOL bDraw)
 {
-    HDC hdc = pDC ? pDC->GetSafeHdc() : nullptr;
-    if (!hdc || m_arrVertices.size() < 2)
+    return DrawThroughCanvas(pDC, bDraw);
+}
+
+int CKVRedLine::DrawOn(CKVCanvas& canvas, BOOL)
+{
+    if (!canvas.IsDrawable() || m_arrVertices.size() < 2)
         return 1;
-    std::vector<POINT> pix(m_arrVertices.size(), POINT{0, 0});
+    std::vector<POINT> pix;
+    // Room for the copy beside the line too.
+    pix.reserve(2 * m_arrVertices.size());
+    pix.resize(m_arrVertices.size(), POINT{0, 0});
     for (size_t i = 0; i < m_arrVertices.size(); ++i)
         WorldToDevice(m_arrVertices[i], pix[i]);
     const COLORREF cr = m_bBlack ? RGB(0, 0, 0) : m_bHighlight ? RGB(0xFF, 0, 0xFF) : RGB(0xFF, 0, 0);
-    const ScopedSelect pen(hdc, CKVGdiCache::PenOf(GdiCache(), m_bHighlight ? PS_DOT : PS_SOLID, 1, cr));
+    const KVPen pen{cr, m_bHighlight != FALSE};
     if (m_bHighlight)
-        ::Polyline(hdc, pix.data(), static_cast<int>(pix.size()));
+        canvas.Polyline(pix.data(), static_cast<int>(pix.size()), pen);
     else
-        DrawTwoPixelsWide(hdc, pix);
+        DrawTwoPixelsWide(canvas, pix, pen);
     return 1;
 }
 

@@ -17,6 +17,7 @@ public:
     void AddVertex(int x, int y);
     // The segments between consecutive vertices; returns 1.
     int Draw(CDC* pDC, BOOL bDraw) override;
+    int DrawOn(CKVCanvas& canvas, BOOL bDraw) override;
     // Hit when a vertex lies within 10 pixels' world length of the pixel; highlights or unhighlights the line.
     BOOL HitTest(int x, int y);
     // Stores the state and draws the line again at once when it changed; the view remembers a highlighted line.

@@ -10,6 +10,7 @@
 #include "view/KVGePoint.h"
 #include "markup/KVDrawMarker.h"
 #include "markup/KVGdiCache.h"
+#include "markup/KVGlyphCache.h"
 #include "markup/KVMarkupList.h"
 #include "dimension/KVDrawMarkDim.h"
 #include "ui/TitleTip.h"
@@ -18,6 +19,7 @@
 
 class CQuillonCtrl;
 class CViewPrintPreview;
+class CKVCanvas;
 class CKVMarker;
 class CKVRedLine;
 class OdDbEntity;
@@ -346,6 +348,7 @@ public:
     void EditDimensionProperties(CKVEntity* pEntity);
     // Draws the current layout's markups that are not deleted, in list order; monochrome draws them black.
     void DrawMarkups(CDC* pDC, BOOL bMonochrome);
+    void DrawMarkupsOn(CKVCanvas& canvas, BOOL bMonochrome);
     // Closes an open in-place editor, which writes its text into its markup.
     void EndTextEdit();
     // Inside the marker's box, 2 pixels in from each edge.
@@ -373,6 +376,8 @@ public:
     CKVDrawMarker m_drawMarker;
     // The pens, brushes and fonts of the markups, kept from one paint to the next.
     CKVGdiCache m_gdiCache;
+    // The glyphs of markup texts painted into the display device's back buffer, kept from one paint to the next.
+    CKVGlyphCache m_glyphCache;
     int m_nDimMode = -1; // grip or move state under the cursor: 0 to 3 corners, 4 move, 5 tip or dimension grip
     CKVRedLine* m_pCurRedLine = nullptr;    // the red line highlighted last; not owned
     CKVEntity* m_pCurDimMarkup = nullptr;   // the dimension markup of the last context menu; not owned

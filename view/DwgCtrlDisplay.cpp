@@ -3,11 +3,45 @@
 
 #include "control/QuillonApp.h"
 #include "kit/OdError.h"
+#include "kit/gdi/GsGdiDevice.h"
 #include "kit/gs/AbstractViewPE.h"
 #include "kit/gs/DbGsManager.h"
 #include "kit/gs/GsModule.h"
 #include "kit/gs/GsPalette.h"
+#include "markup/KVPixelCanvas.h"
 #include "view/KitStrings.h"
+
+namespace {
+
+// Paints the markups into the display device's back buffer, so that they reach the window with the drawing in one
+// copy and with no GDI call per shape.
+class MarkupOverlay : public OdGsGdiOverlay
+{
+public:
+    explicit MarkupOverlay(CDwgCtrl& view) : m_view(view) {}
+    void drawOverlay(const OdGsGdiBackBuffer& buffer) override
+    {
+        try
+        {
+            CKVPixelCanvas canvas(KVPixels{buffer.bits, static_cast<int>(buffer.width),
+                                           static_cast<int>(buffer.height)},
+                                  static_cast<HDC>(buffer.dc), &m_view.m_gdiCache, &m_view.m_glyphCache);
+            m_view.DrawMarkupsOn(canvas, FALSE);
+            m_bDrawn = true;
+        }
+        catch (...)
+        {
+            // Left to the window's device context after the frame.
+        }
+    }
+    bool IsDrawn() const noexcept { return m_bDrawn; }
+
+private:
+    CDwgCtrl& m_view;
+    bool m_bDrawn = false;
+};
+
+} // namespace
 
 void CDwgCtrl::SetupDevice(const CString& /*unused*/)
 {
@@ -82,22 +116,27 @@ void CDwgCtrl::OnPaint()
     // Every paint covers the whole client area, and with it the exclusive-or feedback drawn before: what would
     // erase it next would draw it again instead.
     ForgetXorFeedback();
-    if (m_pDevice)
-    {
-        try
-        {
-            m_pDevice->update();
-        }
-        catch (...)
-        {
-            // The kit's failure leaves the window as the kit left it; the overlays still follow.
-        }
-    }
-    else
+    if (!m_pDevice)
     {
         dc.FillRect(&rc, CBrush::FromHandle(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
         return;
     }
+    // The markups go into the frame's back buffer when the device has one; else onto the window after it.
+    MarkupOverlay markups(*this);
+    OdGsGdiDevice* pGdiDevice = dynamic_cast<OdGsGdiDevice*>(m_pDevice.get());
+    if (pGdiDevice)
+        pGdiDevice->setOverlay(&markups);
+    try
+    {
+        m_pDevice->update();
+    }
+    catch (...)
+    {
+        // The kit's failure leaves the window as the kit left it; the overlays still follow.
+    }
+    if (pGdiDevice)
+        pGdiDevice->setOverlay(nullptr);
+    if (!markups.IsDrawn())
     {
         CClientDC overlay(this);
         DrawMarkups(&overlay, FALSE);

@@ -3,6 +3,7 @@
 #include "view/DwgCtrl.h"
 
 #include "control/QuillonApp.h"
+#include "markup/KVGdiCanvas.h"
 #include "markup/KVInPlaceEdit.h"
 #include "markup/KVMarker.h"
 #include "markup/KVRedLine.h"
@@ -451,9 +452,15 @@ void CDwgCtrl::EditDimensionProperties(CKVEntity* pEntity)
 
 void CDwgCtrl::DrawMarkups(CDC* pDC, BOOL bMonochrome)
 {
+    CKVGdiCanvas canvas(pDC, &m_gdiCache);
+    DrawMarkupsOn(canvas, bMonochrome);
+}
+
+void CDwgCtrl::DrawMarkupsOn(CKVCanvas& canvas, BOOL bMonochrome)
+{
     const TransformScope transforms(*this);
     RECT clip = {0, 0, 0, 0};
-    const bool bClip = pDC && pDC->GetSafeHdc() && ::GetClipBox(pDC->GetSafeHdc(), &clip) != ERROR;
+    const bool bClip = canvas.GetClipBox(clip) != FALSE;
     for (CKVEntity* p : m_markups)
     {
         if (p->IsDeleted() || !IsOnCurrentLayout(p))
@@ -470,26 +477,26 @@ void CDwgCtrl::DrawMarkups(CDC* pDC, BOOL bMonochrome)
         }
         if (!bMonochrome)
         {
-            p->Draw(pDC, TRUE);
+            p->DrawOn(canvas, TRUE);
         }
         else if (CKVMarker* pMarker = AsMarker(p))
         {
             const COLORREF crText = pMarker->m_crText, crLine = pMarker->m_crLine;
             pMarker->m_crText = pMarker->m_crLine = RGB(0, 0, 0);
-            p->Draw(pDC, TRUE);
+            p->DrawOn(canvas, TRUE);
             pMarker->m_crText = crText;
             pMarker->m_crLine = crLine;
         }
         else if (CKVRedLine* pLine = AsRedLine(p))
         {
             pLine->m_bBlack = TRUE;
-            p->Draw(pDC, TRUE);
+            p->DrawOn(canvas, TRUE);
             pLine->m_bBlack = FALSE;
         }
         else
         {
             p->m_bMonochrome = TRUE;
-            p->Draw(pDC, TRUE);
+            p->DrawOn(canvas, TRUE);
             p->m_bMonochrome = FALSE;
         }
     }

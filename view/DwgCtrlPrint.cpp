@@ -752,21 +752,10 @@ int CDwgCtrl::PenWidthToLineWeight(double dWidthMM)
 
 void CDwgCtrl::SetEntityLineWeight(OdDbEntity* pEntity)
 {
-    if (!pEntity || dynamic_cast<OdDbDimension*>(pEntity))
+    // A reference's block is weighted by the pass over every block: entering it again for each reference would
+    // multiply the work by the references (a large block placed many times).
+    if (!pEntity || dynamic_cast<OdDbDimension*>(pEntity) || dynamic_cast<OdDbBlockReference*>(pEntity))
         return;
-    if (auto* pRef = dynamic_cast<OdDbBlockReference*>(pEntity))
-    {
-        OdDbBlockTableRecordPtr pBlock = pRef->blockRecord.openAs<OdDbBlockTableRecord>(OdDb::kForWrite);
-        if (!pBlock)
-            return;
-        for (const OdDbObjectId& id : pBlock->entities())
-        {
-            OdSmartPtr<OdDbEntity> pSub = id.openAs<OdDbEntity>(OdDb::kForWrite);
-            if (pSub && !dynamic_cast<OdDbBlockReference*>(pSub.get()))
-                SetEntityLineWeight(pSub.get());
-        }
-        return;
-    }
     int nIndex = pEntity->colorIndex();
     if (nIndex > 255)
     {
@@ -787,6 +776,7 @@ void CDwgCtrl::ApplyPenWidths()
     OdDbSymbolTablePtr pBlocks = m_pDb->table(m_pDb->getBlockTableId());
     if (!pBlocks)
         return;
+    // Each entity once, in the block that holds it: the work is what the file holds, however blocks nest.
     for (const OdDbObjectId& blockId : pBlocks->ids())
     {
         OdDbBlockTableRecordPtr pBlock = blockId.openAs<OdDbBlockTableRecord>(OdDb::kForWrite);

@@ -14,7 +14,7 @@ namespace {
 size_t inflateStream(int windowBits, const uint8_t* data, size_t size, size_t maxOutput, std::vector<uint8_t>& out) {
   if (!data || size == 0) damaged("no data");
   z_stream zs = {};
-  if (inflateInit2(&zs, windowBits) != Z_OK) throw OdError(eOutOfMemory, "deflate data: no memory for the decoder");
+  if (inflateInit2(&zs, windowBits) != Z_OK) odThrowOutOfMemory("no memory for the deflate decoder");
   struct End {
     z_stream& zs;
     ~End() { inflateEnd(&zs); }
@@ -35,12 +35,12 @@ size_t inflateStream(int windowBits, const uint8_t* data, size_t size, size_t ma
     const size_t produced = sizeof buffer - zs.avail_out;
     if (produced > maxOutput - (out.size() - start)) {
       out.insert(out.end(), buffer, buffer + (maxOutput - (out.size() - start)));
-      throw OdError(eOutOfMemory, "deflate data: larger than " + std::to_string(maxOutput) + " bytes");
+      odThrowOutOfMemory("deflate data larger than " + std::to_string(maxOutput) + " bytes");
     }
     out.insert(out.end(), buffer, buffer + produced);
     if (ret == Z_STREAM_END) return fed - zs.avail_in;
     if (ret == Z_NEED_DICT) damaged("preset dictionary");
-    if (ret == Z_MEM_ERROR) throw OdError(eOutOfMemory, "deflate data: no memory for the decoder");
+    if (ret == Z_MEM_ERROR) odThrowOutOfMemory("no memory for the deflate decoder");
     if (ret == Z_DATA_ERROR) damaged(zs.msg ? zs.msg : "invalid data");
     // No progress with all input given: the stream is cut short.
     if (ret == Z_BUF_ERROR || (produced == 0 && zs.avail_in == 0 && fed == size)) damaged("truncated stream");

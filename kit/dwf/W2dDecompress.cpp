@@ -8,7 +8,7 @@ size_t odW2dExpandRuns(const uint8_t* data, size_t size, size_t maxOutput, std::
     return data[p++];
   };
   auto room = [&](size_t n) {
-    if (out.size() + n > maxOutput) throw OdError(eOutOfMemory, "compressed W2D data expands past the limit");
+    if (out.size() + n > maxOutput) odThrowOutOfMemory("compressed W2D data expands past the limit");
   };
   for (;;) {
     size_t code = byte();

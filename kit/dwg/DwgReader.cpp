@@ -20,7 +20,7 @@ OdDbDatabasePtr odReadDwg(const uint8_t* data, size_t size, const OdDbReadOption
     } catch (const dwg::DwgError& e) {
         throw OdError(eInvalidDrawing, std::string("DWG: ") + e.what());
     } catch (const std::bad_alloc&) {
-        throw OdError(eOutOfMemory, "DWG: out of memory");
+        odThrowOutOfMemory("the DWG file needs more memory than is free");
     } catch (const std::length_error& e) {
         throw OdError(eInvalidDrawing, std::string("DWG: ") + e.what());
     }

@@ -21,6 +21,7 @@ class OdGsGdiTarget : public OdGsRenderTarget {
 public:
   HDC target = nullptr;
   bool doubleBuffer = true;
+  OdGsGdiOverlay* overlay = nullptr;
 
   ~OdGsGdiTarget() override {
     releaseObjects();
@@ -244,6 +245,14 @@ public:
   void endFrame() override {
     flush();
     RestoreDC(m_dc, m_saved);
+    if (overlay && m_dc == m_mem && m_bits) {
+      OdGsGdiBackBuffer buffer;
+      buffer.dc = m_mem;
+      buffer.bits = m_bits;
+      buffer.width = m_bufW;
+      buffer.height = m_bufH;
+      overlay->drawOverlay(buffer);
+    }
     if (m_dc == m_mem && m_mem) BitBlt(target, 0, 0, int(m_w), int(m_h), m_mem, 0, 0, SRCCOPY);
     m_dc = nullptr;
   }
@@ -655,6 +664,7 @@ OdGsRenderTarget* OdGsGdiDevice::beginUpdate() {
   if (!dc || width() == 0 || height() == 0) { endUpdate(); return nullptr; }
   m_target->target = dc;
   m_target->doubleBuffer = properties().getAt(L"DoubleBufferEnabled").asBool();
+  m_target->overlay = m_overlay;
   return m_target.get();
 }
 

@@ -120,6 +120,7 @@ TEST(Inflate, StopsAtTheOutputLimit) {
     FAIL() << "decoded past the limit";
   } catch (const OdError& e) {
     EXPECT_EQ(e.code(), eOutOfMemory);
+    EXPECT_EQ(std::string(e.what()).rfind("out of memory: ", 0), 0u) << e.what();
   }
   EXPECT_LE(out.size(), 4096u);
   out.clear();

@@ -67,6 +67,8 @@ TEST(W2dTokenizer, DamagedRunCodedDataThrows) {
       ADD_FAILURE() << "no error";
     } catch (const OdError& e) {
       EXPECT_EQ(e.code(), c.code);
+      // Every limit is the kit's one memory error.
+      if (c.code == eOutOfMemory) EXPECT_EQ(std::string(e.what()).rfind("out of memory: ", 0), 0u) << e.what();
     }
   }
 }

@@ -1,0 +1,396 @@
+#include "markup/KVPixelCanvas.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A line's minor coordinate halfway between two pixels goes back by one in these octants (bit 0: x falls, bit 1: y
+// falls, bit 2: y is the major axis), as GDI's lines do.
+const unsigned kTieBackOctants = 0x53;
+
+// Fills write most of the pixels: sixteen bytes a store where the processor has the instructions.
+const bool g_bSse2 = ::IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+
+__attribute__((target("sse2"))) void FillPixelsSse2(uint32_t* p, uint32_t* end, uint32_t c)
+{
+    while (p < end && (reinterpret_cast<uintptr_t>(p) & 15) != 0)
+        *p++ = c;
+    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    for (; end - p >= 4; p += 4)
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    while (p < end)
+        *p++ = c;
+}
+
+void FillPixels(uint32_t* p, uint32_t* end, uint32_t c)
+{
+    if (g_bSse2 && end - p >= 8)
+        FillPixelsSse2(p, end, c);
+    else
+        std::fill(p, end, c);
+}
+
+} // namespace
+
+CKVPixelCanvas::CKVPixelCanvas(const KVPixels& pixels, HDC hdc, CKVGdiCache* pGdiCache, CKVGlyphCache* pGlyphs)
+    : m_pixels(pixels), m_memDC(hdc), m_gdi(&m_memDC.dc, pGdiCache), m_pGdiCache(pGdiCache), m_pGlyphs(pGlyphs)
+{
+}
+
+CKVPixelCanvas::~CKVPixelCanvas()
+{
+    BeforePixels();
+}
+
+CKVCanvas& CKVPixelCanvas::Gdi()
+{
+    m_bGdiPending = true;
+    return m_gdi;
+}
+
+void CKVPixelCanvas::BeforePixels()
+{
+    if (m_bGdiPending)
+    {
+        ::GdiFlush();
+        m_bGdiPending = false;
+    }
+}
+
+bool CKVPixelCanvas::IsNear(POINT p) noexcept
+{
+    return std::labs(p.x) <= kMaxCoordinate && std::labs(p.y) <= kMaxCoordinate;
+}
+
+uint32_t CKVPixelCanvas::PixelOf(COLORREF cr) noexcept
+{
+    return (uint32_t(GetRValue(cr)) << 16) | (uint32_t(GetGValue(cr)) << 8) | GetBValue(cr);
+}
+
+void CKVPixelCanvas::Segment(POINT a, POINT b, uint32_t c)
+{
+    // Near points: the differences and twice them fit in a long.
+    const long dx = b.x - a.x, dy = b.y - a.y;
+    if (dy == 0)
+    {
+        Span(a.y, dx > 0 ? a.x : b.x + 1, dx > 0 ? b.x : a.x + 1, c);
+        return;
+    }
+    const bool xMajor = std::labs(dx) >= std::labs(dy);
+    const unsigned octant = (dx < 0 ? 1u : 0u) | (dy < 0 ? 2u : 0u) | (xMajor ? 0u : 4u);
+    const bool tieBack = (kTieBackOctants >> octant) & 1u;
+    // On the major axis m and the minor axis n, step i in [0, major) is the pixel
+    // (m0 + sm * i, n0 + sn * floor((2 * i * minor + major) / (2 * major))), the last point left out.
+    const long major = xMajor ? std::labs(dx) : std::labs(dy), minor = xMajor ? std::labs(dy) : std::labs(dx);
+    const long m0 = xMajor ? a.x : a.y, n0 = xMajor ? a.y : a.x;
+    const long sm = (xMajor ? dx : dy) > 0 ? 1 : -1, sn = (xMajor ? dy : dx) > 0 ? 1 : -1;
+    const long limitM = xMajor ? m_pixels.nWidth : m_pixels.nHeight;
+    const unsigned long limitN = static_cast<unsigned long>(xMajor ? m_pixels.nHeight : m_pixels.nWidth);
+    // Only the steps whose major coordinate lies on the buffer.
+    const long first = std::max(0L, sm > 0 ? -m0 : m0 - limitM + 1);
+    const long last = std::min(major, sm > 0 ? limitM - m0 : m0 + 1);
+    if (first >= last)
+        return;
+    const long den = 2 * major, step = 2 * minor;
+    long rem = major, n = n0;
+    if (first > 0)
+    {
+        const long long num = 2LL * first * minor + major;
+        rem = static_cast<long>(num % den);
+        n += sn * static_cast<long>(num / den);
+    }
+    long m = m0 + sm * first;
+    uint32_t* const bits = m_pixels.pBits;
+    const long stride = m_pixels.nWidth;
+    for (long i = first; i < last; ++i, m += sm)
+    {
+        const long at = rem == 0 && tieBack ? n - sn : n;
+        if (static_cast<unsigned long>(at) < limitN)
+            bits[xMajor ? at * stride + m : m * stride + at] = c;
+        rem += step;
+        if (rem >= den)
+        {
+            rem -= den;
+            n += sn;
+        }
+    }
+}
+
+void CKVPixelCanvas::Span(long y, long x0, long x1, uint32_t c)
+{
+    if (y < 0 || y >= m_pixels.nHeight)
+        return;
+    x0 = std::max(x0, 0L);
+    x1 = std::min(x1, static_cast<long>(m_pixels.nWidth));
+    if (x0 < x1)
+    {
+        uint32_t* row = m_pixels.pBits + size_t(y) * size_t(m_pixels.nWidth);
+        FillPixels(row + x0, row + x1, c);
+    }
+}
+
+void CKVPixelCanvas::FillNormalRect(const RECT& rc, uint32_t c)
+{
+    const long top = std::max(rc.top, 0L), bottom = std::min(rc.bottom, static_cast<long>(m_pixels.nHeight));
+    for (long y = top; y < bottom; ++y)
+        Span(y, rc.left, rc.right, c);
+}
+
+void CKVPixelCanvas::FillPolygon(const POINT* pts, int nPoints, uint32_t c)
+{
+    // GDI's scan conversion: an edge crosses the rows from its top up to its bottom, its bottom row left out, at
+    // x = top.x + ceil(k * dx / dy) on the k-th row; each row fills from the first crossing up to the second, from
+    // the third up to the fourth, and so on.
+    m_edges.clear();
+    for (int i = 0; i < nPoints; ++i)
+    {
+        POINT a = pts[i], b = pts[i + 1 == nPoints ? 0 : i + 1];
+        if (a.y == b.y)
+            continue;
+        if (a.y > b.y)
+            std::swap(a, b);
+        Edge e;
+        e.yTop = a.y;
+        e.yEnd = b.y;
+        e.dy = b.y - a.y;
+        const long dx = b.x - a.x;
+        e.dq = dx / e.dy;
+        e.dr = dx % e.dy;
+        if (e.dr < 0)
+        {
+            e.dr += e.dy;
+            --e.dq;
+        }
+        e.x = a.x;
+        e.r = 0;
+        m_edges.push_back(e);
+    }
+    if (m_edges.empty())
+        return;
+    std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.yTop < b.yTop; });
+    long yEnd = 0;
+    for (const Edge& e : m_edges)
+        yEnd = std::max(yEnd, e.yEnd);
+    yEnd = std::min(yEnd, static_cast<long>(m_pixels.nHeight));
+    const long yFirst = std::max(m_edges.front().yTop, 0L);
+    // Edges that began above the buffer start at its first row.
+    for (Edge& e : m_edges)
+    {
+        if (e.yTop >= yFirst)
+            break;
+        const long long n = (long long)(yFirst - e.yTop) * (e.dq * (long long)e.dy + e.dr);
+        const long long q = n >= 0 ? (n + e.dy - 1) / e.dy : -((-n) / e.dy);
+        e.x = static_cast<long>(e.x + q);
+        e.r = static_cast<long>(q * e.dy - n);
+        e.yTop = yFirst;
+    }
+    // The edges that cross the row, kept as indices; each row takes those that begin on it.
+    m_active.clear();
+    size_t next = 0;
+    for (long y = yFirst; y < yEnd; ++y)
+    {
+        while (next < m_edges.size() && m_edges[next].yTop == y)
+            m_active.push_back(next++);
+        size_t nActive = 0;
+        m_xs.clear();
+        for (size_t k = 0; k < m_active.size(); ++k)
+        {
+            Edge& e = m_edges[m_active[k]];
+            if (y >= e.yEnd)
+                continue;
+            m_active[nActive++] = m_active[k];
+            m_xs.push_back(e.x);
+            e.x += e.dq;
+            e.r -= e.dr;
+            if (e.r < 0)
+            {
+                e.r += e.dy;
+                ++e.x;
+            }
+        }
+        m_active.resize(nActive);
+        // A few crossings a row: sorted in place.
+        for (size_t i = 1; i < m_xs.size(); ++i)
+            for (size_t k = i; k > 0 && m_xs[k] < m_xs[k - 1]; --k)
+                std::swap(m_xs[k], m_xs[k - 1]);
+        for (size_t i = 0; i + 1 < m_xs.size(); i += 2)
+            Span(y, m_xs[i], m_xs[i + 1], c);
+        if (m_active.empty() && next == m_edges.size())
+            break;
+        // Rows between edges cross nothing.
+        if (m_active.empty() && m_edges[next].yTop > y + 1)
+            y = m_edges[next].yTop - 1;
+    }
+}
+
+void CKVPixelCanvas::Polyline(const POINT* pts, int nPoints, const KVPen& pen)
+{
+    if (nPoints < 2)
+        return;
+    bool bNear = !pen.bDotted;
+    for (int i = 0; bNear && i < nPoints; ++i)
+        bNear = IsNear(pts[i]);
+    if (!bNear)
+    {
+        Gdi().Polyline(pts, nPoints, pen);
+        return;
+    }
+    BeforePixels();
+    const uint32_t c = PixelOf(pen.cr);
+    for (int i = 1; i < nPoints; ++i)
+        Segment(pts[i - 1], pts[i], c);
+}
+
+void CKVPixelCanvas::Polygon(const POINT* pts, int nPoints, COLORREF crFill)
+{
+    if (nPoints < 3)
+        return;
+    for (int i = 0; i < nPoints; ++i)
+    {
+        if (!IsNear(pts[i]))
+        {
+            Gdi().Polygon(pts, nPoints, crFill);
+            return;
+        }
+    }
+    BeforePixels();
+    FillPolygon(pts, nPoints, PixelOf(crFill));
+}
+
+void CKVPixelCanvas::FillRect(const RECT& rc, COLORREF crFill)
+{
+    if (rc.left > rc.right || rc.top > rc.bottom || !IsNear({rc.left, rc.top}) || !IsNear({rc.right, rc.bottom}))
+    {
+        Gdi().FillRect(rc, crFill);
+        return;
+    }
+    BeforePixels();
+    FillNormalRect(rc, PixelOf(crFill));
+}
+
+void CKVPixelCanvas::FillRegion(const KVRegion& region, COLORREF crFill)
+{
+    // A union in one colour is each part filled over the other; rounded parts are left to GDI.
+    for (int i = 0; i < region.GetPartCount(); ++i)
+    {
+        const KVRegion::Part& part = region.GetPart(i);
+        bool bNear = part.nKind == KVRegion::Part::kRect || part.nKind == KVRegion::Part::kPolygon;
+        if (part.nKind == KVRegion::Part::kRect)
+            bNear = IsNear({part.rc.left, part.rc.top}) && IsNear({part.rc.right, part.rc.bottom});
+        for (int k = 0; bNear && part.nKind == KVRegion::Part::kPolygon && k < part.nPoints; ++k)
+            bNear = IsNear(part.pts[k]);
+        if (!bNear)
+        {
+            Gdi().FillRegion(region, crFill);
+            return;
+        }
+    }
+    BeforePixels();
+    const uint32_t c = PixelOf(crFill);
+    for (int i = 0; i < region.GetPartCount(); ++i)
+    {
+        const KVRegion::Part& part = region.GetPart(i);
+        if (part.nKind == KVRegion::Part::kRect)
+        {
+            // A rectangle region orders its corners.
+            const RECT& r = part.rc;
+            FillNormalRect(RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                                std::max(r.top, r.bottom)},
+                           c);
+        }
+        else if (part.nPoints >= 3)
+            FillPolygon(part.pts, part.nPoints, c);
+    }
+}
+
+void CKVPixelCanvas::Rectangle(const RECT& rc, const KVPen& pen)
+{
+    if (pen.bDotted || rc.right - rc.left < 2 || rc.bottom - rc.top < 2 || !IsNear({rc.left, rc.top}) ||
+        !IsNear({rc.right, rc.bottom}))
+    {
+        Gdi().Rectangle(rc, pen);
+        return;
+    }
+    BeforePixels();
+    const uint32_t c = PixelOf(pen.cr);
+    Span(rc.top, rc.left, rc.right, c);
+    Span(rc.bottom - 1, rc.left, rc.right, c);
+    for (long y = std::max(rc.top + 1, 0L); y < std::min(rc.bottom - 1, static_cast<long>(m_pixels.nHeight)); ++y)
+    {
+        Span(y, rc.left, rc.left + 1, c);
+        Span(y, rc.right - 1, rc.right, c);
+    }
+}
+
+void CKVPixelCanvas::RoundRect(const RECT& rc, int nCornerWidth, int nCornerHeight, const KVPen& pen)
+{
+    Gdi().RoundRect(rc, nCornerWidth, nCornerHeight, pen);
+}
+
+void CKVPixelCanvas::Ellipse(const RECT& rc, const KVPen& pen, const COLORREF* pcrFill)
+{
+    Gdi().Ellipse(rc, pen, pcrFill);
+}
+
+void CKVPixelCanvas::Arc(const RECT& rc, POINT start, POINT end, const KVPen& pen)
+{
+    Gdi().Arc(rc, start, end, pen);
+}
+
+void CKVPixelCanvas::Path(const KVPathStep* steps, int nSteps, const KVPen& pen)
+{
+    bool bLines = !pen.bDotted && nSteps > 0 && steps[0].nKind == KVPathStep::kMoveTo;
+    for (int i = 0; bLines && i < nSteps; ++i)
+        bLines = steps[i].nKind != KVPathStep::kArcTo && IsNear(steps[i].pt);
+    if (!bLines)
+    {
+        Gdi().Path(steps, nSteps, pen);
+        return;
+    }
+    BeforePixels();
+    const uint32_t c = PixelOf(pen.cr);
+    POINT current = steps[0].pt;
+    for (int i = 1; i < nSteps; ++i)
+    {
+        if (steps[i].nKind == KVPathStep::kLineTo)
+            Segment(current, steps[i].pt, c);
+        current = steps[i].pt;
+    }
+}
+
+void CKVPixelCanvas::TextOut(const LOGFONTA& font, COLORREF cr, UINT nAlign, int x, int y, const char* text,
+                             int nLength)
+{
+    if (m_pGlyphs && nAlign == (TA_BASELINE | TA_LEFT))
+    {
+        BeforePixels();
+        if (m_pGlyphs->TextOut(m_pixels, font, cr, x, y, text, nLength, m_pGdiCache))
+            return;
+    }
+    Gdi().TextOut(font, cr, nAlign, x, y, text, nLength);
+}
+
+BOOL CKVPixelCanvas::GetTextExtents(const LOGFONTA& font, const char* text, int nLength, INT* pExtents, SIZE& size)
+{
+    return m_gdi.GetTextExtents(font, text, nLength, pExtents, size);
+}
+
+BOOL CKVPixelCanvas::GetClipBox(RECT& rc)
+{
+    rc = RECT{0, 0, m_pixels.nWidth, m_pixels.nHeight};
+    return TRUE;
+}
+
+BOOL CKVPixelCanvas::IsDrawable() const
+{
+    return m_pixels.pBits != nullptr;
+}
+
+CDC* CKVPixelCanvas::GetDC()
+{
+    m_bGdiPending = true;
+    return &m_memDC.dc;
+}
