@@ -86,10 +86,19 @@ public:
   double columnWidth = 0, columnGutter = 0;
   std::vector<double> columnHeights;
 
+  // R2007 to R2013 files keep the columns in extended data ("ACAD", between ACAD_MTEXT_COLUMN_INFO_BEGIN
+  // and _END: each setting a 1070 group code, then its value), the defined height in
+  // ACAD_MTEXT_DEFINED_HEIGHT_BEGIN/_END and the texts of the later columns in ACAD_MTEXT_COLUMNS_BEGIN/_END
+  // (added to linked): takes them from there. False (and no setting changed) when there are none.
+  bool readColumnXData(std::vector<OdDbObjectId>* linked = nullptr);
   OdString text() const;  // contents without formatting codes
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
 };
+
+// Takes the columns of these texts from their extended data, once the file is read: a text whose later
+// columns are linked texts with text of their own is, like each of them, drawn as one column.
+void odReadMTextColumns(const std::vector<OdDbObjectId>& texts);
 
 // Strips MTEXT inline codes (\P, \f...; , {}, stacking, \U+XXXX already decoded) to plain text.
 OdString odMTextPlainText(const OdString& contents);
