@@ -57,6 +57,7 @@ const DWORD kQuillonOleMisc = OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSIT
 
 BEGIN_MESSAGE_MAP(CQuillonCtrl, COleControl)
     ON_WM_CREATE()
+    ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_MOUSEWHEEL()
     ON_NOTIFY_RANGE(TTN_GETDISPINFOA, 0, 0xFFFF, OnToolTipText)
@@ -203,9 +204,18 @@ int CQuillonCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     SetFocus();
     if (!m_strDrawingFile.IsEmpty())
         SetDwgFile(m_strDrawingFile);
+    else if (m_dwgCtrl.m_pDb)
+        FillLayoutBar(); // a window made again for a drawing opened from memory
     m_nBackground = 0;
     m_bChildrenCreated = TRUE;
     return 0;
+}
+
+void CQuillonCtrl::OnDestroy()
+{
+    // The children go with the window; a container may make it again later.
+    m_bChildrenCreated = FALSE;
+    COleControl::OnDestroy();
 }
 
 void CQuillonCtrl::CreateChildren()
@@ -220,6 +230,8 @@ void CQuillonCtrl::CreateChildren()
     m_layoutTab.Create(WS_CHILD | WS_VISIBLE, rcBar, this, kLayoutBarId);
     m_layoutTab.ShowWindow(SW_SHOW);
     m_nLayoutBarHeight = nBarHeight;
+    // The bar keeps its items when a window it had goes: a new one starts from "Model" alone.
+    m_layoutTab.DeleteAllItems();
     m_layoutTab.InsertItem(0, "Model", 4);
     m_layoutTab.SetCurSel(0);
 

@@ -63,6 +63,7 @@ protected:
     DECLARE_OLECTLTYPE(CQuillonCtrl)
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnDestroy();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);

@@ -73,8 +73,9 @@ private:
     HWND ViewWindow() const;
     // Lets the mouse go if the view holds it.
     void ReleaseMouse() const;
-    // Whether the markup is still one of the view's (a pointer kept across a modal dialog may be stale).
-    BOOL IsInViewList(const CKVEntity* pEntity) const;
+    // Whether the markup is still one of the view's (a pointer kept across a modal dialog may be stale, or
+    // belong to a markup made since at the same address: ids are never given twice).
+    BOOL IsInViewList(const CKVEntity* pEntity, int nID) const;
 
     CKVGePoint m_ptDrag;     // where the last move of the drag took the grip
     BOOL m_bMoved = FALSE;   // the drag has moved the grip

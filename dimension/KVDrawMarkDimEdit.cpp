@@ -112,12 +112,12 @@ void CKVDrawMarkDim::OnCaptureLost()
         m_pView->RedrawNow();
 }
 
-BOOL CKVDrawMarkDim::IsInViewList(const CKVEntity* pEntity) const
+BOOL CKVDrawMarkDim::IsInViewList(const CKVEntity* pEntity, int nID) const
 {
     if (!m_pView || !pEntity)
         return FALSE;
     for (CKVEntity* p : m_pView->m_markups)
-        if (p == pEntity)
+        if (p == pEntity && p->GetEntityID() == nID)
             return TRUE;
     return FALSE;
 }
@@ -135,11 +135,12 @@ void CKVDrawMarkDim::EditDimensionProperties(CKVEntity* pEntity)
     page.m_dArrowLen = pDim->ArrowLen;
     page.m_dExtendLen = pDim->ExtendLen;
     page.m_dTextHeight = pDim->TextHeight;
+    const int nID = pDim->GetEntityID();
     m_pView->m_bDialogUp = TRUE;
     const INT_PTR nResult = dlg.DoModal();
     m_pView->m_bDialogUp = FALSE;
     // A script may have cleared the markups while the dialog was up.
-    if (nResult != IDOK || !IsInViewList(pDim))
+    if (nResult != IDOK || !IsInViewList(pDim, nID))
         return;
     pDim->TextContent = page.m_strText;
     pDim->strFontName = page.m_strFontName;

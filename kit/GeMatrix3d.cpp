@@ -57,18 +57,6 @@ OdGeMatrix3d OdGeMatrix3d::operator*(const OdGeMatrix3d& o) const {
   return r;
 }
 
-OdGePoint3d OdGeMatrix3d::transform(const OdGePoint3d& p) const {
-  return {entry[0][0] * p.x + entry[0][1] * p.y + entry[0][2] * p.z + entry[0][3],
-          entry[1][0] * p.x + entry[1][1] * p.y + entry[1][2] * p.z + entry[1][3],
-          entry[2][0] * p.x + entry[2][1] * p.y + entry[2][2] * p.z + entry[2][3]};
-}
-
-OdGeVector3d OdGeMatrix3d::transform(const OdGeVector3d& v) const {
-  return {entry[0][0] * v.x + entry[0][1] * v.y + entry[0][2] * v.z,
-          entry[1][0] * v.x + entry[1][1] * v.y + entry[1][2] * v.z,
-          entry[2][0] * v.x + entry[2][1] * v.y + entry[2][2] * v.z};
-}
-
 double OdGeMatrix3d::det() const {
   const auto& e = entry;
   return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +

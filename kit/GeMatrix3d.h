@@ -21,8 +21,16 @@ public:
   OdGeMatrix3d inverse() const;
   double det() const;
   bool isIdentity() const;
-  OdGePoint3d transform(const OdGePoint3d& p) const;
-  OdGeVector3d transform(const OdGeVector3d& v) const;
+  // Inline: every vertex of a drawing goes through them.
+  OdGePoint3d transform(const OdGePoint3d& p) const {
+    return {entry[0][0] * p.x + entry[0][1] * p.y + entry[0][2] * p.z + entry[0][3],
+            entry[1][0] * p.x + entry[1][1] * p.y + entry[1][2] * p.z + entry[1][3],
+            entry[2][0] * p.x + entry[2][1] * p.y + entry[2][2] * p.z + entry[2][3]};
+  }
+  OdGeVector3d transform(const OdGeVector3d& v) const {
+    return {entry[0][0] * v.x + entry[0][1] * v.y + entry[0][2] * v.z, entry[1][0] * v.x + entry[1][1] * v.y + entry[1][2] * v.z,
+            entry[2][0] * v.x + entry[2][1] * v.y + entry[2][2] * v.z};
+  }
   double scale() const;  // largest axis scale
   double operator()(int r, int c) const { return entry[r][c]; }
 };

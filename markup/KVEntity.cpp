@@ -144,9 +144,15 @@ void CKVEntity::MovePointByDeviceVector(CKVGePoint& pt, const CKVVector& v) cons
 {
     if (!m_pView)
         return;
-    POINT pix = {0, 0};
-    WorldToDevice(pt, pix);
-    DeviceToWorldD(pix.x + v.x, pix.y + v.y, pt);
+    // The point moves by the world image of the vector, not through its own whole pixel: a point off the pixel
+    // grid would otherwise jump to it, so a point moved along with a dragged grip drifts, and a vertical
+    // dimension line ends up with ends that no longer share their x.
+    CKVGePoint origin, moved;
+    DeviceToWorldD(0.0, 0.0, origin);
+    DeviceToWorldD(v.x, v.y, moved);
+    pt.m_dPtx += moved.m_dPtx - origin.m_dPtx;
+    pt.m_dPty += moved.m_dPty - origin.m_dPty;
+    pt.m_dPtz += moved.m_dPtz - origin.m_dPtz;
 }
 
 OdGeVector3d CKVEntity::GetViewDirection() const

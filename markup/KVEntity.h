@@ -62,7 +62,7 @@ public:
     static CKVVector VectorBetweenDevicePoints(POINT from, POINT to) noexcept;
     // The length of v along the direction of dir (signed); 0 for a null dir.
     static double ProjectVector(const CKVVector& v, const CKVVector& dir) noexcept;
-    // The world point moved by a vector of pixels.
+    // The world point moved by a vector of pixels (its offset from the pixel grid kept).
     void MovePointByDeviceVector(CKVGePoint& pt, const CKVVector& v) const;
     // The direction from which the current layout's view looks at the drawing; +z without a view.
     OdGeVector3d GetViewDirection() const;

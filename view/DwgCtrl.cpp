@@ -182,6 +182,10 @@ int CDwgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_drawMarkDim.m_pView = this;
     m_drawMarker.m_pView = this;
     theApp.m_openDwg.m_services.setTEXTFILL(m_bFillTrueTypeFont != FALSE);
+    // A window made again for an open drawing: the device drew on the one that went.
+    if (m_pDevice)
+        m_pDevice->properties().putAt(L"WindowHWND",
+                                      OdGsVariant(static_cast<long long>(reinterpret_cast<intptr_t>(m_hWnd))));
     return 0;
 }
 

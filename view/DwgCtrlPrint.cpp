@@ -31,6 +31,7 @@ const char kPrintPortInvalid[] = "The print port is invalid.";
 const char kPrintCancelled[] = "Printing was cancelled.";
 const char kPageFailed[] = "The page could not be printed: %s";
 const char kPageNotFinished[] = "The printer did not take the page.";
+const char kPageInPart[] = "The page holds the drawing in part: it exceeds the memory or work limit of its display";
 
 // The largest page side in printer pixels that a fixed scale may ask for (some 14 m at 600 dpi).
 const double kMaxPagePixels = 1 << 25;
@@ -651,6 +652,11 @@ void CDwgCtrl::PrintPage(CDC* pDC, CPrintInfo* pInfo)
         m_bPrintPageFailed = TRUE;
         return;
     }
+    // The kit draws what fits in a display's limits; the paper holds no more than the screen, and says so.
+    for (int i = 0; i < m_pPrintDevice->numViews(); ++i)
+        if (OdGsView* pView = m_pPrintDevice->viewAt(i))
+            if (m_pGiCtx && !pView->block().isNull() && m_pGiCtx->displayList(pView->block()).truncated)
+                m_strLastError = kPageInPart;
     if (m_bPrintMarkup)
     {
         FlagScope printing(m_bPrinting);

@@ -7,6 +7,7 @@ public:
   const char* isA() const override { return "AcDbDimension"; }
   const char* dxfName() const override { return recordName; }
   OdDbEntityPtr cloneEntity() const override { return cloneAs<OdDbDimension>(); }
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kDimension; }
   // ARC_DIMENSION and LARGE_RADIAL_DIMENSION are dimensions with a record name of their own.
   const char* recordName = "DIMENSION";
   enum Kind { kRotated = 0, kAligned = 1, kAngular2Line = 2, kDiametric = 3, kRadial = 4, kAngular3Point = 5, kOrdinate = 6, kArc = 8, kRadialLarge = 9 };
@@ -34,6 +35,7 @@ public:
 class OdDbLeader : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbLeader, "AcDbLeader", "LEADER")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kLeader; }
   std::vector<OdGePoint3d> vertices;
   bool hasArrowHead = true;
   int pathType = 0;  // 0 straight, 1 spline
@@ -49,6 +51,7 @@ public:
 class OdDbMLeader : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbMLeader, "AcDbMLeader", "MULTILEADER")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kMLeader; }
   struct LeaderLine { std::vector<OdGePoint3d> points; };
   struct Leader { OdGePoint3d landing; OdGeVector3d dogleg{1, 0, 0}; double doglegLength = 0; std::vector<LeaderLine> lines; };
   std::vector<Leader> leaders;
@@ -71,6 +74,7 @@ public:
 class OdDbFcf : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbFcf, "AcDbFcf", "TOLERANCE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kFcf; }
   OdString text;
   OdGePoint3d location;
   OdGeVector3d direction{1, 0, 0};
@@ -84,6 +88,7 @@ public:
 class OdDbTable : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbTable, "AcDbTable", "ACAD_TABLE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kTable; }
   OdDbObjectId blockRecord, tableStyle;
   OdGePoint3d position;
   OdGeVector3d direction{1, 0, 0};

@@ -6,6 +6,7 @@ class OdDbBlockReference : public OdDbEntity {
 public:
   OD_ENTITY_NAMES("AcDbBlockReference", "INSERT")
   OdDbEntityPtr cloneEntity() const override { return finishClone(odCast<OdDbBlockReference>(cloneAs<OdDbBlockReference>())); }
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kBlockReference; }
   OdDbObjectId blockRecord;  // the block definition
   OdGePoint3d position;      // insertion point (object coordinates of the normal)
   OdGeVector3d scale{1, 1, 1};
@@ -35,6 +36,7 @@ class OdDbMInsertBlock : public OdDbBlockReference {
 public:
   OD_ENTITY_NAMES("AcDbMInsertBlock", "INSERT")
   OdDbEntityPtr cloneEntity() const override { return finishClone(odCast<OdDbBlockReference>(cloneAs<OdDbMInsertBlock>())); }
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kMInsertBlock; }
   int columns = 1, rows = 1;
   double columnSpacing = 0, rowSpacing = 0;
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;

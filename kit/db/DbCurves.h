@@ -5,6 +5,7 @@
 class OdDbLine : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbLine, "AcDbLine", "LINE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kLine; }
   OdGePoint3d start, end;
   double thickness = 0;
   OdGeVector3d normal = OdGeVector3d::kZAxis;
@@ -19,6 +20,7 @@ public:
 class OdDbPoint : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbPoint, "AcDbPoint", "POINT")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kPoint; }
   OdGePoint3d position;
   double thickness = 0;
   double ecsRotation = 0;  // x-axis angle for the point display (PDMODE)
@@ -31,6 +33,7 @@ public:
 class OdDbCircle : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbCircle, "AcDbCircle", "CIRCLE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kCircle; }
   OdGePoint3d center;
   double radius = 0;
   double thickness = 0;
@@ -45,6 +48,7 @@ public:
 class OdDbArc : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbArc, "AcDbArc", "ARC")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kArc; }
   OdGePoint3d center;
   double radius = 0;
   double startAngle = 0, endAngle = 0;
@@ -59,6 +63,7 @@ public:
 class OdDbEllipse : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbEllipse, "AcDbEllipse", "ELLIPSE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kEllipse; }
   OdGePoint3d center;
   OdGeVector3d majorAxis{1, 0, 0};  // world coordinates, length = major radius
   OdGeVector3d normal = OdGeVector3d::kZAxis;
@@ -72,6 +77,7 @@ public:
 class OdDbXline : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbXline, "AcDbXline", "XLINE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kXline; }
   OdGePoint3d basePoint;
   OdGeVector3d direction{1, 0, 0};
   OdResult getGeomExtents(OdGeExtents3d&) const override { return eInvalidExtents; }
@@ -81,6 +87,7 @@ public:
 class OdDbRay : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbRay, "AcDbRay", "RAY")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kRay; }
   OdGePoint3d basePoint;
   OdGeVector3d direction{1, 0, 0};
   OdResult getGeomExtents(OdGeExtents3d&) const override { return eInvalidExtents; }
@@ -90,6 +97,7 @@ public:
 class OdDbSpline : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbSpline, "AcDbSpline", "SPLINE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kSpline; }
   enum Flags { kClosed = 1, kPeriodic = 2, kRational = 4, kPlanar = 8, kLinear = 16 };
   int flags = 0;
   int degree = 3;

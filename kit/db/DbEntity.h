@@ -14,6 +14,14 @@ enum LineWeight : int16_t {
 enum Visibility { kVisible = 0, kInvisible = 1 };
 }  // namespace OdDb
 
+// What an entity is, for code that treats each kind its own way: one virtual call where a chain of casts would test
+// class after class. A class derived from another entity class has a kind of its own.
+enum class OdDbEntityKind : uint8_t {
+  kOther, kLine, kPoint, kCircle, kArc, kEllipse, kXline, kRay, kSpline, kPolyline, kPolylineBase, kSolid, kFace,
+  kText, kAttributeDefinition, kAttribute, kMText, kBlockReference, kMInsertBlock, kDimension, kLeader, kMLeader,
+  kFcf, kTable, kHatch, kViewport, kRasterImage, kWipeout, kMline, kSubDMesh
+};
+
 class OdDbEntity;
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
 using OdRxObjectPtrArray = std::vector<OdRxObjectPtr>;
@@ -22,6 +30,7 @@ class OdDbEntity : public OdDbObject {
 public:
   const char* isA() const override { return "AcDbEntity"; }
   bool isEntity() const override { return true; }
+  virtual OdDbEntityKind entityKind() const { return OdDbEntityKind::kOther; }
 
   // The block table record that owns the entity (for attributes and vertices, the owner entity).
   OdDbObjectId blockId() const { return ownerId(); }

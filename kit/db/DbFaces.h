@@ -4,6 +4,7 @@
 
 class OdDbFaceBase : public OdDbEntity {
 public:
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kSolid; }
   OdGePoint3d corners[4];  // SOLID and TRACE: object coordinates of the normal, drawn 0-1-3-2
   double thickness = 0;
   OdGeVector3d normal = OdGeVector3d::kZAxis;
@@ -23,4 +24,5 @@ public:
 class OdDbFace : public OdDbFaceBase {
 public:
   OD_ENTITY_CLASS(OdDbFace, "AcDbFace", "3DFACE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kFace; }
 };

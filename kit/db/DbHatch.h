@@ -5,6 +5,7 @@
 class OdDbHatch : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbHatch, "AcDbHatch", "HATCH")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kHatch; }
   enum LoopFlags { kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 16, kNotClosed = 32, kSelfIntersecting = 64, kTextIsland = 128 };
   enum EdgeType { kLine = 1, kCircArc = 2, kEllArc = 3, kSpline = 4 };
   struct Edge {

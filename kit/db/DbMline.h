@@ -28,6 +28,7 @@ public:
 class OdDbMline : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbMline, "AcDbMline", "MLINE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kMline; }
   enum Flags { kHasVertices = 1, kClosed = 2, kSuppressStartCaps = 4, kSuppressEndCaps = 8 };
   struct Vertex {
     OdGePoint3d position;

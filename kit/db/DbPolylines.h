@@ -5,6 +5,7 @@
 class OdDbPolyline : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbPolyline, "AcDbPolyline", "LWPOLYLINE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kPolyline; }
   struct Vertex {
     OdGePoint2d point;
     double startWidth = 0, endWidth = 0;  // negative: the polyline's constant width applies
@@ -51,6 +52,7 @@ public:
 // POLYLINE: the kind follows from its flags (the kit offers 2D, 3D, polyface and polygon mesh views of it).
 class OdDbPolylineBase : public OdDbEntity {
 public:
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kPolylineBase; }
   enum Flags { kClosed = 1, kCurveFit = 2, kSplineFit = 4, k3dPolyline = 8, k3dMesh = 16, kMeshClosedN = 32, kPolyface = 64, kPlinegen = 128 };
   int flags = 0;
   double defaultStartWidth = 0, defaultEndWidth = 0;

@@ -23,6 +23,7 @@ public:
 class OdDbRasterImage : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbRasterImage, "AcDbRasterImage", "IMAGE")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kRasterImage; }
   enum DisplayFlags { kShow = 1, kShowUnAligned = 2, kClip = 4, kTransparent = 8 };
   OdGePoint3d origin;            // lower-left corner of the lower-left pixel
   OdGeVector3d uVector{1, 0, 0}; // one pixel along the image's x
@@ -45,4 +46,5 @@ public:
 class OdDbWipeout : public OdDbRasterImage {
 public:
   OD_ENTITY_CLASS(OdDbWipeout, "AcDbWipeout", "WIPEOUT")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kWipeout; }
 };

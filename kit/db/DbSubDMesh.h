@@ -6,6 +6,7 @@
 class OdDbSubDMesh : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbSubDMesh, "AcDbSubDMesh", "MESH")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kSubDMesh; }
   int subdivisionLevel = 0;
   std::vector<OdGePoint3d> vertices;
   // Faces one after another, each as its vertex count and then that many vertex indices.

@@ -1,5 +1,8 @@
 #include "kit/db/DbTexts.h"
+#include "kit/db/DbDatabase.h"
 #include "kit/db/GeOcs.h"
+#include <algorithm>
+#include <cmath>
 
 using namespace odgeom;
 
@@ -59,6 +62,76 @@ void OdDbText::copyTextProperties(const OdDbText& o) {
 }
 
 OdString OdDbMText::text() const { return odMTextPlainText(contents); }
+
+bool OdDbMText::readColumnXData(std::vector<OdDbObjectId>* linked) {
+  const OdResBufArray items = xData(L"ACAD");
+  auto isNumber = [](const OdResBuf& r) { return r.kind == OdResBuf::kInt || (r.kind == OdResBuf::kReal && std::isfinite(r.real)); };
+  auto number = [](const OdResBuf& r) { return r.kind == OdResBuf::kInt ? double(r.integer) : r.real; };
+  bool found = false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].code != 1000) continue;
+    if (items[i].str == OdString(L"ACAD_MTEXT_COLUMNS_BEGIN")) {
+      for (++i; i < items.size() && items[i].code != 1000; ++i)
+        if (linked && items[i].code == 1005 && items[i].kind == OdResBuf::kHandle && database() && linked->size() < 1024)
+          linked->push_back(database()->getObjectId(OdDbHandle(uint64_t(items[i].integer))));
+      --i;
+      continue;
+    }
+    if (items[i].str != OdString(L"ACAD_MTEXT_COLUMN_INFO_BEGIN") && items[i].str != OdString(L"ACAD_MTEXT_DEFINED_HEIGHT_BEGIN"))
+      continue;
+    // settings up to the closing name: a code, then its value (the heights: their count, then each)
+    for (++i; i + 1 < items.size() && items[i].code == 1070 && items[i].kind == OdResBuf::kInt; i += 2) {
+      const OdResBuf& v = items[i + 1];
+      if (!isNumber(v)) break;
+      const double x = number(v);
+      switch (items[i].integer) {
+        case 75: columnType = std::clamp(int(x), 0, 2); break;
+        case 76: columnCount = std::clamp(int(x), 0, 1024); break;
+        case 78: columnFlowReversed = x != 0; break;
+        case 79: columnAutoHeight = x != 0; break;
+        case 48: columnWidth = x; break;
+        case 49: columnGutter = x; break;
+        case 46: if (!(rectHeight > 0)) rectHeight = x; break;
+        case 50: {
+          const size_t n = size_t(std::clamp(x, 0.0, 1024.0));
+          columnHeights.clear();
+          for (size_t k = 0; k < n && i + 2 + k < items.size() && items[i + 2 + k].code == 1040 && isNumber(items[i + 2 + k]); ++k)
+            columnHeights.push_back(number(items[i + 2 + k]));
+          i += columnHeights.size();
+          break;
+        }
+        default: break;
+      }
+      found = true;
+    }
+    --i;  // on the closing name, or on what is not a setting
+  }
+  return found;
+}
+
+void odReadMTextColumns(const std::vector<OdDbObjectId>& texts) {
+  std::vector<OdDbObjectId> linked;
+  for (const auto& id : texts) {
+    auto first = id.openAs<OdDbMText>();
+    linked.clear();
+    if (!first || first->columnType != 0 || !first->readColumnXData(&linked)) continue;
+    // When the later columns hold text, the writer split it: every part is then one column of its own.
+    bool split = false;
+    for (const auto& other : linked)
+      if (auto column = other.openAs<OdDbMText>(); column && other != id && !column->contents.isEmpty()) split = true;
+    if (!split) {
+      // the first holds all the text and draws every column: the empty parts draw no frame of their own
+      for (const auto& other : linked)
+        if (auto column = other.openAs<OdDbMText>(); column && other != id) column->backgroundFlags = 0;
+      continue;
+    }
+    if (!(first->columnWidth > 0) || !std::isfinite(first->columnWidth)) continue;
+    first->columnType = 0;
+    first->width = first->columnWidth;
+    for (const auto& other : linked)
+      if (auto column = other.openAs<OdDbMText>(); column && other != id) column->width = first->columnWidth;
+  }
+}
 
 OdResult OdDbMText::getGeomExtents(OdGeExtents3d& ext) const {
   OdGeVector3d dx = direction.isZeroLength() ? ocsX(normal) : direction.normal();

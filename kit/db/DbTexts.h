@@ -10,6 +10,7 @@ enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop =
 class OdDbText : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbText, "AcDbText", "TEXT")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kText; }
   OdString text;
   OdGePoint3d position;        // first alignment point (object coordinates as stored)
   OdGePoint3d alignmentPoint;  // second alignment point, used unless left/base aligned
@@ -36,6 +37,7 @@ public:
 class OdDbAttributeDefinition : public OdDbText {
 public:
   OD_ENTITY_CLASS(OdDbAttributeDefinition, "AcDbAttributeDefinition", "ATTDEF")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kAttributeDefinition; }
   enum Flags { kInvisible = 1, kConstant = 2, kVerify = 4, kPreset = 8 };
   OdString tag, prompt;
   int attFlags = 0;
@@ -48,6 +50,7 @@ public:
 class OdDbAttribute : public OdDbText {
 public:
   OD_ENTITY_CLASS(OdDbAttribute, "AcDbAttribute", "ATTRIB")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kAttribute; }
   OdString tagName;
   int attFlags = 0;
   bool lockPosition = false;
@@ -59,6 +62,7 @@ public:
 class OdDbMText : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbMText, "AcDbMText", "MTEXT")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kMText; }
   enum AttachmentPoint { kTopLeft = 1, kTopCenter, kTopRight, kMiddleLeft, kMiddleCenter, kMiddleRight, kBottomLeft, kBottomCenter, kBottomRight };
   OdString contents;            // with its inline formatting codes
   OdGePoint3d location;         // world coordinates
@@ -82,10 +86,19 @@ public:
   double columnWidth = 0, columnGutter = 0;
   std::vector<double> columnHeights;
 
+  // R2007 to R2013 files keep the columns in extended data ("ACAD", between ACAD_MTEXT_COLUMN_INFO_BEGIN
+  // and _END: each setting a 1070 group code, then its value), the defined height in
+  // ACAD_MTEXT_DEFINED_HEIGHT_BEGIN/_END and the texts of the later columns in ACAD_MTEXT_COLUMNS_BEGIN/_END
+  // (added to linked): takes them from there. False (and no setting changed) when there are none.
+  bool readColumnXData(std::vector<OdDbObjectId>* linked = nullptr);
   OdString text() const;  // contents without formatting codes
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
 };
+
+// Takes the columns of these texts from their extended data, once the file is read: a text whose later
+// columns are linked texts with text of their own is, like each of them, drawn as one column.
+void odReadMTextColumns(const std::vector<OdDbObjectId>& texts);
 
 // Strips MTEXT inline codes (\P, \f...; , {}, stacking, \U+XXXX already decoded) to plain text.
 OdString odMTextPlainText(const OdString& contents);

@@ -5,6 +5,7 @@
 class OdDbViewport : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbViewport, "AcDbViewport", "VIEWPORT")
+  OdDbEntityKind entityKind() const override { return OdDbEntityKind::kViewport; }
   OdGePoint3d centerPoint;  // paper space
   double width = 0, height = 0;
   int number = 0;           // 1: the layout's own paper-space view

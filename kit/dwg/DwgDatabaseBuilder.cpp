@@ -1504,6 +1504,7 @@ void DwgDatabaseBuilder::resolveLayouts() {
 }
 
 void DwgDatabaseBuilder::resolveExtendedData() {
+    std::vector<OdDbObjectId> columnTexts;
     for (const auto& p : m_pending) {
         if (!p.eed) continue;
         auto obj = p.id.openObject();
@@ -1564,5 +1565,8 @@ void DwgDatabaseBuilder::resolveExtendedData() {
             OdResBufArray acad = style->xData(L"ACAD");
             if (!acad.empty() && acad.front().code == 1000) style->typeface = acad.front().str;
         }
+        // and the columns of a multiline text before R2018
+        if (auto mtext = odCast<OdDbMText>(obj); mtext && mtext->columnType == 0) columnTexts.push_back(p.id);
     }
+    odReadMTextColumns(columnTexts);
 }

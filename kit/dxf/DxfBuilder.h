@@ -101,6 +101,7 @@ private:
   OdDbObjectId m_rootDictionary;
   OdDbBlockTableRecordPtr m_modelSpaceBlock, m_paperSpaceBlock;
   std::vector<OdDbObjectId> m_withoutLayer;  // entities whose record named no layer
+  std::vector<OdDbObjectId> m_columnTexts;   // multiline texts whose columns may be in extended data
   struct RecentName {
     std::string raw;
     OdDbObjectId id;

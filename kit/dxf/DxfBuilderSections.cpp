@@ -353,6 +353,7 @@ void DxfBuilder::resolve() {
   OdDbObjectId zero = m_db->getLayerZeroId();
   for (const auto& id : m_withoutLayer)
     if (auto e = id.openAs<OdDbEntity>()) e->setLayer(zero);
+  odReadMTextColumns(m_columnTexts);
   // R12 to R14 files keep a viewport's model view in its extended data. Viewports belong to paper
   // layouts: model space, with most of the entities, is not walked for them.
   for (const auto& l : m_db->layoutsInTabOrder()) {

@@ -566,6 +566,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
     DxfTag whole;
     whole.raw = mtextRaw;
     mtext->contents = str(whole);
+    if (mtext->columnType == 0 && mtext->hasXData()) m_columnTexts.push_back(mtext->objectId());
   }
   if (face && !faceCorner3Set) face->corners[3] = face->corners[2];
   if (spline && !spline->weights.empty() && spline->weights.size() != spline->controlPoints.size()) {

@@ -1,5 +1,6 @@
 #include "kit/gs/AbstractViewPE.h"
 #include "kit/gs/GsDevice.h"
+#include <algorithm>
 #include <cmath>
 
 bool OdAbstractViewPE::viewExtents(const OdGsView* view, OdGeExtents3d& eyeExtents) const {
@@ -8,11 +9,24 @@ bool OdAbstractViewPE::viewExtents(const OdGsView* view, OdGeExtents3d& eyeExten
   if (!list || !list->extents.isValidExtents()) return false;
   OdGeMatrix3d vm = view->viewingMatrix();
   eyeExtents = OdGeExtents3d();
-  // transform each entity's box rather than the whole: a rotated view gets tight extents
+  // transform each entity's box rather than the whole: a rotated view gets tight extents. A box's image spans its
+  // centre's image plus or minus |vm| times its half size.
+  double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
   for (const auto& e : list->entities) {
-    OdGeExtents3d x = e.extents;
-    eyeExtents.addExt(x.transformBy(vm));
+    if (!e.extents.isValidExtents()) continue;
+    const OdGePoint3d& mn = e.extents.minPoint();
+    const OdGePoint3d& mx = e.extents.maxPoint();
+    const double c[3] = {(mn.x + mx.x) / 2, (mn.y + mx.y) / 2, (mn.z + mx.z) / 2};
+    const double h[3] = {(mx.x - mn.x) / 2, (mx.y - mn.y) / 2, (mx.z - mn.z) / 2};
+    for (int r = 0; r < 3; ++r) {
+      const double* row = vm.entry[r];
+      const double centre = row[0] * c[0] + row[1] * c[1] + row[2] * c[2] + row[3];
+      const double half = std::fabs(row[0]) * h[0] + std::fabs(row[1]) * h[1] + std::fabs(row[2]) * h[2];
+      lo[r] = std::min(lo[r], centre - half);
+      hi[r] = std::max(hi[r], centre + half);
+    }
   }
+  if (lo[0] <= hi[0]) eyeExtents.set(OdGePoint3d(lo[0], lo[1], lo[2]), OdGePoint3d(hi[0], hi[1], hi[2]));
   return eyeExtents.isValidExtents();
 }
 

@@ -16,6 +16,14 @@ int odgiArcSegments(double sweep, double radiusPx) {
 
 void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
   constexpr double kPi = 3.14159265358979323846;
+  if (std::fabs(arc.sweep) >= 2 * kPi) {
+    // A whole turn reaches sqrt(x^2 + y^2) either side of the centre in each coordinate.
+    const OdGeVector3d r(std::hypot(arc.xAxis.x, arc.yAxis.x), std::hypot(arc.xAxis.y, arc.yAxis.y),
+                         std::hypot(arc.xAxis.z, arc.yAxis.z));
+    ext.addPoint(arc.center - r);
+    ext.addPoint(arc.center + r);
+    return;
+  }
   auto at = [&](double t) { return arc.center + arc.xAxis * std::cos(t) + arc.yAxis * std::sin(t); };
   ext.addPoint(at(arc.start));
   ext.addPoint(at(arc.start + arc.sweep));

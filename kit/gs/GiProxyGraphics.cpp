@@ -17,7 +17,7 @@ enum Chunk : uint32_t {
   kCircle = 2, kCircle3P = 3, kArc = 4, kArc3P = 5, kPolyline = 6, kPolygon = 7, kMesh = 8, kShell = 9, kText = 10,
   kText2 = 11, kXline = 12, kRay = 13, kColor = 14, kLayer = 16, kLinetype = 18, kFill = 20, kTrueColor = 22,
   kLineWeight = 23, kLtScale = 24, kPushTransform = 29, kPushTransform2 = 30, kPopTransform = 31,
-  kPolylineWithNormal = 32, kUnicodeText = 36, kUnicodeText2 = 38,
+  kPolylineWithNormal = 32, kLwPolyline = 33, kUnicodeText = 36, kUnicodeText2 = 38,
   kEllipticArc = 44,  // centre, normal, major and minor radius, start and end angle, tilt of the major axis, arc kind
 };
 
@@ -38,6 +38,8 @@ public:
     return std::isfinite(v) ? v : 0;
   }
   OdGePoint3d point() { double x = rd(), y = rd(), z = rd(); return OdGePoint3d(x, y, z); }
+  // n raw bytes, or null when the chunk holds fewer
+  const uint8_t* bytes(size_t n) { return take(n) ? m_p + m_at - n : nullptr; }
   OdGeVector3d vector() { double x = rd(), y = rd(), z = rd(); return OdGeVector3d(x, y, z); }
   // n points, when the chunk holds them
   bool points(uint32_t n, std::vector<OdGePoint3d>& out) {
@@ -78,6 +80,113 @@ private:
   size_t m_n, m_at = 0;
   bool m_ok = true;
 };
+
+// The bit-coded fields of a lightweight polyline as a drawing file stores it (bits from the most significant
+// of each byte); a read past the end fails and leaves the reader failed.
+class BitFields {
+public:
+  BitFields(const uint8_t* p, size_t n) : m_p(p), m_bits(n * 8) {}
+  bool ok() const { return m_ok; }
+  size_t bitsLeft() const { return m_ok ? m_bits - m_at : 0; }
+  uint32_t bits(unsigned k) {
+    if (!m_ok || m_bits - m_at < k) { m_ok = false; return 0; }
+    uint32_t v = 0;
+    for (unsigned i = 0; i < k; ++i, ++m_at) v = (v << 1) | ((m_p[m_at >> 3] >> (7 - (m_at & 7))) & 1u);
+    return v;
+  }
+  // little-endian raw bytes
+  uint64_t raw(unsigned n) {
+    uint64_t v = 0;
+    for (unsigned i = 0; i < n; ++i) v |= uint64_t(bits(8)) << (8 * i);
+    return v;
+  }
+  double rd() { return real(raw(8)); }
+  int32_t bs() {
+    switch (bits(2)) {
+      case 0: return int16_t(raw(2));
+      case 1: return int32_t(bits(8));
+      case 2: return 0;
+      default: return 256;
+    }
+  }
+  uint32_t bl() {
+    switch (bits(2)) {
+      case 0: return uint32_t(raw(4));
+      case 1: return bits(8);
+      case 2: return 0;
+      default: m_ok = false; return 0;
+    }
+  }
+  double bd() {
+    switch (bits(2)) {
+      case 0: return rd();
+      case 1: return 1;
+      case 2: return 0;
+      default: m_ok = false; return 0;
+    }
+  }
+  // a double given as the bytes that differ from the one before
+  double dd(double before) {
+    uint64_t v;
+    std::memcpy(&v, &before, 8);
+    switch (bits(2)) {
+      case 0: return before;
+      case 1: v = (v & ~uint64_t(0xFFFFFFFF)) | raw(4); break;
+      case 2: {
+        const uint64_t high = raw(2);
+        v = (v & ~uint64_t(0xFFFFFFFFFFFF)) | (high << 32) | raw(4);
+        break;
+      }
+      default: return rd();
+    }
+    return real(v);
+  }
+
+private:
+  static double real(uint64_t v) {
+    double d;
+    std::memcpy(&d, &v, 8);
+    return std::isfinite(d) ? d : 0;
+  }
+  const uint8_t* m_p;
+  size_t m_bits, m_at = 0;
+  bool m_ok = true;
+};
+
+// A lightweight polyline from its bit-coded fields (flags, widths, elevation, thickness, normal, then the
+// counts, points, bulges, vertex ids and widths); false when they do not fit the bytes.
+bool readLwPolyline(const uint8_t* p, size_t n, OdDbPolyline& pl) {
+  BitFields b(p, n);
+  const int32_t flags = b.bs();
+  if (flags & 4) pl.constantWidth = b.bd();
+  if (flags & 8) pl.elevation = b.bd();
+  if (flags & 2) pl.thickness = b.bd();
+  if (flags & 1) { double x = b.bd(), y = b.bd(), z = b.bd(); pl.normal = OdGeVector3d(x, y, z); }
+  if (pl.normal.isZeroLength()) pl.normal = OdGeVector3d::kZAxis;
+  const uint32_t points = b.bl(), bulges = (flags & 16) ? b.bl() : 0, ids = (flags & 1024) ? b.bl() : 0,
+                 widths = (flags & 32) ? b.bl() : 0;
+  // every value takes at least two bits
+  if (!b.ok() || points == 0 || uint64_t(points) * 4 + uint64_t(bulges) * 2 + uint64_t(ids) * 2 + uint64_t(widths) * 4 > b.bitsLeft())
+    return false;
+  pl.closed = (flags & 512) != 0;
+  pl.vertices.resize(points);
+  for (uint32_t i = 0; i < points; ++i) {
+    OdGePoint2d& q = pl.vertices[i].point;
+    if (i == 0) { q.x = b.rd(); q.y = b.rd(); }
+    else { q.x = b.dd(pl.vertices[i - 1].point.x); q.y = b.dd(pl.vertices[i - 1].point.y); }
+  }
+  for (uint32_t i = 0; i < bulges; ++i) {
+    const double bulge = b.bd();
+    if (i < points) pl.vertices[i].bulge = bulge;
+  }
+  for (uint32_t i = 0; i < ids; ++i) b.bl();
+  for (uint32_t i = 0; i < points; ++i) pl.vertices[i].startWidth = pl.vertices[i].endWidth = widths ? 0 : -1;
+  for (uint32_t i = 0; i < widths; ++i) {
+    const double w0 = b.bd(), w1 = b.bd();
+    if (i < points) { pl.vertices[i].startWidth = w0; pl.vertices[i].endWidth = w1; }
+  }
+  return b.ok();
+}
 
 // The circle through three points: false when they are on one line.
 bool circleThrough(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGePoint3d& center, OdGeVector3d& normal) {
@@ -178,6 +287,16 @@ void OdGiVectorizer::proxyGraphics(const OdDbEntity& ent, const Traits& t) {
         world(pts);
         if (type == kPolygon && fill && pts.size() >= 3) polygon(s, {pts});
         else polyline(s, pts, type == kPolygon);
+        break;
+      }
+      case kLwPolyline: {
+        const uint32_t n = r.rl();
+        const uint8_t* p = r.bytes(n);
+        OdDbPolyline pl;
+        if (!p || !readLwPolyline(p, n, pl)) break;
+        Traits at = inner;
+        at.xform = m;
+        lwpolyline(pl, s, at);
         break;
       }
       case kMesh: {

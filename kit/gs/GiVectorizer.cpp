@@ -30,6 +30,12 @@ const T* stubAs(OdDbStub* s) {
   return s && s->object ? dynamic_cast<const T*>(s->object.get()) : nullptr;
 }
 
+// The entity an id names, unless erased; objects stay where they are for the database's life.
+const OdDbEntity* entityOf(const OdDbObjectId& id) {
+  const OdDbObject* o = id.stub() ? id.stub()->object.get() : nullptr;
+  return o && !o->isErased() && o->isEntity() ? static_cast<const OdDbEntity*>(o) : nullptr;
+}
+
 bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15; }
 }  // namespace
 
@@ -132,8 +138,7 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   if (!in) return;
   m_walk.allow(kWorkPerEntity * btr->entityIds.size());
   for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
-    auto e = id.openAs<OdDbEntity>();
-    if (e) vectorizeEntity(*e);
+    if (const OdDbEntity* e = entityOf(id)) vectorizeEntity(*e);
   }
 }
 
@@ -255,9 +260,9 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
   Traits c = childTraits(ref, t, blockToWorld);
   for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
     if (m_walk.exhausted()) break;
-    auto e = id.openAs<OdDbEntity>();
+    const OdDbEntity* e = entityOf(id);
     if (!e) continue;
-    if (skipAttDefs && dynamic_cast<const OdDbAttributeDefinition*>(e.get())) continue;
+    if (skipAttDefs && e->entityKind() == OdDbEntityKind::kAttributeDefinition) continue;
     try {
       entity(*e, c);
     } catch (const std::bad_alloc&) {
@@ -279,149 +284,236 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
   if (ent.visibility() == OdDb::kInvisible || ent.isErased() || !m_walk.visit()) return;
   Style s = styleOf(ent, t);
   const OdGeMatrix3d& m = t.xform;
-  std::vector<OdGePoint3d> pts;
-  if (auto* e = dynamic_cast<const OdDbLine*>(&ent)) {
-    polyline(s, {m * e->start, m * e->end}, false);
-  } else if (auto* e = dynamic_cast<const OdDbPoint*>(&ent)) {
-    point(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbCircle*>(&ent)) {
-    OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
-    curve(s, m * e->center, m * x, m * y, 0, 2 * kPi, true);
-  } else if (auto* e = dynamic_cast<const OdDbArc*>(&ent)) {
-    OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
-    double a0 = e->startAngle, a1 = e->endAngle;
-    while (a1 <= a0) a1 += 2 * kPi;
-    if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
-    curve(s, m * e->center, m * x, m * y, a0, a1 - a0, false);
-  } else if (auto* e = dynamic_cast<const OdDbEllipse*>(&ent)) {
-    OdGeVector3d x = e->majorAxis, y = e->normal.normal().crossProduct(e->majorAxis) * e->radiusRatio;
-    double a0 = e->startParam, a1 = e->endParam;
-    while (a1 <= a0) a1 += 2 * kPi;
-    if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
-    bool full = std::fabs(a1 - a0 - 2 * kPi) < 1e-9;
-    curve(s, m * e->center, m * x, m * y, a0, a1 - a0, full);
-  } else if (auto* e = dynamic_cast<const OdDbPolyline*>(&ent)) {
-    lwpolyline(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbPolylineBase*>(&ent)) {
-    polylineBase(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbSpline*>(&ent)) {
-    spline(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbFaceBase*>(&ent)) {
-    bool face = dynamic_cast<const OdDbFace*>(&ent) != nullptr;
-    OdGeMatrix3d toW = face ? m : m * OdGeMatrix3d::planeToWorld(e->normal);
-    if (face) {
-      OdGePoint3d c[4];
-      for (int i = 0; i < 4; ++i) c[i] = toW * e->corners[i];
-      for (int i = 0; i < 4; ++i) {
-        if (e->invisibleEdges & (1 << i)) continue;
-        if (c[i] == c[(i + 1) % 4]) continue;
-        polyline(s, {c[i], c[(i + 1) % 4]}, false);
-      }
-    } else {
-      std::vector<OdGePoint3d> q = {toW * e->corners[0], toW * e->corners[1], toW * e->corners[3], toW * e->corners[2]};
-      if (q[2] == q[3]) q.pop_back();
-      if (m_db.header().fillMode) polygon(s, {q});
-      else polyline(s, q, true);
+  switch (ent.entityKind()) {
+    case OdDbEntityKind::kLine: {
+      const auto* e = static_cast<const OdDbLine*>(&ent);
+      polyline(s, {m * e->start, m * e->end}, false);
+      break;
     }
-  } else if (auto* e = dynamic_cast<const OdDbAttributeDefinition*>(&ent)) {
-    if (t.depth == 0 && !e->isInvisible()) {
-      OdDbText tag(*e);
-      tag.text = e->tag;
-      dbText(tag, s, t);
+    case OdDbEntityKind::kPoint: {
+      const auto* e = static_cast<const OdDbPoint*>(&ent);
+      point(*e, s, t);
+      break;
     }
-  } else if (auto* e = dynamic_cast<const OdDbAttribute*>(&ent)) {
-    if (!e->isInvisible()) dbText(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbText*>(&ent)) {
-    dbText(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbMText*>(&ent)) {
-    mtext(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbMInsertBlock*>(&ent)) {
-    OdGeMatrix3d bt = e->blockTransform();
-    OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(e->normal);
-    int rows = std::max(1, std::min(e->rows, 1000)), cols = std::max(1, std::min(e->columns, 1000));
-    if (rows * cols > 10000) rows = std::max(1, 10000 / cols);
-    const auto attributes = e->attributes();
-    for (int r = 0; r < rows && !m_walk.exhausted(); ++r)
-      for (int c = 0; c < cols && !m_walk.exhausted(); ++c) {
-        OdGeVector3d off(c * e->columnSpacing, r * e->rowSpacing, 0);
-        off = plane * (OdGeMatrix3d::rotation(e->rotation, OdGeVector3d::kZAxis) * off);
-        const OdGeMatrix3d cell = m * OdGeMatrix3d::translation(off);
-        block(e->blockRecord, ent, t, cell * bt, true);
-        // The attributes stand where the first cell has them; every cell shows them.
-        if (!attributes.empty()) {
-          Traits a = childTraits(ent, t, cell);
-          for (const auto& att : attributes) entity(*att, a);
+    case OdDbEntityKind::kCircle: {
+      const auto* e = static_cast<const OdDbCircle*>(&ent);
+      OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
+      curve(s, m * e->center, m * x, m * y, 0, 2 * kPi, true);
+      break;
+    }
+    case OdDbEntityKind::kArc: {
+      const auto* e = static_cast<const OdDbArc*>(&ent);
+      OdGeVector3d x = odgeom::ocsX(e->normal) * e->radius, y = odgeom::ocsY(e->normal) * e->radius;
+      double a0 = e->startAngle, a1 = e->endAngle;
+      while (a1 <= a0) a1 += 2 * kPi;
+      if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
+      curve(s, m * e->center, m * x, m * y, a0, a1 - a0, false);
+      break;
+    }
+    case OdDbEntityKind::kEllipse: {
+      const auto* e = static_cast<const OdDbEllipse*>(&ent);
+      OdGeVector3d x = e->majorAxis, y = e->normal.normal().crossProduct(e->majorAxis) * e->radiusRatio;
+      double a0 = e->startParam, a1 = e->endParam;
+      while (a1 <= a0) a1 += 2 * kPi;
+      if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
+      bool full = std::fabs(a1 - a0 - 2 * kPi) < 1e-9;
+      curve(s, m * e->center, m * x, m * y, a0, a1 - a0, full);
+      break;
+    }
+    case OdDbEntityKind::kPolyline: {
+      const auto* e = static_cast<const OdDbPolyline*>(&ent);
+      lwpolyline(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kPolylineBase: {
+      const auto* e = static_cast<const OdDbPolylineBase*>(&ent);
+      polylineBase(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kSpline: {
+      const auto* e = static_cast<const OdDbSpline*>(&ent);
+      spline(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kSolid:
+    case OdDbEntityKind::kFace: {
+      const auto* e = static_cast<const OdDbFaceBase*>(&ent);
+      bool face = ent.entityKind() == OdDbEntityKind::kFace;
+      OdGeMatrix3d toW = face ? m : m * OdGeMatrix3d::planeToWorld(e->normal);
+      if (face) {
+        OdGePoint3d c[4];
+        for (int i = 0; i < 4; ++i) c[i] = toW * e->corners[i];
+        for (int i = 0; i < 4; ++i) {
+          if (e->invisibleEdges & (1 << i)) continue;
+          if (c[i] == c[(i + 1) % 4]) continue;
+          polyline(s, {c[i], c[(i + 1) % 4]}, false);
         }
+      } else {
+        std::vector<OdGePoint3d> q = {toW * e->corners[0], toW * e->corners[1], toW * e->corners[3], toW * e->corners[2]};
+        if (q[2] == q[3]) q.pop_back();
+        if (m_db.header().fillMode) polygon(s, {q});
+        else polyline(s, q, true);
       }
-  } else if (auto* e = dynamic_cast<const OdDbBlockReference*>(&ent)) {
-    block(e->blockRecord, ent, t, m * e->blockTransform(), true);
-    Traits c = childTraits(ent, t, m);
-    for (const auto& a : e->attributes()) entity(*a, c);
-  } else if (auto* e = dynamic_cast<const OdDbDimension*>(&ent)) {
-    block(e->blockRecord, ent, t, m * e->blockTransform(), true);
-  } else if (auto* e = dynamic_cast<const OdDbTable*>(&ent)) {
-    block(e->blockRecord, ent, t, m * e->blockTransform(), true);
-  } else if (auto* e = dynamic_cast<const OdDbHatch*>(&ent)) {
-    hatch(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbLeader*>(&ent)) {
-    leader(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbMLeader*>(&ent)) {
-    mleader(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbFcf*>(&ent)) {
-    OdGiTextRun r;
-    r.text = odMTextPlainText(e->text);
-    double h = 0.18;
-    r.origin = m * e->location;
-    r.xDir = m * (e->direction.normal() * h);
-    r.yDir = m * (e->normal.normal().crossProduct(e->direction.normal()) * h);
-    OdGiMTextFormat fmt;
-    fmt.height = h;
-    r.estimatedWidth = odgiEstimateTextWidth(fmt, r.text.str()) * m.scale();
-    text(s, r);
-  } else if (auto* e = dynamic_cast<const OdDbViewport*>(&ent)) {
-    // The frame of a paper-space viewport; the model it shows is drawn by its own view. A viewport
-    // clipped by an entity has that entity for its frame.
-    bool clippedByEntity = (e->statusFlags & 0x10000) && !e->clipBoundary.isNull() && e->clipBoundary.openAs<OdDbEntity>();
-    if (e->number > 1 && e->on && !clippedByEntity) {
-      OdGePoint3d c = e->centerPoint;
-      double w = e->width / 2, h = e->height / 2;
-      polyline(s, {m * (c + OdGeVector3d(-w, -h, 0)), m * (c + OdGeVector3d(w, -h, 0)), m * (c + OdGeVector3d(w, h, 0)),
-                   m * (c + OdGeVector3d(-w, h, 0))}, true, false);
+      break;
     }
-  } else if (auto* e = dynamic_cast<const OdDbWipeout*>(&ent)) {
-    OdGePoint3d c[4];
-    e->getVertices(c);
-    std::vector<OdGePoint3d> q;
-    if (e->clipBoundary.size() >= 3) {
-      for (const auto& p : e->clipBoundary)
-        q.push_back(m * (e->origin + e->uVector * (p.x + 0.5) + e->vVector * (e->size.y - (p.y + 0.5))));
-    } else {
-      for (auto& p : c) q.push_back(m * p);
+    case OdDbEntityKind::kAttributeDefinition: {
+      const auto* e = static_cast<const OdDbAttributeDefinition*>(&ent);
+      if (t.depth == 0 && !e->isInvisible()) {
+        OdDbText tag(*e);
+        tag.text = e->tag;
+        dbText(tag, s, t);
+      }
+      break;
     }
-    Style bg = s;
-    bg.color = OdGiColor::background();
-    polygon(bg, {q});
-  } else if (auto* e = dynamic_cast<const OdDbRasterImage*>(&ent)) {
-    rasterImage(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbMline*>(&ent)) {
-    mline(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbSubDMesh*>(&ent)) {
-    subDMesh(*e, s, t);
-  } else if (auto* e = dynamic_cast<const OdDbXline*>(&ent)) {
-    double L = infiniteLength();
-    OdGeVector3d d = e->direction.normal() * L;
-    size_t from = m_out.points.size();
-    polyline(s, {m * (e->basePoint - d), m * (e->basePoint + d)}, false);
-    m_unboundedPoints.emplace_back(from, m_out.points.size());
-  } else if (auto* e = dynamic_cast<const OdDbRay*>(&ent)) {
-    OdGeVector3d d = e->direction.normal() * infiniteLength();
-    size_t from = m_out.points.size();
-    polyline(s, {m * e->basePoint, m * (e->basePoint + d)}, false);
-    m_unboundedPoints.emplace_back(from, m_out.points.size());
-  } else if (!ent.proxyGraphics().empty() && dynamic_cast<const OdDbOpaqueEntity*>(&ent)) {
-    proxyGraphics(ent, t);
+    case OdDbEntityKind::kAttribute: {
+      const auto* e = static_cast<const OdDbAttribute*>(&ent);
+      if (!e->isInvisible()) dbText(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kText: {
+      const auto* e = static_cast<const OdDbText*>(&ent);
+      dbText(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kMText: {
+      const auto* e = static_cast<const OdDbMText*>(&ent);
+      mtext(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kMInsertBlock: {
+      const auto* e = static_cast<const OdDbMInsertBlock*>(&ent);
+      OdGeMatrix3d bt = e->blockTransform();
+      OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(e->normal);
+      int rows = std::max(1, std::min(e->rows, 1000)), cols = std::max(1, std::min(e->columns, 1000));
+      if (rows * cols > 10000) rows = std::max(1, 10000 / cols);
+      const auto attributes = e->attributes();
+      for (int r = 0; r < rows && !m_walk.exhausted(); ++r)
+        for (int c = 0; c < cols && !m_walk.exhausted(); ++c) {
+          OdGeVector3d off(c * e->columnSpacing, r * e->rowSpacing, 0);
+          off = plane * (OdGeMatrix3d::rotation(e->rotation, OdGeVector3d::kZAxis) * off);
+          const OdGeMatrix3d cell = m * OdGeMatrix3d::translation(off);
+          block(e->blockRecord, ent, t, cell * bt, true);
+          // The attributes stand where the first cell has them; every cell shows them.
+          if (!attributes.empty()) {
+            Traits a = childTraits(ent, t, cell);
+            for (const auto& att : attributes) entity(*att, a);
+          }
+        }
+      break;
+    }
+    case OdDbEntityKind::kBlockReference: {
+      const auto* e = static_cast<const OdDbBlockReference*>(&ent);
+      block(e->blockRecord, ent, t, m * e->blockTransform(), true);
+      Traits c = childTraits(ent, t, m);
+      for (const auto& a : e->attributes()) entity(*a, c);
+      break;
+    }
+    case OdDbEntityKind::kDimension: {
+      const auto* e = static_cast<const OdDbDimension*>(&ent);
+      block(e->blockRecord, ent, t, m * e->blockTransform(), true);
+      break;
+    }
+    case OdDbEntityKind::kTable: {
+      const auto* e = static_cast<const OdDbTable*>(&ent);
+      block(e->blockRecord, ent, t, m * e->blockTransform(), true);
+      break;
+    }
+    case OdDbEntityKind::kHatch: {
+      const auto* e = static_cast<const OdDbHatch*>(&ent);
+      hatch(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kLeader: {
+      const auto* e = static_cast<const OdDbLeader*>(&ent);
+      leader(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kMLeader: {
+      const auto* e = static_cast<const OdDbMLeader*>(&ent);
+      mleader(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kFcf: {
+      const auto* e = static_cast<const OdDbFcf*>(&ent);
+      OdGiTextRun r;
+      r.text = odMTextPlainText(e->text);
+      double h = 0.18;
+      r.origin = m * e->location;
+      r.xDir = m * (e->direction.normal() * h);
+      r.yDir = m * (e->normal.normal().crossProduct(e->direction.normal()) * h);
+      OdGiMTextFormat fmt;
+      fmt.height = h;
+      r.estimatedWidth = odgiEstimateTextWidth(fmt, r.text.str()) * m.scale();
+      text(s, r);
+      break;
+    }
+    case OdDbEntityKind::kViewport: {
+      const auto* e = static_cast<const OdDbViewport*>(&ent);
+      // The frame of a paper-space viewport; the model it shows is drawn by its own view. A viewport
+      // clipped by an entity has that entity for its frame.
+      bool clippedByEntity = (e->statusFlags & 0x10000) && !e->clipBoundary.isNull() && e->clipBoundary.openAs<OdDbEntity>();
+      if (e->number > 1 && e->on && !clippedByEntity) {
+        OdGePoint3d c = e->centerPoint;
+        double w = e->width / 2, h = e->height / 2;
+        polyline(s, {m * (c + OdGeVector3d(-w, -h, 0)), m * (c + OdGeVector3d(w, -h, 0)), m * (c + OdGeVector3d(w, h, 0)),
+                     m * (c + OdGeVector3d(-w, h, 0))}, true, false);
+      }
+      break;
+    }
+    case OdDbEntityKind::kWipeout: {
+      const auto* e = static_cast<const OdDbWipeout*>(&ent);
+      OdGePoint3d c[4];
+      e->getVertices(c);
+      std::vector<OdGePoint3d> q;
+      if (e->clipBoundary.size() >= 3) {
+        for (const auto& p : e->clipBoundary)
+          q.push_back(m * (e->origin + e->uVector * (p.x + 0.5) + e->vVector * (e->size.y - (p.y + 0.5))));
+      } else {
+        for (auto& p : c) q.push_back(m * p);
+      }
+      Style bg = s;
+      bg.color = OdGiColor::background();
+      polygon(bg, {q});
+      break;
+    }
+    case OdDbEntityKind::kRasterImage: {
+      const auto* e = static_cast<const OdDbRasterImage*>(&ent);
+      rasterImage(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kMline: {
+      const auto* e = static_cast<const OdDbMline*>(&ent);
+      mline(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kSubDMesh: {
+      const auto* e = static_cast<const OdDbSubDMesh*>(&ent);
+      subDMesh(*e, s, t);
+      break;
+    }
+    case OdDbEntityKind::kXline: {
+      const auto* e = static_cast<const OdDbXline*>(&ent);
+      double L = infiniteLength();
+      OdGeVector3d d = e->direction.normal() * L;
+      size_t from = m_out.points.size();
+      polyline(s, {m * (e->basePoint - d), m * (e->basePoint + d)}, false);
+      m_unboundedPoints.emplace_back(from, m_out.points.size());
+      break;
+    }
+    case OdDbEntityKind::kRay: {
+      const auto* e = static_cast<const OdDbRay*>(&ent);
+      OdGeVector3d d = e->direction.normal() * infiniteLength();
+      size_t from = m_out.points.size();
+      polyline(s, {m * e->basePoint, m * (e->basePoint + d)}, false);
+      m_unboundedPoints.emplace_back(from, m_out.points.size());
+      break;
+    }
+    default:
+      // Kinds the kit does not know draw the graphics saved with them; other entities without a geometric model
+      // (solids, regions, OLE frames) draw nothing.
+      if (!ent.proxyGraphics().empty() && dynamic_cast<const OdDbOpaqueEntity*>(&ent)) proxyGraphics(ent, t);
+      break;
   }
-  // Other entities without a geometric model (solids, regions, OLE frames) draw nothing.
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -453,19 +545,22 @@ void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n
   m_out.primitives.push_back(prim);
 }
 
-void OdGiVectorizer::pushPath(const Style& s, const std::vector<OdGePoint3d>& pts, const std::vector<OdGiArc>& arcs, bool closed) {
-  for (const auto& a : arcs)
+void OdGiVectorizer::pushPath(const Style& s, const OdGePoint3d* pts, size_t numPts, const OdGiArc* arcs, size_t numArcs,
+                              bool closed) {
+  for (size_t i = 0; i < numArcs; ++i) {
+    const OdGiArc& a = arcs[i];
     if (!finite(a.center) || !finite(a.center + a.xAxis) || !finite(a.center + a.yAxis) || !std::isfinite(a.start) ||
-        !std::isfinite(a.sweep) || a.segment >= pts.size())
+        !std::isfinite(a.sweep) || a.segment >= numPts)
       return;
+  }
   const size_t before = m_out.primitives.size();
-  pushPolyline(s, pts.data(), pts.size(), closed);
-  if (arcs.empty() || m_out.primitives.size() == before) return;
+  pushPolyline(s, pts, numPts, closed);
+  if (numArcs == 0 || m_out.primitives.size() == before) return;
   OdGiPrimitive& prim = m_out.primitives.back();
   prim.closed = closed;  // a closed path of one or two points is a curve that comes back
   prim.firstArc = uint32_t(m_out.arcs.size());
-  prim.numArcs = uint32_t(arcs.size());
-  m_out.arcs.insert(m_out.arcs.end(), arcs.begin(), arcs.end());
+  prim.numArcs = uint32_t(numArcs);
+  m_out.arcs.insert(m_out.arcs.end(), arcs, arcs + numArcs);
 }
 
 void OdGiVectorizer::curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start,
@@ -484,22 +579,26 @@ void OdGiVectorizer::curve(const Style& s, const OdGePoint3d& c, const OdGeVecto
   arc.yAxis = y;
   arc.start = start;
   arc.sweep = sweep;
-  std::vector<OdGePoint3d> pts = {c + x * std::cos(start) + y * std::sin(start)};
-  if (!full) pts.push_back(c + x * std::cos(start + sweep) + y * std::sin(start + sweep));
-  pushPath(s, pts, {arc}, full);
+  OdGePoint3d ends[2] = {c + x * std::cos(start) + y * std::sin(start)};
+  if (!full) ends[1] = c + x * std::cos(start + sweep) + y * std::sin(start + sweep);
+  pushPath(s, ends, full ? 1 : 2, &arc, 1, full);
 }
 
 void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& ptsIn, bool closed, bool applyLinetype) {
   if (ptsIn.empty()) return;
   const OdDbLinetypeTableRecord* lt = applyLinetype ? s.linetype : nullptr;
+  if (!lt) {
+    pushPolyline(s, ptsIn.data(), ptsIn.size(), closed);
+    return;
+  }
   double period = 0;
-  if (lt) for (const auto& d : lt->dashes) period += std::fabs(d.length);
+  for (const auto& d : lt->dashes) period += std::fabs(d.length);
   period *= s.ltScale;
   std::vector<OdGePoint3d> pts = ptsIn;
   if (closed && pts.size() > 2) pts.push_back(pts.front());
   double total = 0;
   for (size_t i = 1; i < pts.size(); ++i) total += pts[i].distanceTo(pts[i - 1]);
-  if (!lt || !(period > 0) || !std::isfinite(period) || total / period * lt->dashes.size() > kMaxDashes || total <= 0) {
+  if (!(period > 0) || !std::isfinite(period) || total / period * lt->dashes.size() > kMaxDashes || total <= 0) {
     if (closed && pts.size() > 2) pts.pop_back();
     pushPolyline(s, pts.data(), pts.size(), closed);
     return;
@@ -639,11 +738,15 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
     if (e.constantWidth > 0 && x.startWidth == 0 && x.endWidth == 0) w0 = w1 = e.constantWidth;
     v.push_back({x.point, w0, w1, x.bulge});
   }
-  std::vector<OdGePoint2d> line;
-  std::vector<std::vector<OdGePoint2d>> quads;
-  planarPolyline(v, e.closed, line, quads);
+  const size_t nseg = e.closed ? v.size() : v.size() - 1;
+  bool wide = false;
+  for (size_t i = 0; i < nseg && i < v.size() && !wide; ++i) wide = !(v[i].w0 <= 0 && v[i].w1 <= 0);
   OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
+  // Without widths or a linetype the centreline is never flattened: its bulges stay curves.
+  std::vector<OdGePoint2d> line;
+  std::vector<std::vector<OdGePoint2d>> quads;
+  if (wide || s.linetype || v.size() <= 1) planarPolyline(v, e.closed, line, quads);
   if (!quads.empty()) {
     std::vector<std::vector<OdGePoint3d>> loops;
     for (const auto& q : quads) {
@@ -657,7 +760,6 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
     // Bulges stay arcs: the vertices, and one curve for each bulged segment.
     std::vector<OdGePoint3d> pts;
     std::vector<OdGiArc> arcs;
-    const size_t nseg = e.closed ? v.size() : v.size() - 1;
     for (size_t i = 0; i < v.size(); ++i) {
       pts.push_back(w(v[i].p));
       OdGePoint2d c;
@@ -673,7 +775,7 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
         arcs.push_back(arc);
       }
     }
-    pushPath(s, pts, arcs, e.closed && (pts.size() > 2 || !arcs.empty()));
+    pushPath(s, pts.data(), pts.size(), arcs.data(), arcs.size(), e.closed && (pts.size() > 2 || !arcs.empty()));
     return;
   }
   std::vector<OdGePoint3d> pts;

@@ -61,7 +61,7 @@ private:
   OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s) const;
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
   // A polyline whose segments may be arcs (sorted by segment); drawn without a linetype.
-  void pushPath(const Style& s, const std::vector<OdGePoint3d>& pts, const std::vector<OdGiArc>& arcs, bool closed);
+  void pushPath(const Style& s, const OdGePoint3d* pts, size_t numPts, const OdGiArc* arcs, size_t numArcs, bool closed);
   // An elliptic arc from start through sweep (a whole curve when full), kept as a curve unless a
   // linetype has to walk along it.
   void curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start, double sweep, bool full);

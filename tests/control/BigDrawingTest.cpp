@@ -11,6 +11,7 @@
 #include "kit/gs/GiContextForDbDatabase.h"
 #include "kit/gs/GsDevice.h"
 #include "tools/bench/BenchPlan.h"
+#include "WindowPixels.h"
 
 namespace {
 
@@ -32,22 +33,6 @@ struct ComHolder
     ComHolder() : p(new BigDrawingCtrl) { p->GetControllingUnknown()->AddRef(); }
     ~ComHolder() { p->GetControllingUnknown()->Release(); }
 };
-
-// Pixels of the view that are not the background, on a grid of every fourth pixel.
-int DrawnPixels(HWND hWnd)
-{
-    UpdateWindow(hWnd);
-    RECT rc;
-    GetClientRect(hWnd, &rc);
-    HDC hdc = GetDC(hWnd);
-    COLORREF background = GetPixel(hdc, 0, 0);
-    int drawn = 0;
-    for (int y = 0; y < rc.bottom; y += 4)
-        for (int x = 0; x < rc.right; x += 4)
-            drawn += GetPixel(hdc, x, y) != background;
-    ReleaseDC(hWnd, hdc);
-    return drawn;
-}
 
 CKVGePoint PaperAt(CDwgCtrl& view, int x, int y)
 {

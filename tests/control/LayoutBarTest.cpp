@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "control/QuillonApp.h"
 #include "control/QuillonCtrl.h"
 #include "TestFiles.h"
+#include "WindowPixels.h"
 
 #include <commctrl.h>
 
@@ -220,5 +222,58 @@ TEST(ControlBars, PersistedBarsAreShownOrHiddenWhenTheWindowIsCreated)
             loaded.p->DestroyWindow();
         }
     DestroyWindow(hParent);
+    OleUninitialize();
+}
+
+// A container may destroy the control's window on deactivation and make it again later: the new window gets its
+// bars and its view again, the open drawing is drawn on the new view, and a bar hidden in between stays hidden.
+namespace {
+
+int Redrawn(CWnd& wnd)
+{
+    wnd.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return DrawnPixels(wnd.GetSafeHwnd());
+}
+
+} // namespace
+
+TEST(ControlBars, AWindowMadeAgainHasItsBarsAndShowsTheOpenDrawing)
+{
+    OleInitialize(nullptr);
+    theApp.InitInstance();
+    HWND hParent = CreateWindowA("STATIC", "container", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                                 nullptr, nullptr, nullptr);
+    {
+        ComHolder ctrl;
+        ASSERT_TRUE(ctrl.p->CreateIn(hParent, CRect(0, 0, 600, 400)));
+        std::vector<BYTE> dxf = ReadWholeFile(QUILLON_SOURCE_DIR "/samples/plan.dxf");
+        ASSERT_EQ(ctrl.p->OpenBytes(dxf), 0) << static_cast<const char*>(ctrl.p->m_dwgCtrl.m_strLastError);
+        const int drawnBefore = Redrawn(ctrl.p->m_dwgCtrl);
+        ASSERT_GT(drawnBefore, 0);
+        const size_t tabsBefore = Tabs(ctrl.p->LayoutBar()).size();
+
+        const int selectedBefore = ctrl.p->LayoutBar().GetCurSel();
+        ctrl.p->DestroyWindow();
+        EXPECT_EQ(ctrl.p->m_dwgCtrl.GetSafeHwnd(), nullptr);
+        // The container paints where the control was: a new view that draws nothing would show this.
+        RedrawWindow(hParent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        // Without a window the bars' settings are only remembered.
+        EXPECT_EQ(PutBool(*ctrl.p, L"ShowToobar", false), S_OK);
+
+        ASSERT_TRUE(ctrl.p->CreateIn(hParent, CRect(0, 0, 600, 400)));
+        auto shown = [](HWND h) { return h && (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+        EXPECT_FALSE(shown(ctrl.p->m_toolBar.GetSafeHwnd()));
+        EXPECT_TRUE(shown(ctrl.p->LayoutBar().GetSafeHwnd()));
+        EXPECT_EQ(Tabs(ctrl.p->LayoutBar()).size(), tabsBefore) << "the open drawing's layouts";
+        EXPECT_EQ(ctrl.p->LayoutBar().GetCurSel(), selectedBefore);
+        CRect rcView;
+        ctrl.p->m_dwgCtrl.GetWindowRect(&rcView);
+        ctrl.p->ScreenToClient(&rcView);
+        EXPECT_EQ(rcView.top, 0) << "the view takes the hidden toolbar's room";
+        EXPECT_GT(Redrawn(ctrl.p->m_dwgCtrl), drawnBefore / 2) << "the drawing on the new view";
+        ctrl.p->DestroyWindow();
+    }
+    DestroyWindow(hParent);
+    theApp.ExitInstance();
     OleUninitialize();
 }

@@ -228,3 +228,13 @@ TEST_F(DimensionDialog, AMarkupClearedWhileTheDialogIsUpIsNotTouched)
     // The markup is gone: nothing to check on it, and nothing crashed.
     EXPECT_TRUE(m_view.m_markups.IsEmpty());
 }
+
+TEST_F(DimensionDialog, AMarkupMadeMeanwhileWhereTheEditedOneWasIsNotTouched)
+{
+    // The markups were cleared and another one came to lie where the edited one was: it has another id.
+    CKVMDLinear* pDim = nullptr;
+    Run({[&](HWND) { m_markup->SetEntityID(m_markup->GetEntityID() + 1); }, Set(IDC_DIM_TEXT, "late"),
+         testsupport::Click(IDOK)},
+        pDim);
+    EXPECT_EQ(pDim->TextContent, "20.5");
+}

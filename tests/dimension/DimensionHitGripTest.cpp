@@ -2,6 +2,8 @@
 // results expected, rotated views and degenerate shapes included.
 #include "DimensionTestView.h"
 
+#include <utility>
+
 namespace {
 
 const int kTolerancePx = 5; // what the controller passes
@@ -236,6 +238,52 @@ TEST_F(DimensionHit, HorizontalDimensionStaysHorizontalOnTheDrawingInATurnedView
         EXPECT_NEAR(along, 30 * px, 1.5 * px);
         EXPECT_NEAR(across, 0.0, px);
         EXPECT_NEAR(posAcross, 0.0, px);
+    }
+}
+
+TEST_F(DimensionHit, GripDragsKeepPointsOffThePixelGridWhereTheyLie)
+{
+    // A vertical dimension from a file lies between pixels. Dragging an origin along it and back must neither
+    // pull the points onto whole pixels nor let the dimension-line ends part in x, or the next drag would take
+    // the dimension for a horizontal one.
+    for (float fTurn : {0.0f, 30.0f})
+    {
+        SCOPED_TRACE(fTurn);
+        CKVMDLinear dim;
+        PlaceLinear(dim, {200, 120}, {200, 330}, {300, 120}, {300, 330}, {295, 225}, 1, 90.0);
+        const double px = dim.DeviceLengthToWorld(1);
+        for (CKVGePoint* p : {&dim.LeadFirPoint, &dim.LeadSecPoint, &dim.PosFirPoint, &dim.PosSecPoint})
+        {
+            p->m_dPtx += 0.37 * px;
+            p->m_dPty += 0.29 * px;
+        }
+        struct Points
+        {
+            CKVGePoint LeadFirPoint, LeadSecPoint, PosFirPoint, PosSecPoint;
+        };
+        const Points before = {dim.LeadFirPoint, dim.LeadSecPoint, dim.PosFirPoint, dim.PosSecPoint};
+        ViewTurn turn(m_view, fTurn);
+        CKVGePoint ahead = dim.LeadFirPoint;
+        ahead.m_dPty += 100 * px;
+        const POINT from = Pixel(dim.LeadFirPoint), to100 = Pixel(ahead);
+        const int dx = (to100.x - from.x) / 4, dy = (to100.y - from.y) / 4;
+        ASSERT_TRUE(dim.PickGrip(from.x, from.y));
+        dim.EndGripDrag(World(from.x + dx, from.y + dy));
+        EXPECT_NEAR(dim.LeadFirPoint.m_dPtx, before.LeadFirPoint.m_dPtx, 1e-6 * px);
+        EXPECT_NEAR(dim.PosFirPoint.m_dPtx, dim.PosSecPoint.m_dPtx, 1e-6 * px);
+        EXPECT_NEAR(dim.PosFirPoint.m_dPty - before.PosFirPoint.m_dPty, 25 * px, 1.5 * px);
+
+        const POINT back = Pixel(dim.LeadFirPoint);
+        ASSERT_TRUE(dim.PickGrip(back.x, back.y));
+        dim.EndGripDrag(World(back.x - dx, back.y - dy));
+        for (const auto& [got, was] : {std::make_pair(dim.LeadFirPoint, before.LeadFirPoint),
+                                       std::make_pair(dim.PosFirPoint, before.PosFirPoint),
+                                       std::make_pair(dim.LeadSecPoint, before.LeadSecPoint),
+                                       std::make_pair(dim.PosSecPoint, before.PosSecPoint)})
+        {
+            EXPECT_NEAR(got.m_dPtx, was.m_dPtx, 1e-6 * px);
+            EXPECT_NEAR(got.m_dPty, was.m_dPty, 1e-6 * px);
+        }
     }
 }
 

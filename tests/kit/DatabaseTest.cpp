@@ -1,6 +1,7 @@
 // The database without files: default content, ids and handles, erasing, entity properties,
 // hyperlinks and the attribute-to-text conversion the control performs after opening.
 #include "KitTestSupport.h"
+#include <set>
 
 using namespace kittest;
 
@@ -145,4 +146,52 @@ TEST(DatabaseTest, HandleIndexKeepsChainsAcrossErase) {
     else EXPECT_EQ(index.find(keys[i]), &stubs[i]) << keys[i];
   }
   EXPECT_EQ(index.find(0), nullptr);
+}
+
+// Code that treats each kind of entity its own way switches on entityKind: a class derived from another entity class
+// that kept its base's kind would be drawn as its base (a wipeout as an image, an attribute as plain text).
+TEST(DatabaseTest, EveryEntityClassHasAKindOfItsOwn) {
+  const OdDbLine line;
+  const OdDbPoint point;
+  const OdDbCircle circle;
+  const OdDbArc arc;
+  const OdDbEllipse ellipse;
+  const OdDbXline xline;
+  const OdDbRay ray;
+  const OdDbSpline spline;
+  const OdDbPolyline lwpolyline;
+  const OdDb2dPolyline polyline2d;
+  const OdDbSolid solid;
+  const OdDbFace face;
+  const OdDbText text;
+  const OdDbAttributeDefinition attdef;
+  const OdDbAttribute attrib;
+  const OdDbMText mtext;
+  const OdDbBlockReference insert;
+  const OdDbMInsertBlock minsert;
+  const OdDbDimension dimension;
+  const OdDbLeader leader;
+  const OdDbMLeader mleader;
+  const OdDbFcf fcf;
+  const OdDbTable table;
+  const OdDbHatch hatch;
+  const OdDbViewport viewport;
+  const OdDbRasterImage image;
+  const OdDbWipeout wipeout;
+  const OdDbMline mline;
+  const OdDbSubDMesh mesh;
+  const OdDbEntity* all[] = {&line, &point, &circle, &arc, &ellipse, &xline, &ray, &spline, &lwpolyline, &polyline2d,
+                             &solid, &face, &text, &attdef, &attrib, &mtext, &insert, &minsert, &dimension, &leader,
+                             &mleader, &fcf, &table, &hatch, &viewport, &image, &wipeout, &mline, &mesh};
+  std::set<OdDbEntityKind> kinds;
+  for (const OdDbEntity* e : all) {
+    EXPECT_NE(e->entityKind(), OdDbEntityKind::kOther) << e->isA();
+    EXPECT_TRUE(kinds.insert(e->entityKind()).second) << e->isA() << " shares its kind";
+  }
+  // The variants of one record share their base's drawing.
+  EXPECT_EQ(OdDbTrace().entityKind(), OdDbEntityKind::kSolid);
+  EXPECT_EQ(OdDb3dPolyline().entityKind(), OdDbEntityKind::kPolylineBase);
+  EXPECT_EQ(OdDbPolyFaceMesh().entityKind(), OdDbEntityKind::kPolylineBase);
+  EXPECT_EQ(OdDbPolygonMesh().entityKind(), OdDbEntityKind::kPolylineBase);
+  EXPECT_EQ(OdDbOle2Frame().entityKind(), OdDbEntityKind::kOther);
 }

@@ -354,7 +354,6 @@ TEST_F(BlockAttributeAutomation, ThePickAndItsResultAnswerThroughDispatch)
     {
         SCOPED_TRACE(c.index);
         BSTR tag = ::SysAllocString(L"kept tag"), value = ::SysAllocString(L"kept value");
-        BSTR keptTag = tag, keptValue = value;
         VARIANT args[3];
         args[0] = pickfixture::I2(c.index);
         args[1].vt = VT_BYREF | VT_BSTR;
@@ -365,10 +364,7 @@ TEST_F(BlockAttributeAutomation, ThePickAndItsResultAnswerThroughDispatch)
         EXPECT_EQ(result.iVal, c.result);
         EXPECT_EQ(Str(CString(tag)), c.tag);
         EXPECT_EQ(Str(CString(value)), c.value);
-        if (tag != keptTag)
-            ::SysFreeString(keptTag);
-        if (value != keptValue)
-            ::SysFreeString(keptValue);
+        // The control frees the strings it replaces: the caller frees only what it holds now.
         ::SysFreeString(tag);
         ::SysFreeString(value);
     }

@@ -101,24 +101,7 @@ TEST_F(OpenDrawing, ADrawingThatCannotBeShownFailsWithTheReasonAndLeavesNoDrawin
 
 TEST_F(OpenDrawing, ADrawingBeyondTheLimitsOfItsDisplayOpensInPartAndSaysSo)
 {
-    // Eleven references to a block of a hundred references to a block of a hundred texts: 110,000 texts, more work
-    // than one display list is allowed.
-    OdDbDatabasePtr db = OdDbDatabase::createWithDefaults(OdDb::kMetric);
-    OdDbBlockTableRecordPtr texts = snapdrawing::AddBlock(db, L"TEXTS");
-    for (int i = 0; i < 100; ++i)
-    {
-        auto text = odMake<OdDbText>();
-        text->text = L"t";
-        text->height = 1;
-        text->position = OdGePoint3d(i * 2.0, 0, 0);
-        texts->appendOdDbEntity(text);
-    }
-    OdDbBlockTableRecordPtr rows = snapdrawing::AddBlock(db, L"ROWS");
-    for (int i = 0; i < 100; ++i)
-        snapdrawing::AddInsert(rows, texts, OdGePoint3d(0, i * 2.0, 0));
-    for (int i = 0; i < 11; ++i)
-        snapdrawing::AddInsert(snapdrawing::ModelSpace(db), rows, OdGePoint3d(i * 300.0, 0, 0));
-
+    OdDbDatabasePtr db = snapdrawing::BeyondTheDisplayLimits();
     ASSERT_EQ(m_view.OpenDatabase(db), 1);
     EXPECT_STREQ(static_cast<const char*>(m_view.m_strLastError),
                  "the drawing is shown in part: it exceeds the memory or work limit of its display");

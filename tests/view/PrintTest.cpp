@@ -121,6 +121,15 @@ TEST_F(PrintTest, NoPrinterFailsWithTheReason)
     EXPECT_EQ(m_view.m_pPrintDevice.get(), nullptr);
 }
 
+TEST_F(PrintTest, ADrawingBeyondTheLimitsOfItsDisplayPrintsInPartAndSaysSo)
+{
+    ASSERT_EQ(m_view.OpenDatabase(snapdrawing::BeyondTheDisplayLimits()), 1);
+    m_view.Print();
+    EXPECT_STREQ(static_cast<const char*>(m_view.m_strLastError),
+                 "The page holds the drawing in part: it exceeds the memory or work limit of its display");
+    EXPECT_GT(m_page.Count(IsInk), m_page.Width()) << "what fits is printed";
+}
+
 TEST_F(PrintTest, NothingHappensWithoutADrawing)
 {
     m_view.OpenDatabase(OdDbDatabasePtr());

@@ -50,7 +50,6 @@ inline void AddInsert(const OdDbBlockTableRecordPtr& owner, const OdDbBlockTable
     owner->appendOdDbEntity(ref);
 }
 
-// Drawing units per pixel along x at the view's current scale.
 // One big red TrueType text at the origin, in a drawing of the host services, which carry the view's fill flag.
 inline OdDbDatabasePtr TrueTypeTextDrawing()
 {
@@ -71,6 +70,29 @@ inline OdDbDatabasePtr TrueTypeTextDrawing()
     return db;
 }
 
+// Eleven references to a block of a hundred references to a block of a hundred texts: 110,000 texts, more work
+// than one display list is allowed.
+inline OdDbDatabasePtr BeyondTheDisplayLimits()
+{
+    OdDbDatabasePtr db = OdDbDatabase::createWithDefaults(OdDb::kMetric);
+    OdDbBlockTableRecordPtr texts = AddBlock(db, L"TEXTS");
+    for (int i = 0; i < 100; ++i)
+    {
+        auto text = odMake<OdDbText>();
+        text->text = L"t";
+        text->height = 1;
+        text->position = OdGePoint3d(i * 2.0, 0, 0);
+        texts->appendOdDbEntity(text);
+    }
+    OdDbBlockTableRecordPtr rows = AddBlock(db, L"ROWS");
+    for (int i = 0; i < 100; ++i)
+        AddInsert(rows, texts, OdGePoint3d(0, i * 2.0, 0));
+    for (int i = 0; i < 11; ++i)
+        AddInsert(ModelSpace(db), rows, OdGePoint3d(i * 300.0, 0, 0));
+    return db;
+}
+
+// Drawing units per pixel along x at the view's current scale.
 inline double UnitsPerPixel(const CDwgCtrl& view)
 {
     CKVGePoint a, b;

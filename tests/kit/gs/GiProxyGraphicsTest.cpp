@@ -2,6 +2,7 @@
 #include "GsTestSupport.h"
 #include "kit/dwg/DwgReader.h"
 #include "kit/gs/GiVectorizer.h"
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -176,6 +177,68 @@ TEST(GiProxyGraphics, DamagedGraphicsDrawWhatPrecedesTheDamage) {
     ASSERT_GE(prims.size(), 1u) << c.what;
     EXPECT_EQ(list.points[prims[0]->firstPoint + 1], OdGePoint3d(10, 0, 0)) << c.what;
   }
+}
+
+// Bit-coded fields, most significant bit first, as a drawing file stores an entity's data.
+class Bits {
+public:
+  Bits& bits(uint64_t v, unsigned n) {
+    for (unsigned i = n; i-- > 0; ++m_n) {
+      if (m_n % 8 == 0) m_bytes += '\0';
+      if ((v >> i) & 1) m_bytes.back() = char(uint8_t(m_bytes.back()) | (0x80 >> (m_n % 8)));
+    }
+    return *this;
+  }
+  Bits& raw(uint64_t v, unsigned bytes) { for (unsigned i = 0; i < bytes; ++i) bits((v >> (8 * i)) & 0xFF, 8); return *this; }
+  Bits& rd(double d) { uint64_t v; std::memcpy(&v, &d, 8); return raw(v, 8); }
+  Bits& small(unsigned v) { return bits(1, 2).bits(v, 8); }  // a BS or BL of one byte
+  Bits& bd(double d) { return d == 0 ? bits(2, 2) : bits(0, 2).rd(d); }
+  const std::string& bytes() const { return m_bytes; }
+
+private:
+  std::string m_bytes;
+  size_t m_n = 0;
+};
+
+// A lightweight polyline chunk: byte count, the bit-coded fields, three bytes more, padded to four.
+std::string lwPolylineChunk(const Bits& b) {
+  std::string body = Graphics::rl(uint32_t(b.bytes().size())) + b.bytes() + std::string(3, '\0');
+  body.resize((body.size() + 3) & ~size_t(3), '\0');
+  return body;
+}
+
+TEST(GiProxyGraphics, LightweightPolylinesKeepTheirBulgesAndWidths) {
+  enum : uint32_t { kLwPolyline = 33 };
+  // flags 16 (bulges): (0,0) then (10,0), the second as a full double; a half circle, then none
+  Bits arc;
+  arc.small(16).small(2).small(2).rd(0).rd(0).bits(3, 2).rd(10).bits(3, 2).rd(0).bd(1).bd(0);
+  // flags 32 (widths): a segment two wide from (100,20); the second x differs from the first in its third
+  // and fourth highest bytes (0xFFFF: four less a little more), the low four bytes given too; its y the same
+  Bits wide;
+  wide.small(32).small(2).small(2).rd(100).rd(20).bits(2, 2).raw(0xFFFF, 2).raw(0, 4).bits(0, 2);
+  wide.bd(2).bd(2).bd(2).bd(2);
+  Graphics g;
+  g.chunk(kLwPolyline, lwPolylineChunk(arc)).chunk(kLwPolyline, lwPolylineChunk(wide));
+  // a count beyond the bits at hand draws nothing, and what follows still draws
+  Bits huge;
+  huge.small(0).bits(0, 2).raw(0x7FFFFFFF, 4).rd(0).rd(0);
+  g.chunk(kLwPolyline, lwPolylineChunk(huge)).chunk(kPolyline, Graphics::rl(2) + Graphics::pts({{0, 40, 0}, {10, 40, 0}}));
+  Drawing d;
+  OdDbObjectId id = d.proxy(g.bytes(), d.db->getLayerZeroId(), 1);
+  auto list = vectorize(d.db);
+  auto prims = list.primitivesOf(id);
+  ASSERT_EQ(prims.size(), 3u);
+  EXPECT_EQ(prims[0]->numArcs, 1u);
+  EXPECT_EQ(list.points[prims[0]->firstPoint + 1], OdGePoint3d(10, 0, 0));
+  EXPECT_EQ(prims[1]->kind, OdGiPrimitive::kPolygon);  // two units wide
+  EXPECT_NEAR(list.extents.maxPoint().x, 100 + 64.0 * 0xFFFF / (1 << 20), 1e-9);
+  EXPECT_EQ(list.points[prims[2]->firstPoint], OdGePoint3d(0, 40, 0));
+  // the half circle reaches five below its chord; the wide segment one above its line
+  EXPECT_NEAR(list.extents.minPoint().y, -5, 1e-6);
+  EXPECT_NEAR(list.extents.maxPoint().y, 40, 1e-9);
+  bool wideTop = false;
+  for (uint32_t i = 0; i < prims[1]->numPoints; ++i) wideTop |= std::fabs(list.points[prims[1]->firstPoint + i].y - 21) < 1e-9;
+  EXPECT_TRUE(wideTop);
 }
 
 std::string hex(const std::string& bytes) {

@@ -386,3 +386,62 @@ TEST(GsFidelity, OldViewportsTakeTheirViewFromExtendedData) {
 }
 
 }  // namespace
+
+// R2007 to R2013 files keep the columns of a multiline text in its extended data. A text of flowing
+// columns holds all of it; a text of fixed columns is split by the writer into linked texts, one a
+// column, each written with the width of them all.
+TEST(GsFidelity, MultilineTextColumnsFromExtendedData) {
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "Line\\P";
+  auto mtext = [](const char* handle, const char* x, const char* width, const std::string& text, std::vector<std::string> xdata) {
+    std::vector<std::string> e = {"0", "MTEXT", "5", handle, "100", "AcDbEntity", "8", "0", "100", "AcDbMText", "10", x,
+                                  "20", "0.0", "30", "0.0", "40", "1.0", "41", width, "71", "1", "1", text};
+    if (!xdata.empty()) e.insert(e.end(), {"1001", "ACAD"});
+    e.insert(e.end(), xdata.begin(), xdata.end());
+    return e;
+  };
+  const std::vector<std::string> flowing = {
+      "1000", "ACAD_MTEXT_COLUMN_INFO_BEGIN", "1070", "75", "1070", "2", "1070", "79", "1070", "0", "1070", "76", "1070", "3",
+      "1070", "48", "1040", "10.0", "1070", "49", "1040", "2.0", "1070", "50", "1070", "2", "1040", "20.0", "1040", "10.0",
+      "1000", "ACAD_MTEXT_COLUMN_INFO_END", "1000", "ACAD_MTEXT_COLUMNS_BEGIN", "1070", "47", "1070", "3", "1005", "31",
+      "1005", "32", "1000", "ACAD_MTEXT_COLUMNS_END"};
+  std::vector<std::string> split = flowing;
+  split[5] = "1";  // fixed columns
+  split.erase(split.begin() + 24, split.begin() + 32);  // without heights
+  auto drawing = [&](const std::vector<std::string>& info, const std::string& second) {
+    std::vector<std::string> pairs = {"0", "SECTION", "2", "ENTITIES"};
+    for (auto e : {mtext("30", "0.0", "34.0", lines, info), mtext("31", "12.0", "34.0", second, {}), mtext("32", "24.0", "34.0", "", {})})
+      pairs.insert(pairs.end(), e.begin(), e.end());
+    pairs.insert(pairs.end(), {"0", "ENDSEC", "0", "EOF"});
+    return readDxf(pairs);
+  };
+  auto textOf = [](const OdDbDatabasePtr& db, uint64_t handle) { return db->getObjectId(OdDbHandle(handle)).openAs<OdDbMText>(); };
+
+  // Flowing: the first text's 30 lines fill a column of 20, one of 10, then the rest.
+  auto db = drawing(flowing, "");
+  ASSERT_TRUE(db);
+  auto first = textOf(db, 0x30);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->columnType, 2);
+  EXPECT_EQ(first->columnCount, 3);
+  EXPECT_DOUBLE_EQ(first->columnWidth, 10);
+  EXPECT_DOUBLE_EQ(first->columnGutter, 2);
+  EXPECT_EQ(first->columnHeights, (std::vector<double>{20, 10}));
+  OdGiDisplayList list;
+  OdGiVectorizer(*db, list).vectorizeEntity(*first);
+  ASSERT_TRUE(list.extents.isValidExtents());
+  EXPECT_GT(list.extents.maxPoint().x, 24);  // into the third column
+  EXPECT_GT(list.extents.minPoint().y, -21);  // no column deeper than 20
+
+  // Fixed and split: every part is a column of its own width.
+  db = drawing(split, lines);
+  ASSERT_TRUE(db);
+  first = textOf(db, 0x30);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->columnType, 0);
+  for (uint64_t h : {0x30, 0x31, 0x32}) EXPECT_DOUBLE_EQ(textOf(db, h)->width, 10) << h;
+  // A text without such data keeps its width.
+  db = drawing({}, lines);
+  ASSERT_TRUE(db);
+  EXPECT_DOUBLE_EQ(textOf(db, 0x31)->width, 34);
+}

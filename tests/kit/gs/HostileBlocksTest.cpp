@@ -2,6 +2,7 @@
 // arrays: every walk over them (drawing, extents, exploding) ends, bounded by one walk's nesting cap, cycle test
 // and budget, and keeps what it reached.
 #include "GsTestSupport.h"
+#include "kit/db/DbAttributeTexts.h"
 #include "kit/db/DbBlockWalk.h"
 #include "kit/gs/GiMTextLayout.h"
 #include "kit/gs/GiVectorizer.h"
@@ -212,6 +213,35 @@ TEST(HostileBlocks, ExplodingBelowAReferenceStopsAtCyclesAndTheBudget) {
     else
       EXPECT_EQ(lines, c.lines) << c.file;
     EXPECT_EQ(walk.depth(), 0) << c.file;
+  }
+}
+
+TEST(HostileBlocks, TheStepAfterAnOpenEndsAndAddsABoundedNumberOfTexts) {
+  NEED_HOSTILE_DRAWINGS();
+  struct Case {
+    const char* file;
+    bool whole;  // the walk reached everything, else its budget cut it short
+    size_t minTexts, maxTexts;  // texts of model space afterwards
+  } cases[] = {
+      {"self.dxf", true, 0, 0},
+      {"mutual.dxf", true, 0, 0},
+      {"model.dxf", true, 0, 0},
+      {"fanout.dxf", false, 0, 0},
+      {"minsert.dxf", true, 0, 0},  // arrays of more cells than an explode makes are not exploded
+      // 10^10 nested attributes: the top reference's own, and as many nested ones as the budget pays for.
+      {"attributes.dxf", false, 1000, OdDbBlockWalk::kDefaultBudget / 50 + 1},
+      {"mtext.dxf", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    OdDbDatabasePtr db = readHostile(c.file);
+    ASSERT_TRUE(db) << c.file;
+    EXPECT_EQ(odDbConvertAttributesToTexts(*db), c.whole) << c.file;
+    size_t texts = 0;
+    for (const auto& id : db->getModelSpaceId().openAs<OdDbBlockTableRecord>()->entities())
+      if (auto t = id.openAs<OdDbText>()) texts += !t->isErased();
+    EXPECT_GE(texts, c.minTexts) << c.file;
+    EXPECT_LE(texts, c.maxTexts) << c.file;
+    EXPECT_EQ(OdDbBlockWalk::current(), nullptr) << c.file << ": the step left its walk behind";
   }
 }
 

@@ -11,9 +11,10 @@ corpus="$root/../shared/corpus/dwg"
 if ! command -v clang++ >/dev/null; then echo "run_fuzz: clang++ not found, skipped"; exit 0; fi
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLON_FUZZ=ON \
   -DQUILLON_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"${JOBS:-4}" --target odkit_dwg >/dev/null
+cmake --build "$build" -j"${JOBS:-4}" --target odkit_dwg odkit_gs >/dev/null
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root" \
-  "$here/DwgReaderFuzz.cpp" "$build/kit/libodkit_dwg.a" "$build/kit/libodkit.a" -o "$build/dwg_fuzz"
+  "$here/DwgReaderFuzz.cpp" "$build/kit/libodkit_dwg.a" "$build/kit/libodkit_gs.a" "$build/kit/libodkit.a" \
+  -o "$build/dwg_fuzz"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 seeds=()
