@@ -120,16 +120,17 @@ double BitReader::DD(double def) {
     unsigned code = BB();
     if (code == 0) return def;
     if (code == 3) return RD();
-    uint8_t b[8];
-    std::memcpy(b, &def, 8);
+    // The stored bytes replace the default's lowest four (code 1), or its lowest six, bytes 4-5 first (code 2).
+    uint64_t u;
+    std::memcpy(&u, &def, 8);
     if (code == 1) {
-        readBytes(b, 4);
+        u = (u & 0xFFFFFFFF00000000ull) | RL();
     } else {
-        readBytes(b + 4, 2);
-        readBytes(b, 4);
+        const uint64_t middle = RS();
+        u = (u & 0xFFFF000000000000ull) | (middle << 32) | RL();
     }
     double d;
-    std::memcpy(&d, b, 8);
+    std::memcpy(&d, &u, 8);
     return d;
 }
 

@@ -21,7 +21,8 @@ public:
         const size_t maxBytes = static_cast<size_t>(-1) / 8;
         if (data_) {
             size = size < maxBytes ? size : maxBytes;
-            bytes_ = readable > size ? readable : size;
+            const size_t bytes = readable > size ? (readable < maxBytes ? readable : maxBytes) : size;
+            loadEnd_ = bytes >= 8 ? (bytes - 7) * 8 : 0;
             end_ = size * 8;
         }
     }
@@ -71,12 +72,13 @@ public:
     Point3 threeRD();
     // Up to 64 bits, first read is most significant.
     uint64_t bits(unsigned count) {
-        if (count <= 56 && count <= end_ - pos_ && (pos_ >> 3) + 8 <= bytes_) {
+        const size_t p = pos_;
+        if (count <= 56 && p < loadEnd_ && count <= end_ - p) {
             uint64_t w;
-            std::memcpy(&w, data_ + (pos_ >> 3), 8);
+            std::memcpy(&w, data_ + (p >> 3), 8);
             w = swap64(w);
-            uint64_t v = count ? (w << (pos_ & 7)) >> (64 - count) : 0;
-            pos_ += count;
+            uint64_t v = count ? (w << (p & 7)) >> (64 - count) : 0;
+            pos_ = p + count;
             return v;
         }
         return bitsSlow(count);
@@ -150,7 +152,7 @@ private:
     }
 
     const uint8_t* data_ = nullptr;
-    size_t bytes_ = 0;   // of the span, which eight-byte loads stay within
+    size_t loadEnd_ = 0;   // eight-byte loads from the byte of any bit before this stay within the span
     size_t end_ = 0;
     size_t pos_ = 0;
     Version version_ = Version::R2000;

@@ -127,7 +127,14 @@ private:
             const uint8_t* from = order_.from[run];
             const uint8_t* s = src_ + pos_;
             uint8_t* d = out_ + n_;
-            for (size_t k = 0; k < run; ++k) d[k] = s[from[k]];
+            if (run == 32) {   // the full run's order is its four eight-byte words reversed
+                std::memcpy(d, s + 24, 8);
+                std::memcpy(d + 8, s + 16, 8);
+                std::memcpy(d + 16, s + 8, 8);
+                std::memcpy(d + 24, s, 8);
+            } else {
+                for (size_t k = 0; k < run; ++k) d[k] = s[from[k]];
+            }
             pos_ += run;
             n_ += run;
             n -= run;

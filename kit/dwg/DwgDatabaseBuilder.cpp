@@ -1,6 +1,7 @@
 #include "kit/dwg/DwgDatabaseBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cwctype>
 #include <unordered_set>
@@ -756,6 +757,16 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->textStyle = ref(d.style, self);
             e->actualHeight = d.extentsHeight;
             e->actualWidth = d.extentsWidth;
+            e->backgroundFlags = d.backgroundFlags;
+            if (d.backgroundScale > 0 && std::isfinite(d.backgroundScale)) e->backgroundScale = d.backgroundScale;
+            e->backgroundColor = colorOf(d.backgroundColor);
+            e->columnType = d.columnType;
+            e->columnCount = d.columnCount;
+            e->columnWidth = d.columnWidth;
+            e->columnGutter = d.columnGutter;
+            e->columnAutoHeight = d.columnAutoHeight;
+            e->columnFlowReversed = d.columnFlowReversed;
+            e->columnHeights = d.columnHeights;
             ent = e;
             break;
         }

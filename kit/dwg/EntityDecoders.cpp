@@ -404,8 +404,35 @@ MTextData decodeMText(const ObjectRecord& o, Version v, uint16_t codePage) {
     if (v >= Version::R2000) {
         d.lineSpacingStyle = r.BS();
         d.lineSpacingFactor = r.BD();
+        r.B();
     }
     d.style = s.handles.H();
+    if (v >= Version::R2004) {
+        d.backgroundFlags = r.BL();
+        if ((d.backgroundFlags & 1) || (v >= Version::R2018 && (d.backgroundFlags & 16))) {
+            d.backgroundScale = r.BD();
+            d.backgroundColor = r.CMC();
+            r.BL();  // transparency
+        }
+    }
+    if (v >= Version::R2018 && r.B()) {  // not annotative: the columns follow a copy of the placement
+        r.BS();                           // version
+        r.B();                            // default flag
+        r.BL();                           // attachment
+        r.threeBD();                      // x axis
+        r.threeBD();                      // insertion point
+        for (int i = 0; i < 4; ++i) r.BD();  // rectangle and extents
+        d.columnType = r.BS();
+        if (d.columnType != 0) {
+            d.columnCount = r.BL();
+            d.columnWidth = r.BD();
+            d.columnGutter = r.BD();
+            d.columnAutoHeight = r.B();
+            d.columnFlowReversed = r.B();
+            if (!d.columnAutoHeight && d.columnType == 2)
+                for (size_t i = 0, n = checkedCount(d.columnCount, r, 2); i < n; ++i) d.columnHeights.push_back(r.BD());
+        }
+    }
     return d;
 }
 

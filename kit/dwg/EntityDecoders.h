@@ -92,6 +92,16 @@ struct MTextData {
     double lineSpacingFactor = 1;
     DwgText text;
     HandleRef style;
+    // 2004+: 1 fill, 2 fill in the window colour, 16 frame (2018+)
+    int32_t backgroundFlags = 0;
+    double backgroundScale = 1.5;
+    Color backgroundColor;
+    // 2018+: 0 none, 1 static, 2 dynamic
+    int16_t columnType = 0;
+    double columnWidth = 0, columnGutter = 0;
+    bool columnAutoHeight = false, columnFlowReversed = false;
+    int32_t columnCount = 0;
+    std::vector<double> columnHeights;
 };
 
 // ATTRIB and ATTDEF: the TEXT fields, then the attribute's own.

@@ -575,3 +575,36 @@ TEST(DwgHostServices, ReadBufferAndStrictFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A multiline text's background (2004+) and columns (2018+) follow its line spacing in the data.
+TEST(DwgMText, BackgroundsAndColumnsAreRead) {
+    struct Case {
+        const char* file;
+        int flags, columnType, count;  // of the texts expected
+        double scale, columnWidth;
+    };
+    const Case cases[] = {
+        {"/dwg/2013/gh44-error.dwg", 3, 0, 81, 1.1, 0},  // masks in the window colour
+        {"/dwg/2018/Text.dwg", 0, 2, 1, 1.5, 13.031885},  // flowing columns
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = slurp(kCorpus + c.file);
+        if (bytes.empty()) GTEST_SKIP() << "corpus drawing absent";
+        OdDbDatabasePtr db = read(bytes, false);
+        ASSERT_TRUE(db) << c.file;
+        int matching = 0;
+        for (const auto& s : db->slots()) {
+            auto m = odCast<OdDbMText>(s.object);
+            if (!m || m->backgroundFlags != c.flags || m->columnType != c.columnType) continue;
+            ++matching;
+            EXPECT_NEAR(m->backgroundScale, c.scale, 1e-9) << c.file;
+            EXPECT_NEAR(m->columnWidth, c.columnWidth, 1e-4) << c.file;
+            if (c.columnType) EXPECT_EQ(m->columnCount, 1) << c.file;
+        }
+        EXPECT_EQ(matching, c.count) << c.file;
+    }
+}
+
+}  // namespace
