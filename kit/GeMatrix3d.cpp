@@ -46,7 +46,20 @@ OdGeMatrix3d OdGeMatrix3d::planeToWorld(const OdGeVector3d& normal) {
   return m;
 }
 
+namespace {
+// Exactly the identity (no tolerance): multiplying by it gives the other factor, bit for bit.
+bool exactlyIdentity(const OdGeMatrix3d& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (m.entry[i][j] != (i == j ? 1.0 : 0.0)) return false;
+  return true;
+}
+}  // namespace
+
 OdGeMatrix3d OdGeMatrix3d::operator*(const OdGeMatrix3d& o) const {
+  // Most entities lie in the world plane of a block drawn untransformed: one of the factors is the identity.
+  if (exactlyIdentity(o)) return *this;
+  if (exactlyIdentity(*this)) return o;
   OdGeMatrix3d r;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {

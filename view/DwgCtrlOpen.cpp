@@ -268,17 +268,35 @@ int CDwgCtrl::OpenDwf(const CString& strName)
     {
         return 0;
     }
+    // The reason is the kit's error code alone: its message may quote the file.
+    const char* pszReason = nullptr;
     try
     {
         pImporter->import();
     }
+    catch (const OdError& e)
+    {
+        pszReason = e.code() == eOutOfMemory ? ": out of memory" : "";
+    }
+    catch (const std::bad_alloc&)
+    {
+        pszReason = ": out of memory";
+    }
     catch (...)
+    {
+        pszReason = "";
+    }
+    if (pszReason)
     {
         pImporter.release();
         FinishImportedDatabase(*m_pDb);
-        m_strLastError.Format("Open file (%s) failed", static_cast<const char*>(shown));
+        m_strLastError.Format("Open file (%s) failed%s", static_cast<const char*>(shown), pszReason);
+        // What an import that ran out of memory filled holds most of that memory.
+        if (*pszReason)
+            ReleaseDrawing();
         return 0;
     }
+
     pImporter.release();
     FinishImportedDatabase(*m_pDb);
     CString failure;

@@ -121,14 +121,7 @@ OdGiVectorizer::OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out) : m
   m_byBlockLinetype = db.getLinetypeByBlockId().stub();
 }
 
-const OdDbLayerTableRecord* OdGiVectorizer::layerRecord(OdDbStub* layer) const {
-  // Entities come in runs on one layer.
-  if (layer != m_lastLayer) {
-    m_lastLayer = layer;
-    m_lastLayerRecord = stubAs<OdDbLayerTableRecord>(layer);
-  }
-  return m_lastLayerRecord;
-}
+const OdDbLayerTableRecord* OdGiVectorizer::layerRecord(OdDbStub* layer) const { return m_layers.of(layer); }
 
 void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
@@ -224,7 +217,7 @@ OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Trait
   OdDbStub* byBlock = m_byBlockLinetype;
   if (!lt || lt == byLayer) lt = lr ? lr->linetype.stub() : nullptr;
   if (lt == byBlock) lt = t.blockLinetype;
-  const auto* ltr = stubAs<OdDbLinetypeTableRecord>(lt);
+  const auto* ltr = m_linetypes.of(lt);
   if (ltr && !ltr->dashes.empty()) s.linetype = ltr;
   double ents = ent.linetypeScale() > 0 && std::isfinite(ent.linetypeScale()) ? ent.linetypeScale() : 1;
   double lts = m_db.getLTSCALE() > 0 && std::isfinite(m_db.getLTSCALE()) ? m_db.getLTSCALE() : 1;
@@ -732,6 +725,7 @@ void planarPolyline(const std::vector<WideVertex>& v, bool closed, std::vector<O
 
 void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Traits& t) {
   std::vector<WideVertex> v;
+  v.reserve(e.vertices.size());
   for (const auto& x : e.vertices) {
     double w0 = x.startWidth >= 0 ? x.startWidth : e.constantWidth;
     double w1 = x.endWidth >= 0 ? x.endWidth : e.constantWidth;
@@ -760,6 +754,7 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
     // Bulges stay arcs: the vertices, and one curve for each bulged segment.
     std::vector<OdGePoint3d> pts;
     std::vector<OdGiArc> arcs;
+    pts.reserve(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
       pts.push_back(w(v[i].p));
       OdGePoint2d c;
@@ -1224,7 +1219,9 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   size_t decoStart[3] = {0, 0, 0};
   bool decoOn[3] = {false, false, false};
   const double decoY[3] = {-0.2, 1.2, 0.5};  // underline, overline, strike-through (in heights)
-  std::wstring out, in = e.text.str();
+  const std::wstring& in = e.text.str();
+  std::wstring out;
+  out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
       wchar_t c = wchar_t(std::towlower(in[i + 2]));

@@ -121,8 +121,26 @@ private:
   OdDbStub* m_layer0 = nullptr;
   OdDbStub* m_byLayerLinetype = nullptr;
   OdDbStub* m_byBlockLinetype = nullptr;
-  mutable OdDbStub* m_lastLayer = nullptr;
-  mutable const OdDbLayerTableRecord* m_lastLayerRecord = nullptr;
+  // The records of the last few layers and linetypes seen: entities come in runs on a handful of them, and a cast
+  // for each entity costs more than drawing a line.
+  template <class T> class RecordCache {
+  public:
+    const T* of(OdDbStub* stub) {
+      for (const auto& e : m_entries)
+        if (e.first == stub && stub) return e.second;
+      const T* record = stub && stub->object ? dynamic_cast<const T*>(stub->object.get()) : nullptr;
+      m_entries[m_next] = {stub, record};
+      m_next = (m_next + 1) % kSize;
+      return record;
+    }
+
+  private:
+    static constexpr size_t kSize = 8;
+    std::pair<OdDbStub*, const T*> m_entries[kSize] = {};
+    size_t m_next = 0;
+  };
+  mutable RecordCache<OdDbLayerTableRecord> m_layers;
+  mutable RecordCache<OdDbLinetypeTableRecord> m_linetypes;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
   std::vector<std::pair<size_t, size_t>> m_unboundedPoints;  // points of the current entity's infinite lines
   std::unordered_map<OdDbStub*, TextFont> m_styleFonts;

@@ -6,6 +6,7 @@
   /loop           302 to itself
   /NAME           the file NAME of DIR
 
+Every answer may be cached, as an ordinary server's is: the client must keep it out of the system's cache itself.
 It writes its port into PORTFILE and serves until it is killed.
 """
 import http.server
@@ -21,7 +22,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def head(self, status, length=None, extra=()):
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Cache-Control", "no-store")
         self.send_header("Connection", "close")
         if length is not None:
             self.send_header("Content-Length", str(length))

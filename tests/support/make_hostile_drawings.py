@@ -7,11 +7,14 @@
   minsert.dxf     a 100 x 100 array of a 100 x 100 array of a line (10^8 lines)
   mtext.dxf       an MTEXT with a 100 KB font name and 100,000 paragraph breaks
   attributes.dxf  the fan-out with an attribute on every reference
+  lines.dwf       a 21 KB DWF whose compressed graphics stream draws 1.2 million lines
 
 The DXF is written by hand (R12 style, no tables): readers fill in what is missing.
 """
 import os
+import struct
 import sys
+import zlib
 
 
 def tags(*pairs):
@@ -63,6 +66,13 @@ def mtext():
     return drawing([], tags(*body) + line(0, 0, 10, 10))
 
 
+def lines_dwf(count=1200000):
+    # Binary 16-bit relative lines, each one unit up and right of the last, in a zlib-compressed sub-stream.
+    inner = (b"\x0c" + struct.pack("<hhhh", 0, 0, 1, 1)) * count
+    z = zlib.compress(inner, 9)
+    return b"(DWF V00.55)" + b"{" + struct.pack("<IH", len(z) + 3, 0x0011) + z + b"}" + b"(EndOfDWF)"
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
     files = {
@@ -81,6 +91,8 @@ def main(out):
     for name, text in files.items():
         with open(os.path.join(out, name), "w", newline="\n") as f:
             f.write(text)
+    with open(os.path.join(out, "lines.dwf"), "wb") as f:
+        f.write(lines_dwf())
 
 
 if __name__ == "__main__":

@@ -1,7 +1,10 @@
 #include "HostOpen.h"
 #include "AxHost.h"
 
+#include <shlobj.h>
+
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,49 @@ std::string LeftFiles()
     return left.empty() ? "none" : left;
 }
 
+// Files of the system's download cache, with their folders, below folder.
+void AddCacheFiles(const std::string& folder, int depth, std::set<std::string>& files)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do
+    {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        {
+            if (depth < 4)
+                AddCacheFiles(folder + "\\" + name, depth + 1, files);
+        }
+        // The cache's own index and folder settings are no download.
+        else if (lstrcmpiA(name.c_str(), "index.dat") != 0 && lstrcmpiA(name.c_str(), "desktop.ini") != 0)
+            files.insert(folder + "\\" + name);
+    } while (FindNextFileA(hFind, &found));
+    FindClose(hFind);
+}
+
+std::set<std::string> CacheFiles()
+{
+    std::set<std::string> files;
+    char folder[MAX_PATH + 1] = "";
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, folder)) && *folder)
+        AddCacheFiles(folder, 0, files);
+    return files;
+}
+
+// Names of the cache files that are not among before.
+std::string NewCacheFiles(const std::set<std::string>& before)
+{
+    std::string added;
+    for (const std::string& path : CacheFiles())
+        if (!before.count(path))
+            added += (added.empty() ? "" : " ") + path.substr(path.find_last_of('\\') + 1);
+    return added.empty() ? "none" : added;
+}
+
 } // namespace
 
 int RunOpen(const char* progId, const char* name, int cancelAfterMs)
@@ -86,6 +132,7 @@ int RunOpen(const char* progId, const char* name, int cancelAfterMs)
         return 1;
     }
     AxHost::Pump(200);
+    const std::set<std::string> cachedBefore = CacheFiles();
     g_cancelAfterMs = cancelAfterMs;
     g_startTick = GetTickCount();
     UINT_PTR timer = cancelAfterMs > 0 ? SetTimer(nullptr, 0, 50, CancelTick) : 0;
@@ -117,7 +164,9 @@ int RunOpen(const char* progId, const char* name, int cancelAfterMs)
     const bool alive = SUCCEEDED(hr) &&
                        SendMessageTimeoutA(host.Frame(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer) != 0;
     const std::string left = LeftFiles();
-    std::printf("error: %s\nalive: %s\nleft: %s\n", text.c_str(), alive ? "yes" : "no", left.c_str());
+    const std::string cached = NewCacheFiles(cachedBefore);
+    std::printf("error: %s\nalive: %s\nleft: %s\ncached: %s\n", text.c_str(), alive ? "yes" : "no", left.c_str(),
+                cached.c_str());
     std::fflush(stdout);
-    return alive && left == "none" ? 0 : 1;
+    return alive && left == "none" && cached == "none" ? 0 : 1;
 }
