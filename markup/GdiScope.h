@@ -75,6 +75,12 @@ public:
     ScopedRegion(const ScopedRegion&) = delete;
     ScopedRegion& operator=(const ScopedRegion&) = delete;
     HRGN Get() const noexcept { return m_hRgn; }
+    HRGN Release() noexcept
+    {
+        HRGN hRgn = m_hRgn;
+        m_hRgn = nullptr;
+        return hRgn;
+    }
     // Adds another region (owned by the caller) to this one.
     void Add(HRGN hOther)
     {

@@ -25,6 +25,23 @@ HRGN RegionOf(const KVRegion::Part& part)
     return nullptr;
 }
 
+} // namespace
+
+HRGN CreateRegionOf(const KVRegion& region)
+{
+    if (region.GetPartCount() == 0)
+        return nullptr;
+    ScopedRegion area(RegionOf(region.GetPart(0)));
+    for (int i = 1; i < region.GetPartCount(); ++i)
+    {
+        ScopedRegion part(RegionOf(region.GetPart(i)));
+        area.Add(part.Get());
+    }
+    return area.Release();
+}
+
+namespace {
+
 // The current point kept for a scope: paths move it, the device context's owner does not see that.
 class ScopedPosition
 {
@@ -89,14 +106,9 @@ void CKVGdiCanvas::FillRect(const RECT& rc, COLORREF crFill)
 
 void CKVGdiCanvas::FillRegion(const KVRegion& region, COLORREF crFill)
 {
-    if (!m_hdc || region.GetPartCount() == 0)
+    if (!m_hdc)
         return;
-    ScopedRegion area(RegionOf(region.GetPart(0)));
-    for (int i = 1; i < region.GetPartCount(); ++i)
-    {
-        ScopedRegion part(RegionOf(region.GetPart(i)));
-        area.Add(part.Get());
-    }
+    const ScopedRegion area(CreateRegionOf(region));
     if (!area.Get())
         return;
     const KVGdiObject brush = CKVGdiCache::BrushOf(m_pCache, crFill);

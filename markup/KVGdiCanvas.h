@@ -7,6 +7,9 @@
 
 class CKVGdiCache;
 
+// The union of the region's parts as a GDI region (the caller deletes it); null when GDI cannot make it.
+HRGN CreateRegionOf(const KVRegion& region);
+
 class CKVGdiCanvas : public CKVCanvas
 {
 public:

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -33,10 +34,50 @@ void FillPixels(uint32_t* p, uint32_t* end, uint32_t c)
         std::fill(p, end, c);
 }
 
+RECT NormalOf(const RECT& rc)
+{
+    return RECT{std::min(rc.left, rc.right), std::min(rc.top, rc.bottom), std::max(rc.left, rc.right),
+                std::max(rc.top, rc.bottom)};
+}
+
+// The box of the shape's pixels with room for GDI's rounding.
+RECT Inflated(const RECT& rc)
+{
+    return RECT{rc.left - 2, rc.top - 2, rc.right + 2, rc.bottom + 2};
+}
+
+void Include(RECT& bounds, const RECT& rc)
+{
+    bounds = RECT{std::min(bounds.left, rc.left), std::min(bounds.top, rc.top), std::max(bounds.right, rc.right),
+                  std::max(bounds.bottom, rc.bottom)};
+}
+
+POINT Shifted(POINT p, POINT shift)
+{
+    return POINT{p.x + shift.x, p.y + shift.y};
+}
+
+RECT Shifted(const RECT& rc, POINT shift)
+{
+    return RECT{rc.left + shift.x, rc.top + shift.y, rc.right + shift.x, rc.bottom + shift.y};
+}
+
+// The kinds of stamped calls, first in each key.
+enum StampKind : long
+{
+    kStampRoundRect = 1,
+    kStampEllipse,
+    kStampArc,
+    kStampPath,
+    kStampRegion,
+};
+
 } // namespace
 
-CKVPixelCanvas::CKVPixelCanvas(const KVPixels& pixels, HDC hdc, CKVGdiCache* pGdiCache, CKVGlyphCache* pGlyphs)
-    : m_pixels(pixels), m_memDC(hdc), m_gdi(&m_memDC.dc, pGdiCache), m_pGdiCache(pGdiCache), m_pGlyphs(pGlyphs)
+CKVPixelCanvas::CKVPixelCanvas(const KVPixels& pixels, HDC hdc, CKVGdiCache* pGdiCache, CKVGlyphCache* pGlyphs,
+                               CKVStampCache* pStamps)
+    : m_pixels(pixels), m_memDC(hdc), m_gdi(&m_memDC.dc, pGdiCache), m_pGdiCache(pGdiCache), m_pGlyphs(pGlyphs),
+      m_pStamps(pStamps)
 {
 }
 
@@ -273,7 +314,7 @@ void CKVPixelCanvas::FillRect(const RECT& rc, COLORREF crFill)
 
 void CKVPixelCanvas::FillRegion(const KVRegion& region, COLORREF crFill)
 {
-    // A union in one colour is each part filled over the other; rounded parts are left to GDI.
+    // A union in one colour is each part filled over the other; rounded parts are stamped.
     for (int i = 0; i < region.GetPartCount(); ++i)
     {
         const KVRegion::Part& part = region.GetPart(i);
@@ -284,7 +325,8 @@ void CKVPixelCanvas::FillRegion(const KVRegion& region, COLORREF crFill)
             bNear = IsNear(part.pts[k]);
         if (!bNear)
         {
-            Gdi().FillRegion(region, crFill);
+            if (!StampRegion(region, crFill))
+                Gdi().FillRegion(region, crFill);
             return;
         }
     }
@@ -325,18 +367,267 @@ void CKVPixelCanvas::Rectangle(const RECT& rc, const KVPen& pen)
     }
 }
 
+bool CKVPixelCanvas::BeginStamp(const RECT& bounds, long nKind)
+{
+    // Far left or above, GDI's rounding of the shape's centre could differ from the stamp's: those stay with GDI.
+    if (!m_pStamps || bounds.left < 0 || bounds.top < 0 || !IsNear({bounds.right, bounds.bottom}) ||
+        bounds.right - bounds.left > CKVStampCache::kMaxExtent ||
+        bounds.bottom - bounds.top > CKVStampCache::kMaxExtent)
+        return false;
+    m_stampBounds = bounds;
+    m_key.clear();
+    m_key.push_back(nKind);
+    return true;
+}
+
+void CKVPixelCanvas::KeyOf(POINT p)
+{
+    m_key.push_back(p.x - m_stampBounds.left);
+    m_key.push_back(p.y - m_stampBounds.top);
+}
+
+void CKVPixelCanvas::KeyOf(const RECT& rc)
+{
+    KeyOf(POINT{rc.left, rc.top});
+    KeyOf(POINT{rc.right, rc.bottom});
+}
+
+template <class Draw>
+bool CKVPixelCanvas::Stamp(COLORREF cr, Draw draw)
+{
+    const RECT& b = m_stampBounds;
+    const CKVStampCache::Stamp* pStamp = m_pStamps->Find(m_key);
+    if (!pStamp)
+    {
+        const POINT shift = {CKVStampCache::kMargin - b.left, CKVStampCache::kMargin - b.top};
+        pStamp = &m_pStamps->Add(m_key, SIZE{b.right - b.left, b.bottom - b.top}, m_pGdiCache,
+                                 [&](CKVCanvas& scratch) { draw(scratch, shift); });
+    }
+    if (!pStamp->bUsable)
+        return false;
+    ApplyStamp(*pStamp, cr);
+    return true;
+}
+
+void CKVPixelCanvas::ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr)
+{
+    BeforePixels();
+    const RECT& b = m_stampBounds;
+    const uint32_t c = PixelOf(cr);
+    for (const CKVStampCache::Run& run : stamp.runs)
+        Span(b.top + run.dy, b.left + run.dx, b.left + run.dx + run.n, c);
+}
+
+bool CKVPixelCanvas::StampRegion(const KVRegion& region, COLORREF crFill)
+{
+    if (region.GetPartCount() == 0)
+        return false;
+    RECT bounds = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int i = 0; i < region.GetPartCount(); ++i)
+    {
+        const KVRegion::Part& part = region.GetPart(i);
+        if (part.nKind != KVRegion::Part::kPolygon)
+        {
+            if (!IsNear({part.rc.left, part.rc.top}) || !IsNear({part.rc.right, part.rc.bottom}))
+                return false;
+            Include(bounds, NormalOf(part.rc));
+        }
+        for (int k = 0; part.nKind == KVRegion::Part::kPolygon && k < part.nPoints; ++k)
+        {
+            if (!IsNear(part.pts[k]))
+                return false;
+            Include(bounds, RECT{part.pts[k].x, part.pts[k].y, part.pts[k].x, part.pts[k].y});
+        }
+    }
+    if (bounds.left > bounds.right || !BeginStamp(Inflated(bounds), kStampRegion))
+        return false;
+    // GDI rounds the curves of a region differently at other places: its stamp holds where it was made only.
+    KeyOf(m_stampBounds.left);
+    KeyOf(m_stampBounds.top);
+    for (int i = 0; i < region.GetPartCount(); ++i)
+    {
+        const KVRegion::Part& part = region.GetPart(i);
+        KeyOf(part.nKind);
+        if (part.nKind == KVRegion::Part::kPolygon)
+        {
+            KeyOf(part.nPoints);
+            for (int k = 0; k < part.nPoints; ++k)
+                KeyOf(part.pts[k]);
+        }
+        else
+        {
+            KeyOf(part.rc);
+            if (part.nKind == KVRegion::Part::kRoundRect)
+            {
+                KeyOf(part.nCornerWidth);
+                KeyOf(part.nCornerHeight);
+            }
+        }
+    }
+    // GDI's own rectangles of the region, which FillRgn fills; a region with any beyond the parts' bounds is left
+    // to GDI.
+    const CKVStampCache::Stamp* pStamp = m_pStamps->Find(m_key);
+    if (!pStamp)
+        pStamp = &m_pStamps->Put(m_key, RegionStamp(region));
+    if (!pStamp->bUsable)
+        return false;
+    ApplyStamp(*pStamp, crFill);
+    return true;
+}
+
+CKVStampCache::Stamp CKVPixelCanvas::RegionStamp(const KVRegion& region) const
+{
+    std::vector<RECT> rects;
+    CKVStampCache::Stamp stamp;
+    if (!WellFormedRectsOf(region, rects))
+        return stamp;
+    const RECT& b = m_stampBounds;
+    for (const RECT& r : rects)
+    {
+        if (r.left < b.left || r.top < b.top || r.right > b.right || r.bottom > b.bottom)
+            return stamp;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            stamp.runs.push_back(CKVStampCache::Run{static_cast<int16_t>(y - b.top),
+                                                    static_cast<int16_t>(r.left - b.left),
+                                                    static_cast<int16_t>(r.right - r.left)});
+    }
+    stamp.bUsable = true;
+    return stamp;
+}
+
+bool CKVPixelCanvas::WellFormedRectsOf(const KVRegion& region, std::vector<RECT>& rects)
+{
+    rects.clear();
+    HRGN hRgn = CreateRegionOf(region);
+    if (!hRgn)
+        return false;
+    std::vector<char> data(::GetRegionData(hRgn, 0, nullptr));
+    const bool bRead = !data.empty() && ::GetRegionData(hRgn, static_cast<DWORD>(data.size()),
+                                                        reinterpret_cast<RGNDATA*>(data.data())) != 0;
+    ::DeleteObject(hRgn);
+    if (!bRead)
+        return false;
+    const RGNDATA& rd = *reinterpret_cast<const RGNDATA*>(data.data());
+    const RECT* pRects = reinterpret_cast<const RECT*>(rd.Buffer);
+    if (sizeof(RGNDATAHEADER) + size_t(rd.rdh.nCount) * sizeof(RECT) > data.size())
+        return false;
+    rects.assign(pRects, pRects + rd.rdh.nCount);
+    // Rectangles in bands from the top, left to right within a band, none overlapping: what GDI clips a region
+    // by assumes it; a region that is not so (a narrow ellipse's can be) is filled differently wherever the clip
+    // cuts it.
+    for (size_t i = 0; i < rects.size(); ++i)
+    {
+        const RECT& r = rects[i];
+        if (r.left >= r.right || r.top >= r.bottom)
+            return false;
+        if (i > 0)
+        {
+            const RECT& p = rects[i - 1];
+            const bool bSameBand = r.top == p.top && r.bottom == p.bottom && r.left > p.right;
+            if (!bSameBand && r.top < p.bottom)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CKVPixelCanvas::StampPath(const KVPathStep* steps, int nSteps, const KVPen& pen)
+{
+    // A path that does not begin with a move starts from the device context's current position.
+    if (pen.bDotted || nSteps <= 0 || steps[0].nKind != KVPathStep::kMoveTo)
+        return false;
+    RECT bounds = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int i = 0; i < nSteps; ++i)
+    {
+        const KVPathStep& s = steps[i];
+        if (s.nKind == KVPathStep::kArcTo)
+        {
+            if (!IsNear({s.rc.left, s.rc.top}) || !IsNear({s.rc.right, s.rc.bottom}) || !IsNear(s.start) ||
+                !IsNear(s.end))
+                return false;
+            Include(bounds, NormalOf(s.rc));
+        }
+        else
+        {
+            if (!IsNear(s.pt))
+                return false;
+            Include(bounds, RECT{s.pt.x, s.pt.y, s.pt.x, s.pt.y});
+        }
+    }
+    if (!BeginStamp(Inflated(bounds), kStampPath))
+        return false;
+    for (int i = 0; i < nSteps; ++i)
+    {
+        const KVPathStep& s = steps[i];
+        KeyOf(s.nKind);
+        if (s.nKind == KVPathStep::kArcTo)
+        {
+            KeyOf(s.rc);
+            KeyOf(s.start);
+            KeyOf(s.end);
+        }
+        else
+            KeyOf(s.pt);
+    }
+    return Stamp(pen.cr, [&](CKVCanvas& c, POINT shift) {
+        std::vector<KVPathStep> moved(steps, steps + nSteps);
+        for (KVPathStep& s : moved)
+        {
+            if (s.nKind != KVPathStep::kArcTo)
+                s.pt = Shifted(s.pt, shift);
+            else
+            {
+                s.rc = Shifted(s.rc, shift);
+                s.start = Shifted(s.start, shift);
+                s.end = Shifted(s.end, shift);
+            }
+        }
+        c.Path(moved.data(), nSteps, KVPen{CKVStampCache::kInk});
+    });
+}
+
 void CKVPixelCanvas::RoundRect(const RECT& rc, int nCornerWidth, int nCornerHeight, const KVPen& pen)
 {
+    if (!pen.bDotted && IsNear({rc.left, rc.top}) && BeginStamp(Inflated(NormalOf(rc)), kStampRoundRect))
+    {
+        KeyOf(rc);
+        KeyOf(nCornerWidth);
+        KeyOf(nCornerHeight);
+        if (Stamp(pen.cr, [&](CKVCanvas& c, POINT shift) {
+                c.RoundRect(Shifted(rc, shift), nCornerWidth, nCornerHeight, KVPen{CKVStampCache::kInk});
+            }))
+            return;
+    }
     Gdi().RoundRect(rc, nCornerWidth, nCornerHeight, pen);
 }
 
 void CKVPixelCanvas::Ellipse(const RECT& rc, const KVPen& pen, const COLORREF* pcrFill)
 {
+    // A filled one stays with GDI: its inside does not always look the same elsewhere.
+    if (!pen.bDotted && !pcrFill && IsNear({rc.left, rc.top}) && BeginStamp(Inflated(NormalOf(rc)), kStampEllipse))
+    {
+        KeyOf(rc);
+        if (Stamp(pen.cr, [&](CKVCanvas& c, POINT shift) {
+                c.Ellipse(Shifted(rc, shift), KVPen{CKVStampCache::kInk}, nullptr);
+            }))
+            return;
+    }
     Gdi().Ellipse(rc, pen, pcrFill);
 }
 
 void CKVPixelCanvas::Arc(const RECT& rc, POINT start, POINT end, const KVPen& pen)
 {
+    if (!pen.bDotted && IsNear({rc.left, rc.top}) && IsNear(start) && IsNear(end) &&
+        BeginStamp(Inflated(NormalOf(rc)), kStampArc))
+    {
+        KeyOf(rc);
+        KeyOf(start);
+        KeyOf(end);
+        if (Stamp(pen.cr, [&](CKVCanvas& c, POINT shift) {
+                c.Arc(Shifted(rc, shift), Shifted(start, shift), Shifted(end, shift), KVPen{CKVStampCache::kInk});
+            }))
+            return;
+    }
     Gdi().Arc(rc, start, end, pen);
 }
 
@@ -347,7 +638,8 @@ void CKVPixelCanvas::Path(const KVPathStep* steps, int nSteps, const KVPen& pen)
         bLines = steps[i].nKind != KVPathStep::kArcTo && IsNear(steps[i].pt);
     if (!bLines)
     {
-        Gdi().Path(steps, nSteps, pen);
+        if (!StampPath(steps, nSteps, pen))
+            Gdi().Path(steps, nSteps, pen);
         return;
     }
     BeforePixels();

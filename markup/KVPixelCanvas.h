@@ -1,7 +1,8 @@
 // CKVPixelCanvas: the markup canvas over a 32-bit pixel buffer whose bitmap is selected into a memory device context
 // (the display device's back buffer). Solid one-pixel lines, rectangles, polygon fills and texts are written into
-// the pixels by our own loops, pixel for pixel as GDI draws them, without a GDI call each; dotted pens, arcs,
-// ellipses, rounded corners and far coordinates go to GDI on the memory device context, in drawing order.
+// the pixels by our own loops, pixel for pixel as GDI draws them, without a GDI call each. Arcs, ellipses and
+// rounded corners are copied from what GDI drew for the same shape before (CKVStampCache). Dotted pens, far
+// coordinates and shapes without a stamp go to GDI on the memory device context, in drawing order.
 #pragma once
 
 #include <vector>
@@ -9,12 +10,14 @@
 #include "framework/DC.h"
 #include "markup/KVGdiCanvas.h"
 #include "markup/KVGlyphCache.h"
+#include "markup/KVStampCache.h"
 
 class CKVPixelCanvas : public CKVCanvas
 {
 public:
     // pixels: the buffer of the bitmap selected into hdc. The caches are the view's, kept across frames.
-    CKVPixelCanvas(const KVPixels& pixels, HDC hdc, CKVGdiCache* pGdiCache, CKVGlyphCache* pGlyphs);
+    CKVPixelCanvas(const KVPixels& pixels, HDC hdc, CKVGdiCache* pGdiCache, CKVGlyphCache* pGlyphs,
+                   CKVStampCache* pStamps);
     ~CKVPixelCanvas() override;
     CKVPixelCanvas(const CKVPixelCanvas&) = delete;
     CKVPixelCanvas& operator=(const CKVPixelCanvas&) = delete;
@@ -56,12 +59,30 @@ private:
     void FillNormalRect(const RECT& rc, uint32_t c);
     // The alternate-rule inside of a polygon whose points are all near.
     void FillPolygon(const POINT* pts, int nPoints, uint32_t c);
+    // Starts the key of a stamp of a shape within bounds (normalised); false when the shape cannot have one.
+    bool BeginStamp(const RECT& bounds, long nKind);
+    void KeyOf(POINT p);
+    void KeyOf(const RECT& rc);
+    void KeyOf(long n) { m_key.push_back(n); }
+    // Copies the stamp of the key begun, made by draw (with the stamp cache's inks, on a canvas whose coordinates
+    // are moved by the shift given) when it is new; false when the shape has no usable stamp.
+    template <class Draw>
+    bool Stamp(COLORREF cr, Draw draw);
+    void ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr);
+    bool StampRegion(const KVRegion& region, COLORREF crFill);
+    CKVStampCache::Stamp RegionStamp(const KVRegion& region) const;
+    // The rectangles of the region as GDI makes it; false when GDI cannot, or they are not well formed.
+    static bool WellFormedRectsOf(const KVRegion& region, std::vector<RECT>& rects);
+    bool StampPath(const KVPathStep* steps, int nSteps, const KVPen& pen);
 
     KVPixels m_pixels;
     AttachedDC m_memDC;
     CKVGdiCanvas m_gdi;
     CKVGdiCache* m_pGdiCache;
     CKVGlyphCache* m_pGlyphs;
+    CKVStampCache* m_pStamps;
+    RECT m_stampBounds = {0, 0, 0, 0};
+    std::vector<long> m_key;
     bool m_bGdiPending = false;
     struct Edge
     {

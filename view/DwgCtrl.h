@@ -11,6 +11,7 @@
 #include "markup/KVDrawMarker.h"
 #include "markup/KVGdiCache.h"
 #include "markup/KVGlyphCache.h"
+#include "markup/KVStampCache.h"
 #include "markup/KVMarkupList.h"
 #include "dimension/KVDrawMarkDim.h"
 #include "ui/TitleTip.h"
@@ -378,6 +379,8 @@ public:
     CKVGdiCache m_gdiCache;
     // The glyphs of markup texts painted into the display device's back buffer, kept from one paint to the next.
     CKVGlyphCache m_glyphCache;
+    // The arcs, ellipses and rounded shapes of the markups as GDI drew them, kept from one paint to the next.
+    CKVStampCache m_stampCache;
     int m_nDimMode = -1; // grip or move state under the cursor: 0 to 3 corners, 4 move, 5 tip or dimension grip
     CKVRedLine* m_pCurRedLine = nullptr;    // the red line highlighted last; not owned
     CKVEntity* m_pCurDimMarkup = nullptr;   // the dimension markup of the last context menu; not owned

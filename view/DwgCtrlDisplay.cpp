@@ -25,7 +25,8 @@ public:
         {
             CKVPixelCanvas canvas(KVPixels{buffer.bits, static_cast<int>(buffer.width),
                                            static_cast<int>(buffer.height)},
-                                  static_cast<HDC>(buffer.dc), &m_view.m_gdiCache, &m_view.m_glyphCache);
+                                  static_cast<HDC>(buffer.dc), &m_view.m_gdiCache, &m_view.m_glyphCache,
+                                  &m_view.m_stampCache);
             m_view.DrawMarkupsOn(canvas, FALSE);
             m_bDrawn = true;
         }

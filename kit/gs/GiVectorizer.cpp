@@ -1219,7 +1219,9 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   size_t decoStart[3] = {0, 0, 0};
   bool decoOn[3] = {false, false, false};
   const double decoY[3] = {-0.2, 1.2, 0.5};  // underline, overline, strike-through (in heights)
-  std::wstring out, in = e.text.str();
+  const std::wstring& in = e.text.str();
+  std::wstring out;
+  out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
       wchar_t c = wchar_t(std::towlower(in[i + 2]));

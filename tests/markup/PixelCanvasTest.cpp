@@ -99,7 +99,7 @@ public:
             draw(static_cast<CKVCanvas&>(gdi));
         }
         {
-            CKVPixelCanvas pixels(m_pixelDib.Pixels(), m_pixelDib.Hdc(), &m_gdiCache, &m_glyphs);
+            CKVPixelCanvas pixels(m_pixelDib.Pixels(), m_pixelDib.Hdc(), &m_gdiCache, &m_glyphs, &m_stamps);
             draw(static_cast<CKVCanvas&>(pixels));
         }
         return m_gdiDib.Differences(m_pixelDib, pFirst);
@@ -111,6 +111,7 @@ private:
     Dib32 m_gdiDib, m_pixelDib;
     CKVGdiCache m_gdiCache;
     CKVGlyphCache m_glyphs;
+    CKVStampCache m_stamps;
 };
 
 std::string Describe(const std::vector<POINT>& pts)
@@ -278,6 +279,49 @@ TEST(KVPixelCanvas, WhatItDoesNotDrawItselfGoesThroughGdiInOrder)
         c.FillRect(RECT{70, 60, 90, 80}, RGB(10, 10, 10));
     }),
               0);
+}
+
+TEST(KVPixelCanvas, ArcsEllipsesAndRoundedShapesCopiedFromGdiMatchItWhereverTheyLie)
+{
+    CanvasPair pair(160, 120);
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<LONG> size(1, 70), corner(0, 40), angle(-60, 130);
+    const COLORREF fill = RGB(250, 240, 200);
+    for (int i = 0; i < 60; ++i)
+    {
+        SCOPED_TRACE(i);
+        const LONG w = size(rng), h = size(rng);
+        const POINT start = {angle(rng), angle(rng)}, end = {angle(rng), angle(rng)};
+        const int cw = corner(rng), ch = corner(rng);
+        const bool flipped = i % 5 == 0;
+        // One shape of each kind at the place given, with the box's corners swapped now and then.
+        auto draw = [&](CKVCanvas& c, POINT at) {
+            const RECT rc = flipped ? RECT{at.x + w, at.y + h, at.x, at.y} : RECT{at.x, at.y, at.x + w, at.y + h};
+            const POINT s = {at.x + start.x, at.y + start.y}, e = {at.x + end.x, at.y + end.y};
+            c.Arc(rc, s, e, KVPen{RGB(200, 0, 0)});
+            c.Ellipse(rc, KVPen{RGB(0, 0, 160)}, i % 2 ? &fill : nullptr);
+            c.RoundRect(rc, cw, ch, KVPen{RGB(0, 120, 0)});
+            KVRegion area;
+            area.AddEllipse(rc);
+            const POINT quad[4] = {s, {at.x + w / 2, at.y}, {at.x + w / 2, at.y + h / 2}, e};
+            area.AddPolygon(quad, 4);
+            area.AddRoundRect(RECT{at.x + 5, at.y + 5, at.x + 5 + h, at.y + 5 + w}, cw, ch);
+            c.FillRegion(area, RGB(90, 90, 255));
+            const KVPathStep path[] = {{KVPathStep::kMoveTo, s, {}, {}, {}},
+                                       {KVPathStep::kArcTo, {}, rc, e, s},
+                                       {KVPathStep::kLineTo, {at.x + w, at.y}, {}, {}, {}}};
+            c.Path(path, 3, KVPen{RGB(255, 128, 0)});
+        };
+        // Inside, across every edge, and the same places again once the shapes are known.
+        const POINT places[] = {{20, 15}, {21, 16}, {110, 90}, {-20, 40}, {60, -30}, {150, 110}, {20, 15}, {110, 90}};
+        for (const POINT& at : places)
+        {
+            pair.Start().Noise(unsigned(i));
+            POINT first = {0, 0};
+            EXPECT_EQ(pair.DifferencesAfter([&](CKVCanvas& c) { draw(c, at); }, &first), 0)
+                << "at " << at.x << "," << at.y << ": first at " << first.x << "," << first.y;
+        }
+    }
 }
 
 class PixelCanvasView : public MarkupTestView

@@ -245,7 +245,7 @@ int main(int argc, char** argv)
             const double onBitmap = BestOf(nRuns, nFrames, [&](int) { view.DrawMarkups(bitmap.DC(), FALSE); });
             const double intoBuffer = BestOf(nRuns, nFrames, [&](int) {
                 CKVPixelCanvas canvas(bitmap.Pixels(), bitmap.DC()->GetSafeHdc(), &view.m_gdiCache,
-                                      &view.m_glyphCache);
+                                      &view.m_glyphCache, &view.m_stampCache);
                 view.DrawMarkupsOn(canvas, FALSE);
             });
             std::printf("%s at %dx%d, %d %s markups, best of %d runs of %d frames\n", path, cx, cy,

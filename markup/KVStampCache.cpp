@@ -1,0 +1,134 @@
+#include "markup/KVStampCache.h"
+
+#include <algorithm>
+
+#include "framework/DC.h"
+#include "markup/KVGdiCanvas.h"
+
+struct CKVStampCache::ScratchCanvas
+{
+    struct AttachedDC
+    {
+        explicit AttachedDC(HDC hdc) { dc.Attach(hdc); }
+        ~AttachedDC() { dc.Detach(); }
+        CDC dc;
+    };
+    ScratchCanvas(HDC hdc, CKVGdiCache* pGdiCache) : attached(hdc), canvas(&attached.dc, pGdiCache) {}
+    AttachedDC attached;
+    CKVGdiCanvas canvas;
+};
+
+namespace {
+
+const uint32_t kBackground = 0xFFFFFF;
+const uint32_t kInkPixel = 0x000000;
+
+} // namespace
+
+CKVStampCache::CKVStampCache() = default;
+
+CKVStampCache::~CKVStampCache()
+{
+    m_canvas.reset();
+}
+
+size_t CKVStampCache::KeyHash::operator()(const std::vector<long>& key) const noexcept
+{
+    size_t h = 2166136261u;
+    for (long v : key)
+        h = (h ^ static_cast<size_t>(v)) * 16777619u;
+    return h;
+}
+
+const CKVStampCache::Stamp* CKVStampCache::Find(const std::vector<long>& key) const
+{
+    const auto it = m_stamps.find(key);
+    return it == m_stamps.end() ? nullptr : &it->second;
+}
+
+CKVCanvas* CKVStampCache::BeginScratch(SIZE extent, CKVGdiCache* pGdiCache)
+{
+    if (extent.cx < 0 || extent.cy < 0 || extent.cx > kMaxExtent || extent.cy > kMaxExtent)
+        return nullptr;
+    const int nWidth = extent.cx + 2 * kMargin, nHeight = extent.cy + 2 * kMargin;
+    if (!m_scratch || m_scratch->Pixels().nWidth < nWidth || m_scratch->Pixels().nHeight < nHeight)
+    {
+        m_canvas.reset();
+        m_scratch.reset();
+        m_scratch = std::make_unique<CKVDibSection>(std::max(nWidth, 64), std::max(nHeight, 64));
+        if (!m_scratch->IsReady())
+        {
+            m_scratch.reset();
+            return nullptr;
+        }
+        m_canvas = std::make_unique<ScratchCanvas>(m_scratch->GetSafeHdc(), pGdiCache);
+    }
+    const KVPixels& px = m_scratch->Pixels();
+    ::GdiFlush();
+    for (int y = 0; y < nHeight; ++y)
+        std::fill_n(px.pBits + size_t(y) * size_t(px.nWidth), nWidth, kBackground);
+    return &m_canvas->canvas;
+}
+
+const CKVStampCache::Stamp& CKVStampCache::Put(const std::vector<long>& key, Stamp stamp)
+{
+    if (m_nRuns > kMaxRuns)
+    {
+        m_stamps.clear();
+        m_nRuns = 0;
+    }
+    Stamp& kept = m_stamps[key];
+    kept = std::move(stamp);
+    if (kept.bUsable)
+        m_nRuns += kept.runs.size();
+    return kept;
+}
+
+const CKVStampCache::Stamp& CKVStampCache::Keep(const std::vector<long>& key, SIZE extent, bool bDrawn)
+{
+    if (m_nRuns > kMaxRuns)
+    {
+        m_stamps.clear();
+        m_nRuns = 0;
+    }
+    Stamp& stamp = m_stamps[key];
+    stamp = Stamp{};
+    if (!bDrawn)
+        return stamp;
+    ::GdiFlush();
+    const KVPixels& px = m_scratch->Pixels();
+    const int nWidth = extent.cx + 2 * kMargin, nHeight = extent.cy + 2 * kMargin;
+    for (int y = 0; y < nHeight; ++y)
+    {
+        const uint32_t* row = px.pBits + size_t(y) * size_t(px.nWidth);
+        for (int x = 0; x < nWidth;)
+        {
+            const uint32_t p = row[x] & 0xFFFFFF;
+            if (p == kBackground)
+            {
+                ++x;
+                continue;
+            }
+            // Ink on the edge may have been cut by the scratch, and any other colour is not the ink: such a shape
+            // stays with GDI.
+            if (p != kInkPixel || x == 0 || y == 0 || y == nHeight - 1)
+            {
+                stamp.runs.clear();
+                return stamp;
+            }
+            const int start = x;
+            while (x < nWidth && (row[x] & 0xFFFFFF) == kInkPixel)
+                ++x;
+            if (x == nWidth)
+            {
+                stamp.runs.clear();
+                return stamp;
+            }
+            stamp.runs.push_back(Run{static_cast<int16_t>(y - kMargin), static_cast<int16_t>(start - kMargin),
+                                     static_cast<int16_t>(x - start)});
+        }
+    }
+    stamp.bUsable = true;
+    m_nRuns += stamp.runs.size();
+    return stamp;
+}
