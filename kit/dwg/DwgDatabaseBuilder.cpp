@@ -1521,6 +1521,7 @@ void DwgDatabaseBuilder::resolveExtendedData() {
         auto obj = p.id.openObject();
         if (!obj) continue;
         OdResBufArray& items = obj->xDataForWrite().items();
+        bool columnMarks = false;   // a multiline text's column settings or linked columns are named in it
         for (const auto& block : m_eed[p.eed - 1]) {
             auto app = m_db->getObjectId(OdDbHandle(block.app.value)).openAs<OdDbRegAppTableRecord>();
             if (!app) {
@@ -1538,7 +1539,12 @@ void DwgDatabaseBuilder::resolveExtendedData() {
             items.push_back(OdResBuf::makeString(1001, app->name));
             for (const auto& it : decoded) {
                 switch (it.kind) {
-                    case DataItem::String: items.push_back(OdResBuf::makeString(it.code, text(it.text))); break;
+                    case DataItem::String: {
+                        OdString value = text(it.text);
+                        if (it.code == 1000 && value.str().compare(0, 11, L"ACAD_MTEXT_") == 0) columnMarks = true;
+                        items.push_back(OdResBuf::makeString(it.code, std::move(value)));
+                        break;
+                    }
                     case DataItem::Real: items.push_back(OdResBuf::makeReal(it.code, it.real)); break;
                     case DataItem::Point: items.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
                     case DataItem::Int:
@@ -1576,8 +1582,9 @@ void DwgDatabaseBuilder::resolveExtendedData() {
             OdResBufArray acad = style->xData(L"ACAD");
             if (!acad.empty() && acad.front().code == 1000) style->typeface = acad.front().str;
         }
-        // and the columns of a multiline text before R2018
-        if (auto mtext = odCast<OdDbMText>(obj); mtext && mtext->columnType == 0) columnTexts.push_back(p.id);
+        // and the columns of a multiline text before R2018, looked for only where the data names them
+        if (auto mtext = odCast<OdDbMText>(obj); columnMarks && mtext && mtext->columnType == 0)
+            columnTexts.push_back(p.id);
     }
     odReadMTextColumns(columnTexts);
 }

@@ -49,6 +49,9 @@ std::vector<CString> Tabs(CCustomTabCtrl& bar)
 class LayoutBar : public ::testing::Test
 {
 protected:
+    // The kit and its display module run from the module's start, as when a container loads it.
+    static void SetUpTestSuite() { theApp.InitInstance(); }
+    static void TearDownTestSuite() { theApp.ExitInstance(); }
     void SetUp() override
     {
         OleInitialize(nullptr);
