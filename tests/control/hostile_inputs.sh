@@ -63,6 +63,7 @@ check "an endless body" "$url/endless" 0 "download file failed. the file is larg
 check "an endless DWF body" "$url/endless.dwf" 0 "download file failed. the file is larger than the download limit"
 check "a download larger than the limit" "$url/big" 0 "download file failed. the file is larger than the download limit"
 check "a slow drip, cancelled" "$url/slow" 1500 "download file failed. the download was cancelled"
+check "a length the body never reaches" "$url/lying" 0 "download file failed. the transfer failed"
 check "a redirection to itself" "$url/loop" 0 "download file failed. more than 10 redirections"
 
 echo "$passed passed, $failed failed"

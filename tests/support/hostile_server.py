@@ -4,6 +4,7 @@
   /big            200 with a length of 3 MB
   /slow           200 announcing 100000 bytes, one byte a second
   /loop           302 to itself
+  /lying          200 announcing 100000 bytes, 1000 sent before the connection closes
   /NAME           the file NAME of DIR
 
 Every answer may be cached, as an ordinary server's is: the client must keep it out of the system's cache itself.
@@ -47,6 +48,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(b"x")
                     self.wfile.flush()
                     time.sleep(1)
+            elif path == "/lying":
+                self.head(200, 100000)
+                self.wfile.write(b"\x01" * 1000)
             elif path == "/loop":
                 self.head(302, 0, [("Location", "/loop")])
             else:
