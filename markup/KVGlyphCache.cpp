@@ -127,14 +127,16 @@ void CKVGlyphCache::Render(Face& face, unsigned char ch, Glyph& glyph, CKVGdiCac
             for (int c = 0; c < 3; ++c)
                 if (Channel(w, c) < face.text[c] || Channel(b, c) > face.text[c])
                     return;
-            glyph.pixels.push_back({static_cast<int16_t>(x - origin.x), static_cast<int16_t>(y - origin.y), w, b});
+            // No blend yet: ~0 is no 24-bit colour.
+            glyph.pixels.push_back(
+                {static_cast<int16_t>(x - origin.x), static_cast<int16_t>(y - origin.y), w, b, ~0u, 0});
         }
     }
     glyph.bUsable = true;
     m_nPixels += glyph.pixels.size();
 }
 
-const CKVGlyphCache::Glyph* CKVGlyphCache::GlyphOf(Face& face, unsigned char ch, CKVGdiCache* pGdiCache)
+CKVGlyphCache::Glyph* CKVGlyphCache::GlyphOf(Face& face, unsigned char ch, CKVGdiCache* pGdiCache)
 {
     Glyph& glyph = face.glyphs[ch];
     if (!glyph.bRendered)
@@ -142,10 +144,10 @@ const CKVGlyphCache::Glyph* CKVGlyphCache::GlyphOf(Face& face, unsigned char ch,
     return glyph.bUsable ? &glyph : nullptr;
 }
 
-void CKVGlyphCache::Blend(const Face& face, const Glyph& glyph, const KVPixels& pixels, int x, int y)
+void CKVGlyphCache::Blend(const Face& face, Glyph& glyph, const KVPixels& pixels, int x, int y)
 {
     const uint32_t textPixel = (uint32_t(face.text[2]) << 16) | (uint32_t(face.text[1]) << 8) | face.text[0];
-    for (const Pixel& p : glyph.pixels)
+    for (Pixel& p : glyph.pixels)
     {
         const int px = x + p.dx, py = y + p.dy;
         if (px < 0 || py < 0 || px >= pixels.nWidth || py >= pixels.nHeight)
@@ -154,6 +156,12 @@ void CKVGlyphCache::Blend(const Face& face, const Glyph& glyph, const KVPixels& 
         if (p.onWhite == textPixel && p.onBlack == textPixel)
         {
             dst = textPixel;
+            continue;
+        }
+        const uint32_t under = dst & 0xFFFFFF;
+        if (under == p.lastUnder)
+        {
+            dst = p.lastBlended;
             continue;
         }
         uint32_t out = 0;
@@ -167,6 +175,8 @@ void CKVGlyphCache::Blend(const Face& face, const Glyph& glyph, const KVPixels& 
                 v = t - Divide((t - d) * (t - Channel(p.onBlack, c)), face.below[c]);
             out |= v << (8 * c);
         }
+        p.lastUnder = under;
+        p.lastBlended = out;
         dst = out;
     }
 }
@@ -187,9 +197,9 @@ BOOL CKVGlyphCache::TextOut(const KVPixels& pixels, const LOGFONTA& font, COLORR
     }
     Face* pFace = FaceOf(font, cr);
     // Every glyph first: a text is drawn whole by the cache or whole by GDI.
-    const Glyph* stack[64];
-    std::vector<const Glyph*> heap;
-    const Glyph** glyphs = stack;
+    Glyph* stack[64];
+    std::vector<Glyph*> heap;
+    Glyph** glyphs = stack;
     if (nLength > 64)
     {
         heap.resize(size_t(nLength));

@@ -36,6 +36,8 @@ private:
     {
         int16_t dx, dy;     // from the pen position on the baseline
         uint32_t onWhite, onBlack;
+        // The last blend of this pixel: texts mostly lie on their box's one fill colour.
+        uint32_t lastUnder, lastBlended;
     };
     struct Glyph
     {
@@ -55,9 +57,9 @@ private:
     };
 
     Face* FaceOf(const LOGFONTA& font, COLORREF cr);
-    const Glyph* GlyphOf(Face& face, unsigned char ch, CKVGdiCache* pGdiCache);
+    Glyph* GlyphOf(Face& face, unsigned char ch, CKVGdiCache* pGdiCache);
     void Render(Face& face, unsigned char ch, Glyph& glyph, CKVGdiCache* pGdiCache);
-    static void Blend(const Face& face, const Glyph& glyph, const KVPixels& pixels, int x, int y);
+    static void Blend(const Face& face, Glyph& glyph, const KVPixels& pixels, int x, int y);
 
     std::vector<std::unique_ptr<Face>> m_faces;
     Face* m_pLastFace = nullptr;

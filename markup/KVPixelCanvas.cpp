@@ -259,6 +259,25 @@ void CKVPixelCanvas::FillPolygon(const POINT* pts, int nPoints, uint32_t c)
                 std::swap(m_xs[k], m_xs[k - 1]);
         for (size_t i = 0; i + 1 < m_xs.size(); i += 2)
             Span(y, m_xs[i], m_xs[i + 1], c);
+        // While only upright edges cross the rows and none begins or ends, the rows below fill the same: a box's
+        // sides are most of a callout's rows.
+        long yStop = next < m_edges.size() ? m_edges[next].yTop : yEnd;
+        bool bUpright = !m_active.empty();
+        for (size_t k = 0; bUpright && k < m_active.size(); ++k)
+        {
+            const Edge& e = m_edges[m_active[k]];
+            bUpright = e.dq == 0 && e.dr == 0;
+            yStop = std::min(yStop, e.yEnd);
+        }
+        if (bUpright)
+        {
+            yStop = std::min(yStop, yEnd);
+            for (long yy = y + 1; yy < yStop; ++yy)
+                for (size_t i = 0; i + 1 < m_xs.size(); i += 2)
+                    Span(yy, m_xs[i], m_xs[i + 1], c);
+            y = std::max(y, yStop - 1);
+            continue;
+        }
         if (m_active.empty() && next == m_edges.size())
             break;
         // Rows between edges cross nothing.

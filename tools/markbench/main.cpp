@@ -52,11 +52,11 @@ void Repaint(CDwgCtrl& view)
     view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-// A frame after the view moved by a few pixels; every second frame moves it back.
-void PanFrame(CDwgCtrl& view, int i)
+// A frame after the view moved on by a few pixels, always the same way, so that no frame shows the markups where
+// an earlier one did.
+void PanFrame(CDwgCtrl& view, int)
 {
-    const int sign = i % 2 ? -1 : 1;
-    view.PanByPixels(3 * sign, 2 * sign);
+    view.PanByPixels(3, 2);
     Repaint(view);
 }
 
