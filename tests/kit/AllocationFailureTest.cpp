@@ -17,18 +17,7 @@ TEST(AllocationFailure, AnyFailedAllocationOfAReadIsTheKitsOutOfMemoryError) {
   const long total = countAllocations([&] { services.readBuffer(dxf.data(), dxf.size()); });
   ASSERT_GT(total, 100);
   int failures = 0;
-  for (long k = 0; k < total; k += 1 + k / 50) {
-    g_allocationsBeforeFailure = k;
-    try {
-      services.readBuffer(dxf.data(), dxf.size());
-    } catch (const OdError& e) {
-      ++failures;
-      EXPECT_EQ(e.code(), eOutOfMemory) << "allocation " << k << ": " << e.what();
-      EXPECT_EQ(std::string(e.what()).rfind("out of memory: ", 0), 0u) << e.what();
-    } catch (...) {
-      ADD_FAILURE() << "allocation " << k << " failed the read with something other than OdError";
-    }
-    g_allocationsBeforeFailure = -1;
-  }
+  for (long k = 0; k < total; k += 1 + k / 50)
+    failures += failsAsOutOfMemory(k, [&] { services.readBuffer(dxf.data(), dxf.size()); });
   EXPECT_GT(failures, 10);
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-using kittest::g_allocationsBeforeFailure;
-
 TEST(DwfAllocationFailure, AnyFailedAllocationOfAnImportIsTheKitsOutOfMemoryError) {
   const std::string path = dwftest::corpusFile("underlay.dwf");
   if (path.empty()) GTEST_SKIP() << "corpus absent";
@@ -30,18 +28,8 @@ TEST(DwfAllocationFailure, AnyFailedAllocationOfAnImportIsTheKitsOutOfMemoryErro
   int failures = 0;
   for (long k = 0; k < total; k += 1 + k / 50) {
     fresh();
-    g_allocationsBeforeFailure = k;
-    try {
-      // A few failures inside the standard streams' number parsing end as an unread number, not an error.
-      importer->importBytes(bytes.data(), bytes.size());
-    } catch (const OdError& e) {
-      ++failures;
-      EXPECT_EQ(e.code(), eOutOfMemory) << "allocation " << k << ": " << e.what();
-      EXPECT_EQ(std::string(e.what()).rfind("out of memory: ", 0), 0u) << e.what();
-    } catch (...) {
-      ADD_FAILURE() << "allocation " << k << " failed the import with something other than OdError";
-    }
-    g_allocationsBeforeFailure = -1;
+    // A few failures inside the standard streams' number parsing end as an unread number, not an error.
+    failures += kittest::failsAsOutOfMemory(k, [&] { importer->importBytes(bytes.data(), bytes.size()); });
   }
   EXPECT_GT(failures, 10);
 }

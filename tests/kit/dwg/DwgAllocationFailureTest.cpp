@@ -13,8 +13,6 @@
 
 namespace {
 
-using kittest::g_allocationsBeforeFailure;
-
 TEST(DwgAllocationFailure, AnyFailedAllocationOfAReadIsTheKitsOutOfMemoryError) {
   for (const char* name : {"r14/v.dwg", "2018/Polygon.dwg"}) {
     std::ifstream in(std::string(QUILLON_CORPUS_DIR) + "/dwg/" + name, std::ios::binary);
@@ -29,19 +27,8 @@ TEST(DwgAllocationFailure, AnyFailedAllocationOfAReadIsTheKitsOutOfMemoryError) 
       auto read = [&] { odReadDwg(bytes.data(), bytes.size(), options); };
       const long total = kittest::countAllocations(read);
       ASSERT_GT(total, 100);
-      for (long k = 0; k < total; k += 1 + k / 50) {
-        g_allocationsBeforeFailure = k;
-        try {
-          read();
-          ADD_FAILURE() << "allocation " << k << " failed and the read went on";
-        } catch (const OdError& e) {
-          EXPECT_EQ(e.code(), eOutOfMemory) << "allocation " << k << ": " << e.what();
-          EXPECT_EQ(std::string(e.what()).rfind("out of memory: ", 0), 0u) << e.what();
-        } catch (...) {
-          ADD_FAILURE() << "allocation " << k << " failed the read with something other than OdError";
-        }
-        g_allocationsBeforeFailure = -1;
-      }
+      for (long k = 0; k < total; k += 1 + k / 50)
+        EXPECT_TRUE(kittest::failsAsOutOfMemory(k, read)) << "allocation " << k << " failed and the read went on";
     }
   }
 }
