@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control/QuillonApp.h"
 #include "control/QuillonCtrl.h"
 
 #include <psapi.h>
@@ -17,6 +18,9 @@ namespace {
 class Automation : public ::testing::Test
 {
 protected:
+    // The kit and its display module run from the module's start, as when a container loads it.
+    static void SetUpTestSuite() { theApp.InitInstance(); }
+    static void TearDownTestSuite() { theApp.ExitInstance(); }
     void SetUp() override
     {
         OleInitialize(nullptr);
