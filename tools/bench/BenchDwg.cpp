@@ -1,5 +1,7 @@
 #include "BenchDwg.h"
 
+#include "DwgBytes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -18,27 +20,17 @@ namespace {
 using dwg::DwgError;
 using dwg::Version;
 
-constexpr size_t kMaxPage = 0x7400;
+using dwgbytes::append32;
+using dwgbytes::append64;
+using dwgbytes::kMaxPage;
+using dwgbytes::magic;
+using dwgbytes::put32;
+using dwgbytes::put64;
 
 uint32_t le32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 uint64_t le64(const uint8_t* p) { return le32(p) | (uint64_t(le32(p + 4)) << 32); }
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-void put64(std::vector<uint8_t>& v, size_t at, uint64_t x) {
-  put32(v, at, static_cast<uint32_t>(x));
-  put32(v, at + 4, static_cast<uint32_t>(x >> 32));
-}
-void append32(std::vector<uint8_t>& v, uint32_t x) {
-  v.resize(v.size() + 4);
-  put32(v, v.size() - 4, x);
-}
-void append64(std::vector<uint8_t>& v, uint64_t x) {
-  v.resize(v.size() + 8);
-  put64(v, v.size() - 8, x);
-}
 
 // Writes `count` bits of value, most significant first, from bit `bit` of p (bit 0 is the top bit of p[0]).
 void putBits(uint8_t* p, size_t bit, unsigned count, uint64_t value) {
@@ -52,20 +44,6 @@ void putBits(uint8_t* p, size_t bit, unsigned count, uint64_t value) {
 // A raw long inside a bit stream: its bytes from the lowest, each most significant bit first.
 void putBitLong(uint8_t* p, size_t bit, uint32_t v) {
   for (unsigned i = 0; i < 4; ++i) putBits(p, bit + 8 * i, 8, (v >> (8 * i)) & 0xFF);
-}
-
-// The sequence that masks the 2004 file header and fills the gaps between pages.
-const std::vector<uint8_t>& magic() {
-  static const std::vector<uint8_t> m = [] {
-    std::vector<uint8_t> v(0x100);
-    uint32_t seed = 1;
-    for (auto& b : v) {
-      seed = seed * 0x343FD + 0x269EC3;
-      b = static_cast<uint8_t>(seed >> 16);
-    }
-    return v;
-  }();
-  return m;
 }
 
 // ---- LZ77 tokens shared by the two page codecs ----

@@ -8,27 +8,17 @@
 #include "kit/Rc4.h"
 #include "kit/dwg/Crc.h"
 #include "kit/dwg/Sections.h"
+#include "tools/bench/DwgBytes.h"
 
 namespace dwgtest {
 namespace {
 
-constexpr size_t kMaxPage = 0x7400;
-
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-void put64(std::vector<uint8_t>& v, size_t at, uint64_t x) {
-    put32(v, at, static_cast<uint32_t>(x));
-    put32(v, at + 4, static_cast<uint32_t>(x >> 32));
-}
-void append32(std::vector<uint8_t>& v, uint32_t x) {
-    v.resize(v.size() + 4);
-    put32(v, v.size() - 4, x);
-}
-void append64(std::vector<uint8_t>& v, uint64_t x) {
-    v.resize(v.size() + 8);
-    put64(v, v.size() - 8, x);
-}
+using dwgbytes::append32;
+using dwgbytes::append64;
+using dwgbytes::kMaxPage;
+using dwgbytes::magic;
+using dwgbytes::put32;
+using dwgbytes::put64;
 
 // One literal run and the end code; runs shorter than 4 bytes cannot be coded this way.
 bool literalCode(const uint8_t* p, size_t n, std::vector<uint8_t>& out) {
@@ -45,17 +35,6 @@ bool literalCode(const uint8_t* p, size_t n, std::vector<uint8_t>& out) {
     out.insert(out.end(), p, p + n);
     out.push_back(0x11);
     return true;
-}
-
-// The 0x100-byte magic sequence that masks the file header.
-std::vector<uint8_t> magic() {
-    std::vector<uint8_t> m(0x100);
-    uint32_t seed = 1;
-    for (auto& b : m) {
-        seed = seed * 0x343FD + 0x269EC3;
-        b = static_cast<uint8_t>(seed >> 16);
-    }
-    return m;
 }
 
 class Writer {
@@ -248,7 +227,7 @@ std::vector<uint8_t> protectDrawing(const std::vector<uint8_t>& plain, const Pro
     put32(hd, 0x5C, static_cast<uint32_t>(sectionMapId));
     put32(hd, 0x60, static_cast<uint32_t>(w.pageList.size()));
     put32(hd, 0x68, dwg::crc32(hd.data(), hd.size(), 0));
-    const std::vector<uint8_t> m = magic();
+    const std::vector<uint8_t>& m = magic();
     for (size_t i = 0; i < hd.size(); ++i) hd[i] ^= m[i];
     std::memcpy(w.out_.data() + 0x80, hd.data(), hd.size());
     std::memcpy(w.out_.data() + 0xEC, m.data() + 0xEC, 0x14);
