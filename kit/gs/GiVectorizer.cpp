@@ -36,6 +36,13 @@ const OdDbEntity* entityOf(const OdDbObjectId& id) {
   return o && !o->isErased() && o->isEntity() ? static_cast<const OdDbEntity*>(o) : nullptr;
 }
 
+// From the coordinates of an entity's plane to world: the block's transform alone for the world plane (a product
+// with the identity would give it too, at the cost of one).
+OdGeMatrix3d planeTransform(const OdGeMatrix3d& xform, const OdGeVector3d& normal) {
+  if (normal.x == 0 && normal.y == 0 && normal.z > 0) return xform;
+  return xform * OdGeMatrix3d::planeToWorld(normal);
+}
+
 bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15; }
 }  // namespace
 
@@ -358,7 +365,9 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
   switch (ent.entityKind()) {
     case OdDbEntityKind::kLine: {
       const auto* e = static_cast<const OdDbLine*>(&ent);
-      polyline(s, {m * e->start, m * e->end}, false);
+      const OdGePoint3d ends[2] = {m * e->start, m * e->end};
+      if (s.linetype) polyline(s, {ends[0], ends[1]}, false);
+      else pushPolyline(s, ends, 2, false);  // the common case, without a vector for two points
       break;
     }
     case OdDbEntityKind::kPoint: {
@@ -410,7 +419,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     case OdDbEntityKind::kFace: {
       const auto* e = static_cast<const OdDbFaceBase*>(&ent);
       bool face = ent.entityKind() == OdDbEntityKind::kFace;
-      OdGeMatrix3d toW = face ? m : m * OdGeMatrix3d::planeToWorld(e->normal);
+      OdGeMatrix3d toW = face ? m : planeTransform(m, e->normal);
       if (face) {
         OdGePoint3d c[4];
         for (int i = 0; i < 4; ++i) c[i] = toW * e->corners[i];
@@ -813,7 +822,7 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
   const size_t nseg = e.closed ? v.size() : v.size() - 1;
   bool wide = false;
   for (size_t i = 0; i < nseg && i < v.size() && !wide; ++i) wide = !(v[i].w0 <= 0 && v[i].w1 <= 0);
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   // Without widths or a linetype the centreline is never flattened: its bulges stay curves.
   std::vector<OdGePoint2d> line;
@@ -908,7 +917,7 @@ void OdGiVectorizer::polylineBase(const OdDbPolylineBase& e, const Style& s, con
   std::vector<OdGePoint2d> line;
   std::vector<std::vector<OdGePoint2d>> quads;
   planarPolyline(v, e.isClosed(), line, quads);
-  OdGeMatrix3d toW = m * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeMatrix3d toW = planeTransform(m, e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   if (!quads.empty()) {
     for (const auto& q : quads) {
@@ -1021,7 +1030,7 @@ std::vector<std::vector<OdGePoint2d>> hatchLoops(const OdDbHatch& h) {
 void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) {
   auto loops = hatchLoops(e);
   if (loops.empty()) return;
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   if (e.gradient && !e.gradientColors.empty()) {
     gradientHatch(e, s, loops, toW * OdGeMatrix3d::translation(OdGeVector3d(0, 0, e.elevation)));
@@ -1298,31 +1307,37 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   bool decoOn[3] = {false, false, false};
   const double decoY[3] = {-0.2, 1.2, 0.5};  // underline, overline, strike-through (in heights)
   const std::wstring& in = e.text.str();
-  std::wstring out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
-      wchar_t c = wchar_t(std::towlower(in[i + 2]));
-      if (c == L'd') { out += L'\x00B0'; i += 2; continue; }
-      if (c == L'p') { out += L'\x00B1'; i += 2; continue; }
-      if (c == L'c') { out += L'\x2300'; i += 2; continue; }
-      if (c == L'u' || c == L'o' || c == L'k') {
-        int k = c == L'u' ? 0 : c == L'o' ? 1 : 2;
-        if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
-        decoOn[k] = !decoOn[k];
-        decoStart[k] = out.size();
-        i += 2;
-        continue;
+  // Most texts have no control codes: they are shown as they stand, without a copy.
+  const bool coded = in.find(L"%%") != std::wstring::npos;
+  std::wstring decoded;
+  if (coded) {
+    std::wstring& out = decoded;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
+        wchar_t c = wchar_t(std::towlower(in[i + 2]));
+        if (c == L'd') { out += L'\x00B0'; i += 2; continue; }
+        if (c == L'p') { out += L'\x00B1'; i += 2; continue; }
+        if (c == L'c') { out += L'\x2300'; i += 2; continue; }
+        if (c == L'u' || c == L'o' || c == L'k') {
+          int k = c == L'u' ? 0 : c == L'o' ? 1 : 2;
+          if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
+          decoOn[k] = !decoOn[k];
+          decoStart[k] = out.size();
+          i += 2;
+          continue;
+        }
+        if (c == L'%') { out += L'%'; i += 2; continue; }
       }
-      if (c == L'%') { out += L'%'; i += 2; continue; }
+      out += in[i];
     }
-    out += in[i];
   }
+  const std::wstring& out = coded ? decoded : in;
   for (int k = 0; k < 3; ++k)
     if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
   const TextFont& font = fontOfStyle(e.textStyle);
   double w = advanceUnits(font, out, font.bold) * h * wf;
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
   OdGeVector3d dx(std::cos(e.rotation), std::sin(e.rotation), 0), dy(-std::sin(e.rotation), std::cos(e.rotation), 0);
   OdGePoint3d anchor = e.isDefaultAlignment() ? e.position : e.alignmentPoint;
   double fx = 0, fy = 0;
