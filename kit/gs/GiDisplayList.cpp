@@ -47,18 +47,11 @@ int odgiArcSegments(double sweep, double radiusPx) {
   return int(std::min(4096.0, std::max(1.0, std::isfinite(n) ? n : 1.0)));
 }
 
-void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
-  if (std::fabs(arc.sweep) >= 2 * kPi) {
-    // A whole turn reaches sqrt(x^2 + y^2) either side of the centre in each coordinate.
-    const OdGeVector3d r(std::hypot(arc.xAxis.x, arc.yAxis.x), std::hypot(arc.xAxis.y, arc.yAxis.y),
-                         std::hypot(arc.xAxis.z, arc.yAxis.z));
-    ext.addPoint(arc.center - r);
-    ext.addPoint(arc.center + r);
-    return;
-  }
+namespace {
+// The extremes an arc of less than a turn passes, given the parameter directions (c, s) of its start and end (any
+// length: only their sides of each other count).
+void addArcExtremes(const OdGiArc& arc, double c0, double s0, double c1, double s1, OdGeExtents3d& ext) {
   // Run counter-clockwise from (c0, s0) to (c1, s1) in the curve's parameter plane.
-  double c0 = std::cos(arc.start), s0 = std::sin(arc.start);
-  double c1 = std::cos(arc.start + arc.sweep), s1 = std::sin(arc.start + arc.sweep);
   if (arc.sweep < 0) { std::swap(c0, c1); std::swap(s0, s1); }
   const bool overHalf = std::fabs(arc.sweep) > kPi;
   // Whether the parameter direction (c, s) lies on the run: between its ends (short runs), or not strictly
@@ -67,20 +60,57 @@ void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
     if (!overHalf) return c0 * s - s0 * c >= 0 && c * s1 - s * c1 >= 0;
     return !(c1 * s - s1 * c > 0 && c * s0 - s * c0 > 0);
   };
-  const OdGePoint3d a = arc.center + arc.xAxis * c0 + arc.yAxis * s0, b = arc.center + arc.xAxis * c1 + arc.yAxis * s1;
-  double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-  double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
   const double centre[3] = {arc.center.x, arc.center.y, arc.center.z};
   const double xs[3] = {arc.xAxis.x, arc.xAxis.y, arc.xAxis.z}, ys[3] = {arc.yAxis.x, arc.yAxis.y, arc.yAxis.z};
+  OdGePoint3d lo = ext.minPoint(), hi = ext.maxPoint();
+  double* los[3] = {&lo.x, &lo.y, &lo.z};
+  double* his[3] = {&hi.x, &hi.y, &hi.z};
   for (int k = 0; k < 3; ++k) {
     if (xs[k] == 0 && ys[k] == 0) continue;
     // x cos t + y sin t peaks at +h where (cos t, sin t) = (x, y) / h, and is lowest at -h opposite.
     const double h = std::hypot(xs[k], ys[k]);
-    if (onRun(xs[k], ys[k])) hi[k] = std::max(hi[k], centre[k] + h);
-    if (onRun(-xs[k], -ys[k])) lo[k] = std::min(lo[k], centre[k] - h);
+    if (onRun(xs[k], ys[k])) *his[k] = std::max(*his[k], centre[k] + h);
+    if (onRun(-xs[k], -ys[k])) *los[k] = std::min(*los[k], centre[k] - h);
   }
-  ext.addPoint(OdGePoint3d(lo[0], lo[1], lo[2]));
-  ext.addPoint(OdGePoint3d(hi[0], hi[1], hi[2]));
+  ext.addPoint(lo);
+  ext.addPoint(hi);
+}
+
+bool fullTurn(const OdGiArc& arc, OdGeExtents3d& ext) {
+  if (!(std::fabs(arc.sweep) >= 2 * kPi)) return false;
+  // A whole turn reaches sqrt(x^2 + y^2) either side of the centre in each coordinate.
+  const OdGeVector3d r(std::hypot(arc.xAxis.x, arc.yAxis.x), std::hypot(arc.xAxis.y, arc.yAxis.y),
+                       std::hypot(arc.xAxis.z, arc.yAxis.z));
+  ext.addPoint(arc.center - r);
+  ext.addPoint(arc.center + r);
+  return true;
+}
+}  // namespace
+
+void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
+  if (fullTurn(arc, ext)) return;
+  const double c0 = std::cos(arc.start), s0 = std::sin(arc.start);
+  const double c1 = std::cos(arc.start + arc.sweep), s1 = std::sin(arc.start + arc.sweep);
+  ext.addPoint(arc.center + arc.xAxis * c0 + arc.yAxis * s0);
+  ext.addPoint(arc.center + arc.xAxis * c1 + arc.yAxis * s1);
+  addArcExtremes(arc, c0, s0, c1, s1, ext);
+}
+
+void odgiAddArcExtents(const OdGiArc& arc, const OdGePoint3d& from, const OdGePoint3d& to, OdGeExtents3d& ext) {
+  if (fullTurn(arc, ext)) return;
+  // The ends' parameter directions solve from = centre + x c + y s (least squares, for any pair of axes).
+  const OdGeVector3d& x = arc.xAxis;
+  const OdGeVector3d& y = arc.yAxis;
+  const double xx = x.dotProduct(x), xy = x.dotProduct(y), yy = y.dotProduct(y), det = xx * yy - xy * xy;
+  if (!(det > 1e-12 * xx * yy) || !std::isfinite(det)) {
+    odgiAddArcExtents(arc, ext);  // axes (nearly) along one line: from the angles
+    return;
+  }
+  ext.addPoint(from);
+  ext.addPoint(to);
+  const OdGeVector3d d0 = from - arc.center, d1 = to - arc.center;
+  const double u0 = d0.dotProduct(x), v0 = d0.dotProduct(y), u1 = d1.dotProduct(x), v1 = d1.dotProduct(y);
+  addArcExtremes(arc, u0 * yy - v0 * xy, v0 * xx - u0 * xy, u1 * yy - v1 * xy, v1 * xx - u1 * xy, ext);
 }
 
 void OdGiDisplayList::pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx) const {

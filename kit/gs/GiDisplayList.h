@@ -71,6 +71,8 @@ struct OdGiArc {
 int odgiArcSegments(double sweep, double radiusPx);
 // Adds the arc's exact extents: its end points and the extremes of each coordinate it passes.
 void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext);
+// The same for an arc whose end points are known (its path's points at `segment` and after): no sines needed.
+void odgiAddArcExtents(const OdGiArc& arc, const OdGePoint3d& from, const OdGePoint3d& to, OdGeExtents3d& ext);
 
 struct OdGiPrimitive {
   enum Kind : uint8_t { kPolyline, kPolygon, kText, kImage };

@@ -274,17 +274,29 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
     from = std::max(from, end);
   }
   m_unboundedPoints.clear();
-  for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arcs[i], rec.extents);
+  size_t arcsSeen = firstArc;
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
     p.entity = uint32_t(m_out.entities.size());
     p.outerLayer = t.outerLayer;
+    // a curve's ends are its path's points: its extents need no sines of them
+    for (uint32_t k = 0; k < p.numArcs; ++k) {
+      const OdGiArc& arc = m_out.arcs[p.firstArc + k];
+      if (p.numPoints > 0 && arc.segment < p.numPoints)
+        odgiAddArcExtents(arc, m_out.points[p.firstPoint + arc.segment], m_out.points[p.firstPoint + (arc.segment + 1) % p.numPoints],
+                          rec.extents);
+      else
+        odgiAddArcExtents(arc, rec.extents);
+    }
+    arcsSeen += p.numArcs;
     if (p.kind == OdGiPrimitive::kText) {
       const auto& r = m_out.texts[p.text];
       rec.extents.addPoint(r.origin);
       rec.extents.addPoint(r.origin + r.xDir.normal() * r.estimatedWidth + r.yDir);
     }
   }
+  // curves of no primitive of the entity (none are made so) still count
+  for (size_t i = arcsSeen; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arcs[i], rec.extents);
   m_out.extents.addExt(rec.extents);
   m_out.entities.push_back(rec);
 }

@@ -358,15 +358,16 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           dt.filled = textFilled(db);
           dt.bold = tr.bold;
           dt.italic = tr.italic;
-          if (dt.yDir.length() >= kReadableTextPixels) {
+          const double height = dt.yDir.length();
+          if (height >= kReadableTextPixels) {
             target.text(s, dt);
           } else {
             // Too small to read (fonts draw nothing at this size): its box marks where it is, its
             // baseline when flatter than a pixel, a dot when smaller than one either way.
             const OdGeVector2d along = dt.xDir.normal() * dt.estimatedWidth;
             const OdGePoint2d box[4] = {dt.origin, dt.origin + along, dt.origin + along + dt.yDir, dt.origin + dt.yDir};
-            if (dt.estimatedWidth < 1.5 && dt.yDir.length() < 1.5) target.polyline(s, box, 1, false);
-            else target.polyline(s, box, dt.yDir.length() < 1 ? 2 : 4, dt.yDir.length() >= 1);
+            if (dt.estimatedWidth < 1.5 && height < 1.5) target.polyline(s, box, 1, false);
+            else target.polyline(s, box, height < 1 ? 2 : 4, height >= 1);
           }
           break;
         }
