@@ -1241,8 +1241,8 @@ void DwgDatabaseBuilder::resolve() {
     // Entities that name no layer go to layer 0; linetypes by block and continuous by name.
     const OdDbObjectId zero = m_db->getLayerZeroId(), byBlock = m_db->getLinetypeByBlockId(),
                        continuous = m_db->getLinetypeContinuousId();
-    for (const auto& p : m_pending) {
-        if (!p.isEntity) continue;
+    for (uint32_t i : m_needDefaults) {
+        const Pending& p = m_pending[i];
         auto* e = static_cast<OdDbEntity*>(p.id.stub()->object.get());
         if (!e->layerId().openObject()) e->setLayer(zero);
         if (p.ltype == 1) e->setLinetype(byBlock);
@@ -1403,14 +1403,33 @@ void DwgDatabaseBuilder::resolveOwnership() {
     OdDbObjectId runOwner;
     OdDbObjectPtr owner;
     std::vector<uint32_t>* runList = nullptr;
+    // Entities come in runs of one layer and one owner handle: each is looked up once a run.
+    const OdDbStub* runLayer = nullptr;
+    bool runLayerKnown = false, layerChecked = false;
+    uint64_t runOwnerHandle = 0;
+    OdDbObjectId runOwnerByHandle;
     for (uint32_t i = 0; i < m_pending.size(); ++i) {
         const Pending& p = m_pending[i];
         if (!p.isEntity) continue;
         auto* ent = static_cast<OdDbEntity*>(p.id.stub()->object.get());
+        // While the entity is at hand: does it need a default layer or linetype once the defaults exist?
+        const OdDbStub* layer = ent->layerId().stub();
+        if (!layerChecked || layer != runLayer) {
+            layerChecked = true;
+            runLayer = layer;
+            runLayerKnown = layer && layer->object && !layer->object->isErased();
+        }
+        if (!runLayerKnown || p.ltype == 1 || p.ltype == 2) m_needDefaults.push_back(i);
         OdDbObjectId ownerId;
         if (p.entMode == 2) ownerId = m_db->getModelSpaceId();
         else if (p.entMode == 1) ownerId = m_db->getPaperSpaceId();
-        else ownerId = m_db->getObjectId(OdDbHandle(p.owner));
+        else {
+            if (p.owner != runOwnerHandle) {
+                runOwnerHandle = p.owner;
+                runOwnerByHandle = m_db->getObjectId(OdDbHandle(p.owner));
+            }
+            ownerId = runOwnerByHandle;
+        }
         if (ownerKind == kNone || ownerId != runOwner) {
             runOwner = ownerId;
             owner = ownerId.openObject();

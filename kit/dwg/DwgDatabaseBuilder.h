@@ -62,6 +62,7 @@ private:
     int m_codePage = 1252;        // Windows code page of pre-2007 text
     OdDbDatabasePtr m_db;
     std::vector<Pending> m_pending;
+    std::vector<uint32_t> m_needDefaults;   // entities (pending places) without a layer, or by block or continuous
     std::vector<std::vector<dwg::ExtendedData>> m_eed;
     std::unordered_map<uint64_t, std::vector<uint64_t>> m_blockOrder;   // block handle -> owned entities (2004+)
     std::unordered_map<uint64_t, uint64_t> m_firstEntity;               // R13-R2000: block -> first entity

@@ -40,6 +40,22 @@ void ObjectRecord::openStreams(Version v, uint16_t codePage, Streams& s) const {
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
                          uint16_t codePage, const std::vector<uint8_t>& classIsEntity) {
     ObjectRecord o;
+    parseObject(buf, bufSize, offset, v, codePage, classIsEntity, o);
+    return o;
+}
+
+void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, uint16_t codePage,
+                 const std::vector<uint8_t>& classIsEntity, ObjectRecord& o) {
+    {
+        // A record read object after object keeps the room of its lists.
+        std::vector<HandleRef> reactors = std::move(o.reactors);
+        std::vector<ExtendedData> eed = std::move(o.eed);
+        reactors.clear();
+        eed.clear();
+        o = ObjectRecord();
+        o.reactors = std::move(reactors);
+        o.eed = std::move(eed);
+    }
     o.offset = offset;
     if (offset >= bufSize) throw DwgError("object offset outside the objects data");
     BitReader head(buf + offset, bufSize - offset, v);
@@ -189,7 +205,6 @@ ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Vers
         }
     }
     o.specificHandlesBit = h.bitPos();
-    return o;
 }
 
 }  // namespace dwg

@@ -88,5 +88,8 @@ struct ObjectRecord {
 // the class types that are entities. Throws DwgError on damage; a CRC mismatch only clears crcOk.
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
                          uint16_t codePage, const std::vector<uint8_t>& classIsEntity);
+// The same into an existing record, whose lists keep their room.
+void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, uint16_t codePage,
+                 const std::vector<uint8_t>& classIsEntity, ObjectRecord& out);
 
 }  // namespace dwg
