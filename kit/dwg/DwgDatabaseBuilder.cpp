@@ -187,6 +187,7 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db->setOriginalFileFormat("DWG");
     readHeader();
     m_pending.reserve(m_file.objectMap().size());
+    m_ownerPreset.reserve(m_file.objectMap().size());
     m_file.forEachObject([this](ObjectRecord& o) { readObject(o); });
     resolve();
     return m_db;
@@ -296,6 +297,8 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
     // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
     if (isEntity && m_version <= Version::R2000) p.next = o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle);
     if (o.hasOwner && !(o.isEntity && o.entMode != 0)) p.owner = o.owner.absolute(o.handle);
+    if (isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
+    else m_ownerPreset.push_back(false);
     if (!o.eed.empty()) {
         m_eed.push_back(std::move(o.eed));
         p.eed = uint32_t(m_eed.size());
@@ -307,6 +310,33 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
         if (!rid.isNull()) obj->addReactor(rid);
     }
     m_pending.push_back(std::move(p));
+}
+
+// What the resolution pass would otherwise look up in every entity, done while the entity is at hand: whether
+// it needs a default layer or linetype, and its owner where that object is known already (by its handle, or
+// the space's block that the header names). Only handles some object has or names already are looked up, so
+// a missing owner adds no slot of its own.
+void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, const Pending& p) {
+    const uint32_t place = uint32_t(m_pending.size());
+    const OdDbStub* layer = e.layerId().stub();
+    if (!layer || !layer->object || layer->object->isErased() || p.ltype == 1 || p.ltype == 2)
+        m_needDefaults.push_back(place);
+    OdDbStub* owner = nullptr;
+    if (p.entMode == 0) {
+        if (p.owner != m_lastOwnerHandle) {
+            m_lastOwnerHandle = p.owner;
+            m_lastOwnerStub = m_db->getObjectId(OdDbHandle(p.owner)).stub();
+        }
+        owner = m_lastOwnerStub;
+    } else if (p.entMode == 1 || p.entMode == 2) {
+        const HeaderVariables& hv = m_file.header();
+        OdDbStub*& space = p.entMode == 2 ? m_modelSpaceStub : m_paperSpaceStub;
+        if (!space && hv.decoded)
+            space = m_db->getObjectId(OdDbHandle(p.entMode == 2 ? hv.modelSpaceBlock.value : hv.paperSpaceBlock.value)).stub();
+        owner = space;
+    }
+    m_ownerPreset.push_back(owner != nullptr);
+    if (owner) e.setOwnerId(OdDbObjectId(owner));
 }
 
 OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::string& name) {
@@ -1403,23 +1433,13 @@ void DwgDatabaseBuilder::resolveOwnership() {
     OdDbObjectId runOwner;
     OdDbObjectPtr owner;
     std::vector<uint32_t>* runList = nullptr;
-    // Entities come in runs of one layer and one owner handle: each is looked up once a run.
-    const OdDbStub* runLayer = nullptr;
-    bool runLayerKnown = false, layerChecked = false;
+    // Entities come in runs of one owner handle, looked up once a run. The entities themselves are touched
+    // only where their owner is not the space they were given when read.
     uint64_t runOwnerHandle = 0;
     OdDbObjectId runOwnerByHandle;
     for (uint32_t i = 0; i < m_pending.size(); ++i) {
         const Pending& p = m_pending[i];
         if (!p.isEntity) continue;
-        auto* ent = static_cast<OdDbEntity*>(p.id.stub()->object.get());
-        // While the entity is at hand: does it need a default layer or linetype once the defaults exist?
-        const OdDbStub* layer = ent->layerId().stub();
-        if (!layerChecked || layer != runLayer) {
-            layerChecked = true;
-            runLayer = layer;
-            runLayerKnown = layer && layer->object && !layer->object->isErased();
-        }
-        if (!runLayerKnown || p.ltype == 1 || p.ltype == 2) m_needDefaults.push_back(i);
         OdDbObjectId ownerId;
         if (p.entMode == 2) ownerId = m_db->getModelSpaceId();
         else if (p.entMode == 1) ownerId = m_db->getPaperSpaceId();
@@ -1445,20 +1465,29 @@ void DwgDatabaseBuilder::resolveOwnership() {
                 if (runList->empty()) blockOrder.push_back(key);
             }
         }
+        // An owner given by handle when read is the one found now (slots never move); a space given when read
+        // is right when the header named the space's block.
+        const bool wasPreset = m_ownerPreset[i];
+        const bool presetRight =
+            wasPreset && (p.entMode == 0 || ownerId.stub() == (p.entMode == 2 ? m_modelSpaceStub : m_paperSpaceStub));
+        auto entity = [&p] { return static_cast<OdDbEntity*>(p.id.stub()->object.get()); };
         if (!owner) {
+            if (wasPreset) entity()->setOwnerId(OdDbObjectId());
             problem("entity " + p.id.getHandle().asciiNarrow() + " has no owner");
             continue;
         }
-        ent->setOwnerId(ownerId);
+        if (!presetRight) entity()->setOwnerId(ownerId);
         if (ownerKind == kBlock) {
             runList->push_back(i);
         } else if (ownerKind == kPolyline) {
             auto* pl = static_cast<OdDbPolylineBase*>(owner.get());
+            OdDbEntity* ent = entity();
             if (dynamic_cast<OdDbSequenceEnd*>(ent)) pl->seqendId = p.id;
             else if (dynamic_cast<OdDbVertex*>(ent)) pl->vertexIds.push_back(p.id);
             else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a polyline");
         } else if (ownerKind == kReference) {
             auto* ins = static_cast<OdDbBlockReference*>(owner.get());
+            OdDbEntity* ent = entity();
             if (dynamic_cast<OdDbSequenceEnd*>(ent)) ins->seqendId = p.id;
             else if (dynamic_cast<OdDbAttribute*>(ent)) ins->attributeIds.push_back(p.id);
             else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a block reference");
