@@ -691,7 +691,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->end = pt(d.end);
             e->thickness = d.thickness;
             e->normal = vec(d.extrusion);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Circle: {
@@ -701,7 +701,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->radius = d.radius;
             e->thickness = d.thickness;
             e->normal = vec(d.extrusion);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Arc: {
@@ -713,7 +713,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->normal = vec(d.extrusion);
             e->startAngle = d.startAngle;
             e->endAngle = d.endAngle;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Point: {
@@ -723,7 +723,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->thickness = d.thickness;
             e->normal = vec(d.extrusion);
             e->ecsRotation = d.xAxisAngle;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Text:
@@ -767,7 +767,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->vertMode = OdDb::TextVertMode(std::clamp<int>(d.verticalAlign, 0, 3));
             e->textStyle = ref(d.style, self);
             e->normal = vec(d.extrusion);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::MText: {
@@ -797,7 +797,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->columnAutoHeight = d.columnAutoHeight;
             e->columnFlowReversed = d.columnFlowReversed;
             e->columnHeights = d.columnHeights;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x4D:
@@ -822,7 +822,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                     vx.startWidth = vx.endWidth = -1;
                 }
             }
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Ellipse: {
@@ -834,7 +834,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->radiusRatio = d.ratio;
             e->startParam = d.start;
             e->endParam = d.end;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x28:
@@ -844,12 +844,12 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 auto e = odMake<OdDbRay>();
                 e->basePoint = pt(d.point);
                 e->direction = vec(d.vector);
-                ent = e;
+                ent = std::move(e);
             } else {
                 auto e = odMake<OdDbXline>();
                 e->basePoint = pt(d.point);
                 e->direction = vec(d.vector);
-                ent = e;
+                ent = std::move(e);
             }
             break;
         }
@@ -865,7 +865,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->thickness = d.thickness;
             e->normal = vec(d.extrusion);
             e->invisibleEdges = d.invisible;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Insert:
@@ -887,7 +887,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->scale = vec(d.scale);
             e->rotation = d.rotation;
             e->normal = vec(d.extrusion);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Polyline2d:
@@ -913,7 +913,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->meshN = d.n;
             e->smoothM = d.mDensity;
             e->smoothN = d.nDensity;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Vertex2d:
@@ -933,7 +933,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             if (o.type == 0x0C) e->flags |= OdDbVertex::kMeshVertex;
             if (o.type == 0x0D) e->flags |= OdDbVertex::kMeshVertex | OdDbVertex::kFaceRecord;
             for (int i = 0; i < 4; ++i) e->faceIndices[i] = d.indices[i];
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::SeqEnd: ent = odMake<OdDbSequenceEnd>(); break;
@@ -952,7 +952,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->knotTolerance = d.knotTolerance;
             e->controlTolerance = d.controlTolerance;
             e->fitTolerance = d.fitTolerance;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Viewport: {
@@ -978,7 +978,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 if (!id.isNull()) e->frozenLayers.push_back(id);
             }
             e->clipBoundary = ref(d.clipBoundary, self);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
@@ -997,7 +997,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->textWidth = d.boxWidth;
             e->normal = vec(d.extrusion);
             e->horizontalDirection = vec(d.xDirection);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Hatch: ent = makeHatch(o); break;
@@ -1007,7 +1007,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             auto e = odMake<OdDbOle2Frame>();
             e->data.assign(d.data.begin(), d.data.end());
             keepGraphics(*e, o);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x2F: {
@@ -1027,7 +1027,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 vx.miter = vec(d.miters[i]);
                 vx.elementParams = std::move(d.elementParams[i]);
             }
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x2E: {
@@ -1038,7 +1038,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->direction = vec(d.direction);
             e->normal = vec(d.extrusion);
             e->dimStyle = ref(d.dimStyle, self);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         default:
@@ -1058,7 +1058,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 e->rowHeights = d.rowHeights;
                 for (const DwgText& t : d.cellTexts) e->cellTexts.push_back(text(t));
                 if (d.hasCells) e->tableStyle = ref(d.tableStyle, self);
-                ent = e;
+                ent = std::move(e);
                 keepGraphics(*ent, o);
             } else if (name == "MULTILEADER") {
                 MLeaderData d = decodeMLeader(o, v, m_file.codePage());
@@ -1094,14 +1094,14 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 e->normal = vec(d.hasBlock ? d.blockNormal : d.textNormal);
                 e->lineColor = d.leaderColor.hasRgb ? OdCmColor::fromEncoded(d.leaderColor.rgb) : colorOf(d.leaderColor);
                 e->textColor = d.textColor.hasRgb ? OdCmColor::fromEncoded(d.textColor.rgb) : colorOf(d.textColor);
-                ent = e;
+                ent = std::move(e);
             } else if (name == "MESH") {
                 MeshData d = decodeMesh(o, v);
                 auto e = odMake<OdDbSubDMesh>();
                 e->subdivisionLevel = d.subdivisionLevel;
                 for (const Point3& p : d.vertices) e->vertices.push_back(pt(p));
                 e->faceList = std::move(d.faceList);
-                ent = e;
+                ent = std::move(e);
             } else if (name == "ARC_DIMENSION") ent = makeDimension(o, 0x100);
             else if (name == "LARGE_RADIAL_DIMENSION") ent = makeDimension(o, 0x101);
             else if (name == "IMAGE" || name == "WIPEOUT") {
@@ -1121,7 +1121,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 for (const auto& c : d.clip) e->clipBoundary.push_back(pt2(c));
                 e->imageDef = ref(d.imageDef, self);
                 e->imageDefReactor = ref(d.reactor, self);
-                ent = e;
+                ent = std::move(e);
             }
             break;
     }

@@ -76,6 +76,9 @@ struct ObjectRecord {
     HandleRef layer, ltype, prevEntity, nextEntity, colorBook, material, plotStyle;
     size_t specificHandlesBit = 0;   // where type-specific handles begin
 
+    // Back to a new record's state, keeping the room of the lists.
+    void reset();
+
     // Readers positioned at the type-specific data, with the string stream wired for 2007+.
     struct Streams {
         BitReader data, strings, handles;
