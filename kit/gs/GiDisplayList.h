@@ -118,7 +118,8 @@ public:
 
   void clear() { *this = OdGiDisplayList(); }
   size_t size() const { return primitives.size(); }
-  // Gives back what the vectors reserved beyond their contents, one vector at a time.
+  // Gives back what the vectors reserved beyond their contents, one vector at a time; a vector with little to
+  // give back keeps it rather than be copied whole.
   void shrinkToFit();
   // Bytes held by the list and the texts, images and clips it owns.
   size_t memoryBytes() const;
