@@ -62,6 +62,34 @@ RECT Shifted(const RECT& rc, POINT shift)
     return RECT{rc.left + shift.x, rc.top + shift.y, rc.right + shift.x, rc.bottom + shift.y};
 }
 
+KVRegion Shifted(const KVRegion& region, POINT shift)
+{
+    KVRegion moved;
+    for (int i = 0; i < region.GetPartCount(); ++i)
+    {
+        KVRegion::Part part = region.GetPart(i);
+        switch (part.nKind)
+        {
+        case KVRegion::Part::kRect: moved.AddRect(Shifted(part.rc, shift)); break;
+        case KVRegion::Part::kRoundRect:
+            moved.AddRoundRect(Shifted(part.rc, shift), part.nCornerWidth, part.nCornerHeight);
+            break;
+        case KVRegion::Part::kEllipse: moved.AddEllipse(Shifted(part.rc, shift)); break;
+        case KVRegion::Part::kPolygon:
+            for (int k = 0; k < part.nPoints; ++k)
+                part.pts[k] = Shifted(part.pts[k], shift);
+            moved.AddPolygon(part.pts, part.nPoints);
+            break;
+        }
+    }
+    return moved;
+}
+
+// GDI makes the regions of some narrow or sharply rounded shapes with rectangles out of order or far outside
+// them, and not alike at every place: a region's stamp is kept only when it comes out well formed and the same at
+// these other places too.
+const POINT kRegionProbeShifts[] = {{1, 1}, {97, 41}, {613, 389}};
+
 // The kinds of stamped calls, first in each key.
 enum StampKind : long
 {
@@ -70,6 +98,7 @@ enum StampKind : long
     kStampArc,
     kStampPath,
     kStampRegion,
+    kStampFilledEllipse,
 };
 
 } // namespace
@@ -412,27 +441,33 @@ void CKVPixelCanvas::KeyOf(const RECT& rc)
 }
 
 template <class Draw>
-bool CKVPixelCanvas::Stamp(COLORREF cr, Draw draw)
+const CKVStampCache::Stamp& CKVPixelCanvas::MakeStamp(Draw draw)
 {
     const RECT& b = m_stampBounds;
+    const POINT shift = {CKVStampCache::kMargin - b.left, CKVStampCache::kMargin - b.top};
+    return m_pStamps->Add(m_key, SIZE{b.right - b.left, b.bottom - b.top}, m_pGdiCache,
+                          [&](CKVCanvas& scratch) { draw(scratch, shift); });
+}
+
+template <class Draw>
+bool CKVPixelCanvas::Stamp(COLORREF cr, Draw draw)
+{
     const CKVStampCache::Stamp* pStamp = m_pStamps->Find(m_key);
     if (!pStamp)
-    {
-        const POINT shift = {CKVStampCache::kMargin - b.left, CKVStampCache::kMargin - b.top};
-        pStamp = &m_pStamps->Add(m_key, SIZE{b.right - b.left, b.bottom - b.top}, m_pGdiCache,
-                                 [&](CKVCanvas& scratch) { draw(scratch, shift); });
-    }
+        pStamp = &MakeStamp(draw);
     if (!pStamp->bUsable)
         return false;
-    ApplyStamp(*pStamp, cr);
+    ApplyStamp(*pStamp, cr, cr);
     return true;
 }
 
-void CKVPixelCanvas::ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr)
+void CKVPixelCanvas::ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr, COLORREF crFill)
 {
     BeforePixels();
     const RECT& b = m_stampBounds;
-    const uint32_t c = PixelOf(cr);
+    const uint32_t c = PixelOf(cr), f = PixelOf(crFill);
+    for (const CKVStampCache::Run& run : stamp.fillRuns)
+        Span(b.top + run.dy, b.left + run.dx, b.left + run.dx + run.n, f);
     for (const CKVStampCache::Run& run : stamp.runs)
         Span(b.top + run.dy, b.left + run.dx, b.left + run.dx + run.n, c);
 }
@@ -460,9 +495,6 @@ bool CKVPixelCanvas::StampRegion(const KVRegion& region, COLORREF crFill)
     }
     if (bounds.left > bounds.right || !BeginStamp(Inflated(bounds), kStampRegion))
         return false;
-    // GDI rounds the curves of a region differently at other places: its stamp holds where it was made only.
-    KeyOf(m_stampBounds.left);
-    KeyOf(m_stampBounds.top);
     for (int i = 0; i < region.GetPartCount(); ++i)
     {
         const KVRegion::Part& part = region.GetPart(i);
@@ -483,23 +515,34 @@ bool CKVPixelCanvas::StampRegion(const KVRegion& region, COLORREF crFill)
             }
         }
     }
-    // GDI's own rectangles of the region, which FillRgn fills; a region with any beyond the parts' bounds is left
-    // to GDI.
+    // GDI's own rectangles of the region, which FillRgn fills. Well formed, they are the same wherever the region
+    // lies; a region with any beyond the parts' bounds or out of order is GDI's to fill each time.
     const CKVStampCache::Stamp* pStamp = m_pStamps->Find(m_key);
     if (!pStamp)
         pStamp = &m_pStamps->Put(m_key, RegionStamp(region));
     if (!pStamp->bUsable)
         return false;
-    ApplyStamp(*pStamp, crFill);
+    ApplyStamp(*pStamp, crFill, crFill);
     return true;
 }
 
 CKVStampCache::Stamp CKVPixelCanvas::RegionStamp(const KVRegion& region) const
 {
-    std::vector<RECT> rects;
+    std::vector<RECT> rects, elsewhere;
     CKVStampCache::Stamp stamp;
     if (!WellFormedRectsOf(region, rects))
         return stamp;
+    for (const POINT shift : kRegionProbeShifts)
+    {
+        if (!WellFormedRectsOf(Shifted(region, shift), elsewhere) || elsewhere.size() != rects.size())
+            return stamp;
+        for (size_t i = 0; i < rects.size(); ++i)
+        {
+            const RECT moved = Shifted(rects[i], shift);
+            if (!::EqualRect(&elsewhere[i], &moved))
+                return stamp;
+        }
+    }
     const RECT& b = m_stampBounds;
     for (const RECT& r : rects)
     {
@@ -622,16 +665,42 @@ void CKVPixelCanvas::RoundRect(const RECT& rc, int nCornerWidth, int nCornerHeig
 
 void CKVPixelCanvas::Ellipse(const RECT& rc, const KVPen& pen, const COLORREF* pcrFill)
 {
-    // A filled one stays with GDI: its inside does not always look the same elsewhere.
-    if (!pen.bDotted && !pcrFill && IsNear({rc.left, rc.top}) && BeginStamp(Inflated(NormalOf(rc)), kStampEllipse))
+    if (!pen.bDotted && IsNear({rc.left, rc.top}) &&
+        BeginStamp(Inflated(NormalOf(rc)), pcrFill ? kStampFilledEllipse : kStampEllipse))
     {
         KeyOf(rc);
-        if (Stamp(pen.cr, [&](CKVCanvas& c, POINT shift) {
-                c.Ellipse(Shifted(rc, shift), KVPen{CKVStampCache::kInk}, nullptr);
-            }))
+        if (pcrFill ? StampFilledEllipse(rc, pen.cr, *pcrFill)
+                    : Stamp(pen.cr, [&](CKVCanvas& c, POINT shift) {
+                          c.Ellipse(Shifted(rc, shift), KVPen{CKVStampCache::kInk}, nullptr);
+                      }))
             return;
     }
     Gdi().Ellipse(rc, pen, pcrFill);
+}
+
+bool CKVPixelCanvas::StampFilledEllipse(const RECT& rc, COLORREF cr, COLORREF crFill)
+{
+    const CKVStampCache::Stamp* pStamp = m_pStamps->Find(m_key);
+    if (!pStamp)
+    {
+        // GDI fills the inside as the ellipse's region: where that region is not well formed, the inside is drawn
+        // differently at other places.
+        KVRegion inside;
+        inside.AddEllipse(rc);
+        if (!RegionStamp(inside).bUsable)
+            pStamp = &m_pStamps->Put(m_key, CKVStampCache::Stamp{});
+        else
+        {
+            pStamp = &MakeStamp([&](CKVCanvas& c, POINT shift) {
+                const COLORREF ink = CKVStampCache::kFillInk;
+                c.Ellipse(Shifted(rc, shift), KVPen{CKVStampCache::kInk}, &ink);
+            });
+        }
+    }
+    if (!pStamp->bUsable)
+        return false;
+    ApplyStamp(*pStamp, cr, crFill);
+    return true;
 }
 
 void CKVPixelCanvas::Arc(const RECT& rc, POINT start, POINT end, const KVPen& pen)

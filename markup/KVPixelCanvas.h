@@ -68,7 +68,11 @@ private:
     // are moved by the shift given) when it is new; false when the shape has no usable stamp.
     template <class Draw>
     bool Stamp(COLORREF cr, Draw draw);
-    void ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr);
+    template <class Draw>
+    const CKVStampCache::Stamp& MakeStamp(Draw draw);
+    // The stamp's outline in cr and its inside in crFill.
+    void ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr, COLORREF crFill);
+    bool StampFilledEllipse(const RECT& rc, COLORREF cr, COLORREF crFill);
     bool StampRegion(const KVRegion& region, COLORREF crFill);
     CKVStampCache::Stamp RegionStamp(const KVRegion& region) const;
     // The rectangles of the region as GDI makes it; false when GDI cannot, or they are not well formed.

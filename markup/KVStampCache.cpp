@@ -22,6 +22,7 @@ namespace {
 
 const uint32_t kBackground = 0xFFFFFF;
 const uint32_t kInkPixel = 0x000000;
+const uint32_t kFillInkPixel = 0x0000FF;
 
 } // namespace
 
@@ -80,7 +81,7 @@ const CKVStampCache::Stamp& CKVStampCache::Put(const std::vector<long>& key, Sta
     Stamp& kept = m_stamps[key];
     kept = std::move(stamp);
     if (kept.bUsable)
-        m_nRuns += kept.runs.size();
+        m_nRuns += kept.runs.size() + kept.fillRuns.size();
     return kept;
 }
 
@@ -109,26 +110,27 @@ const CKVStampCache::Stamp& CKVStampCache::Keep(const std::vector<long>& key, SI
                 ++x;
                 continue;
             }
-            // Ink on the edge may have been cut by the scratch, and any other colour is not the ink: such a shape
+            // Ink on the edge may have been cut by the scratch, and any other colour is not an ink: such a shape
             // stays with GDI.
-            if (p != kInkPixel || x == 0 || y == 0 || y == nHeight - 1)
+            if ((p != kInkPixel && p != kFillInkPixel) || x == 0 || y == 0 || y == nHeight - 1)
             {
-                stamp.runs.clear();
+                stamp = Stamp{};
                 return stamp;
             }
             const int start = x;
-            while (x < nWidth && (row[x] & 0xFFFFFF) == kInkPixel)
+            while (x < nWidth && (row[x] & 0xFFFFFF) == p)
                 ++x;
             if (x == nWidth)
             {
-                stamp.runs.clear();
+                stamp = Stamp{};
                 return stamp;
             }
-            stamp.runs.push_back(Run{static_cast<int16_t>(y - kMargin), static_cast<int16_t>(start - kMargin),
-                                     static_cast<int16_t>(x - start)});
+            (p == kInkPixel ? stamp.runs : stamp.fillRuns)
+                .push_back(Run{static_cast<int16_t>(y - kMargin), static_cast<int16_t>(start - kMargin),
+                               static_cast<int16_t>(x - start)});
         }
     }
     stamp.bUsable = true;
-    m_nRuns += stamp.runs.size();
+    m_nRuns += stamp.runs.size() + stamp.fillRuns.size();
     return stamp;
 }

@@ -26,10 +26,13 @@ public:
     struct Stamp
     {
         bool bUsable = false;
-        std::vector<Run> runs;
+        std::vector<Run> runs;     // the outline's pixels
+        std::vector<Run> fillRuns; // the inside's, of a filled shape
     };
-    // What the shape is drawn with on the scratch, told apart from its background (white) in its pixels.
+    // What the shape is outlined and filled with on the scratch, told apart from its background (white) and from
+    // each other in its pixels.
     static const COLORREF kInk = RGB(0, 0, 0);
+    static const COLORREF kFillInk = RGB(0, 0, 0xFF);
     // Bounds wider or taller than this go to GDI each time.
     static const int kMaxExtent = 1024;
     // Runs kept before the cache starts again (6 bytes each).
