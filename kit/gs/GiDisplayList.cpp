@@ -24,20 +24,31 @@ void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
     ext.addPoint(arc.center + r);
     return;
   }
-  auto at = [&](double t) { return arc.center + arc.xAxis * std::cos(t) + arc.yAxis * std::sin(t); };
-  ext.addPoint(at(arc.start));
-  ext.addPoint(at(arc.start + arc.sweep));
-  const double lo = std::min(arc.start, arc.start + arc.sweep), hi = std::max(arc.start, arc.start + arc.sweep);
+  // Run counter-clockwise from (c0, s0) to (c1, s1) in the curve's parameter plane.
+  double c0 = std::cos(arc.start), s0 = std::sin(arc.start);
+  double c1 = std::cos(arc.start + arc.sweep), s1 = std::sin(arc.start + arc.sweep);
+  if (arc.sweep < 0) { std::swap(c0, c1); std::swap(s0, s1); }
+  const bool overHalf = std::fabs(arc.sweep) > kPi;
+  // Whether the parameter direction (c, s) lies on the run: between its ends (short runs), or not strictly
+  // inside the part left out (runs longer than half a turn).
+  auto onRun = [&](double c, double s) {
+    if (!overHalf) return c0 * s - s0 * c >= 0 && c * s1 - s * c1 >= 0;
+    return !(c1 * s - s1 * c > 0 && c * s0 - s * c0 > 0);
+  };
+  const OdGePoint3d a = arc.center + arc.xAxis * c0 + arc.yAxis * s0, b = arc.center + arc.xAxis * c1 + arc.yAxis * s1;
+  double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+  double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+  const double centre[3] = {arc.center.x, arc.center.y, arc.center.z};
   const double xs[3] = {arc.xAxis.x, arc.xAxis.y, arc.xAxis.z}, ys[3] = {arc.yAxis.x, arc.yAxis.y, arc.yAxis.z};
   for (int k = 0; k < 3; ++k) {
     if (xs[k] == 0 && ys[k] == 0) continue;
-    // x cos t + y sin t is extreme where tan t = y / x, and half a turn on.
-    const double t0 = std::atan2(ys[k], xs[k]);
-    for (double t : {t0, t0 + kPi}) {
-      double u = lo + std::fmod(std::fmod(t - lo, 2 * kPi) + 2 * kPi, 2 * kPi);
-      if (u <= hi) ext.addPoint(at(u));
-    }
+    // x cos t + y sin t peaks at +h where (cos t, sin t) = (x, y) / h, and is lowest at -h opposite.
+    const double h = std::hypot(xs[k], ys[k]);
+    if (onRun(xs[k], ys[k])) hi[k] = std::max(hi[k], centre[k] + h);
+    if (onRun(-xs[k], -ys[k])) lo[k] = std::min(lo[k], centre[k] - h);
   }
+  ext.addPoint(OdGePoint3d(lo[0], lo[1], lo[2]));
+  ext.addPoint(OdGePoint3d(hi[0], hi[1], hi[2]));
 }
 
 OdGiArc OdGiDisplayList::arc(size_t i) const {
@@ -105,15 +116,22 @@ size_t OdGiDisplayList::memoryBytes() const {
   return n;
 }
 
+namespace {
+// Spare room above an eighth of the contents goes back.
+template <class T> void shrinkIfWorthIt(std::vector<T>& v) {
+  if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
+}
+}  // namespace
+
 void OdGiDisplayList::shrinkToFit() {
-  points.shrink_to_fit();
-  loopSizes.shrink_to_fit();
-  arcs.shrink_to_fit();
-  arcAxes.shrink_to_fit();
-  texts.shrink_to_fit();
-  fonts.shrink_to_fit();
-  images.shrink_to_fit();
-  primitives.shrink_to_fit();
-  entities.shrink_to_fit();
-  layers.shrink_to_fit();
+  shrinkIfWorthIt(points);
+  shrinkIfWorthIt(loopSizes);
+  shrinkIfWorthIt(arcs);
+  shrinkIfWorthIt(arcAxes);
+  shrinkIfWorthIt(texts);
+  shrinkIfWorthIt(fonts);
+  shrinkIfWorthIt(images);
+  shrinkIfWorthIt(primitives);
+  shrinkIfWorthIt(entities);
+  shrinkIfWorthIt(layers);
 }

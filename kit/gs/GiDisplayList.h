@@ -145,7 +145,8 @@ public:
   OdGiArc arc(size_t i) const;
   void addArc(const OdGiArc& a);
   OdDbStub* layerOf(uint32_t index) const { return index < layers.size() ? layers[index] : nullptr; }
-  // Gives back what the vectors reserved beyond their contents, one vector at a time.
+  // Gives back what the vectors reserved beyond their contents, one vector at a time; a vector with little to
+  // give back keeps it rather than be copied whole.
   void shrinkToFit();
   // Bytes held by the list and the texts, images and clips it owns.
   size_t memoryBytes() const;

@@ -138,6 +138,84 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   }
 }
 
+namespace {
+// What a block's entities are expected to add to a display list.
+struct ListEstimate {
+  // Each count stays at or below kCap, so that adding two never wraps.
+  static constexpr size_t kCap = OdGiVectorizer::kMaxPoints * 4;
+  size_t primitives = 0, points = 0, arcs = 0, texts = 0;
+  void add(const ListEstimate& o) {
+    primitives = std::min(primitives + o.primitives, kCap);
+    points = std::min(points + o.points, kCap);
+    arcs = std::min(arcs + o.arcs, kCap);
+    texts = std::min(texts + o.texts, kCap);
+  }
+};
+
+// By entity kind; references count their block once for every reference (each one is drawn), nested blocks a
+// few levels deep. Estimates saturate rather than wrap: they only size a reservation.
+ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<const OdDbStub*, ListEstimate>& known, int depth) {
+  ListEstimate est;
+  for (const auto& id : btr.entityIds) {
+    const OdDbEntity* e = entityOf(id);
+    if (!e) continue;
+    ++est.primitives;
+    switch (e->entityKind()) {
+      case OdDbEntityKind::kLine: case OdDbEntityKind::kRay: case OdDbEntityKind::kXline: est.points += 2; break;
+      case OdDbEntityKind::kCircle: case OdDbEntityKind::kEllipse: est.points += 1; est.arcs += 1; break;
+      case OdDbEntityKind::kArc: est.points += 2; est.arcs += 1; break;
+      case OdDbEntityKind::kPolyline: {
+        const auto& v = static_cast<const OdDbPolyline*>(e)->vertices;
+        est.points += v.size();
+        for (const auto& x : v) est.arcs += x.bulge != 0;
+        break;
+      }
+      case OdDbEntityKind::kText: case OdDbEntityKind::kAttribute: case OdDbEntityKind::kMText: est.texts += 1; break;
+      case OdDbEntityKind::kAttributeDefinition:  // drawn at the top level only
+        if (depth > 0) --est.primitives;
+        else est.texts += 1;
+        break;
+      case OdDbEntityKind::kBlockReference: {
+        const auto* r = static_cast<const OdDbBlockReference*>(e);
+        est.primitives += r->attributeIds.size();
+        est.texts += r->attributeIds.size();
+        const OdDbStub* def = r->blockRecord.stub();
+        auto it = known.find(def);
+        if (it == known.end() && depth < 4) {
+          known[def] = ListEstimate();  // a block inside itself counts as empty
+          if (auto inner = r->blockRecord.openAs<OdDbBlockTableRecord>()) known[def] = estimateBlock(*inner, known, depth + 1);
+          it = known.find(def);
+        }
+        if (it != known.end()) est.add(it->second);
+        break;
+      }
+      case OdDbEntityKind::kHatch: est.points += 8; break;  // a fill or a few pattern lines
+      default: est.primitives += 1; est.points += 8; break;  // the rest: a guess
+    }
+    if (est.primitives >= OdGiVectorizer::kMaxPoints || est.points >= OdGiVectorizer::kMaxPoints) break;
+  }
+  est.add(ListEstimate());  // within the cap
+  return est;
+}
+}  // namespace
+
+void OdGiVectorizer::reserveFor(const OdDbBlockTableRecord& btr) {
+  std::unordered_map<const OdDbStub*, ListEstimate> known;
+  const ListEstimate est = estimateBlock(btr, known, 0);
+  // Within what the walk may draw (each primitive costs it work) and what a list may hold.
+  const uint64_t work = OdDbBlockWalk::kDefaultBudget + kWorkPerEntity * uint64_t(btr.entityIds.size());
+  auto bounded = [&](size_t n, uint64_t limit) { return size_t(std::min<uint64_t>({uint64_t(n), limit, kMaxPoints})); };
+  try {
+    m_out.entities.reserve(m_out.entities.size() + btr.entityIds.size());
+    m_out.primitives.reserve(m_out.primitives.size() + bounded(est.primitives, work));
+    m_out.points.reserve(m_out.points.size() + bounded(est.points, kMaxPoints));
+    m_out.arcs.reserve(m_out.arcs.size() + bounded(est.arcs, work));
+    m_out.texts.reserve(m_out.texts.size() + bounded(est.texts, work / kTextWork));
+  } catch (const std::bad_alloc&) {
+    // only a head start: the list grows as it goes
+  }
+}
+
 void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
   if (m_walk.exhausted()) return;
   const size_t primitives = m_out.primitives.size();

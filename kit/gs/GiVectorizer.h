@@ -20,6 +20,9 @@ public:
   void vectorizeBlock(OdDbObjectId blockId);
   // Appends one top-level entity.
   void vectorizeEntity(const OdDbEntity& ent);
+  // Grows the list once for what the block's entities are expected to give (by their kinds), so that building
+  // it copies its vectors into fresh memory as few times as possible.
+  void reserveFor(const OdDbBlockTableRecord& btr);
 
   // Points one display list holds at most (their memory, not the time, is the limit).
   static constexpr size_t kMaxPoints = 16u << 20;

@@ -190,3 +190,39 @@ TEST(GiVectorizer, HostileValuesAreSkippedNotDrawn) {
 }
 
 }  // namespace
+
+TEST(GiDisplayList, ArcExtentsAreTheBoxOfTheCurve) {
+  // Arcs of either direction, shorter and longer than half a turn, tilted out of their plane, and ends on an extreme.
+  struct Case { double start, sweep; OdGeVector3d x, y; };
+  const double pi = 3.14159265358979323846;
+  const Case cases[] = {
+      {0.3, 0.5, {2, 0, 0}, {0, 2, 0}},        {0.3, -0.5, {2, 0, 0}, {0, 2, 0}},     {-0.2, 0.4, {1, 0, 0}, {0, 1, 0}},
+      {1.0, 4.5, {3, 1, 0}, {-0.5, 1.5, 0}},   {5.0, -4.0, {1, 0, 1}, {0, 2, -1}},    {0, pi / 2, {1, 0, 0}, {0, 1, 0}},
+      {pi / 2, pi, {0, 1, 0}, {-1, 0, 0}},     {2.0, 2 * pi - 0.01, {1, 2, 3}, {-2, 1, 0}}, {-7.0, 0.001, {5, 0, 0}, {0, 5, 0}},
+      {0.5, 2 * pi, {1, 1, 0}, {-1, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    OdGiArc arc;
+    arc.center = OdGePoint3d(10, -4, 2);
+    arc.xAxis = c.x;
+    arc.yAxis = c.y;
+    arc.start = c.start;
+    arc.sweep = c.sweep;
+    OdGeExtents3d ext;
+    odgiAddArcExtents(arc, ext);
+    OdGeExtents3d sampled;
+    const int n = 200000;
+    for (int i = 0; i <= n; ++i) {
+      const double t = c.start + c.sweep * i / n;
+      sampled.addPoint(arc.center + arc.xAxis * std::cos(t) + arc.yAxis * std::sin(t));
+    }
+    // the samples run within 1e-8 of the true extremes
+    const double eps = 1e-7;
+    const OdGePoint3d got[2] = {ext.minPoint(), ext.maxPoint()}, want[2] = {sampled.minPoint(), sampled.maxPoint()};
+    for (int e = 0; e < 2; ++e) {
+      EXPECT_NEAR(got[e].x, want[e].x, eps) << c.start << " " << c.sweep;
+      EXPECT_NEAR(got[e].y, want[e].y, eps) << c.start << " " << c.sweep;
+      EXPECT_NEAR(got[e].z, want[e].z, eps) << c.start << " " << c.sweep;
+    }
+  }
+}
