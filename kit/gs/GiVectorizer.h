@@ -34,7 +34,10 @@ public:
 
 private:
   struct Traits {
-    OdGeMatrix3d xform;                 // entity coordinates to world
+    // Entity coordinates to world, and its largest axis scale (asked for by every entity's linetype scale).
+    void setXform(const OdGeMatrix3d& m) { xform = m; xformScale = m.scale(); }
+    OdGeMatrix3d xform;                 // set through setXform
+    double xformScale = 1;
     OdGiColor blockColor = OdGiColor::index(7);
     OdDbStub* blockLayer = nullptr;     // what layer 0 becomes
     OdDbStub* blockLinetype = nullptr;  // what ByBlock linetypes become
@@ -67,6 +70,11 @@ private:
   uint32_t layerIndex(OdDbStub* layer);
   uint32_t fontIndex(const OdString& typeface, bool bold, bool italic);
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
+  // One straight piece without a linetype (as polyline of the two points with applyLinetype false).
+  void segment(const Style& s, const OdGePoint3d& a, const OdGePoint3d& b) {
+    const OdGePoint3d ends[2] = {a, b};
+    pushPolyline(s, ends, 2, false);
+  }
   // A polyline whose segments may be arcs (sorted by segment); drawn without a linetype.
   void pushPath(const Style& s, const OdGePoint3d* pts, size_t numPts, const OdGiArc* arcs, size_t numArcs, bool closed);
   // An elliptic arc from start through sweep (a whole curve when full), kept as a curve unless a
@@ -111,8 +119,9 @@ private:
   // Depth of the font's descenders below the baseline, in units of its height.
   static double descentUnits(const TextFont& f);
   // xUnit: one text height along the baseline (times the width factor); yUnit: one height up the characters.
+  // advance: advanceUnits of the text, when the caller has it already (negative: worked out here).
   void emitText(const Style& s, const TextFont& f, const std::wstring& text, const OdGePoint3d& origin, const OdGeVector3d& xUnit,
-                const OdGeVector3d& yUnit, bool bold, bool italic);
+                const OdGeVector3d& yUnit, bool bold, bool italic, double advance = -1);
   // The shape or text of a complex linetype element ending at a point of a path going along dir.
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;
@@ -146,6 +155,9 @@ private:
     std::pair<OdDbStub*, const T*> m_entries[kSize] = {};
     size_t m_next = 0;
   };
+  // Scratch of lwpolyline's curved path (nothing it calls uses them): no allocation for each polyline.
+  std::vector<OdGePoint3d> m_pathPoints;
+  std::vector<OdGiArc> m_pathArcs;
   mutable RecordCache<OdDbLayerTableRecord> m_layers;
   mutable RecordCache<OdDbLinetypeTableRecord> m_linetypes;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
