@@ -2,6 +2,7 @@
 #pragma once
 #include "kit/OdError.h"
 #include <atomic>
+#include <cstdint>
 #include <utility>
 #include <type_traits>
 
@@ -20,7 +21,8 @@ public:
   virtual const char* isA() const { return "OdRxObject"; }
 
 private:
-  mutable std::atomic<long> m_refs{0};
+  // 32 bits on every platform: derived classes keep their small fields in the room left beside it.
+  mutable std::atomic<int32_t> m_refs{0};
 };
 
 template <class T>
@@ -33,6 +35,9 @@ public:
   OdSmartPtr(OdSmartPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   OdSmartPtr(const OdSmartPtr<U>& o) : m_p(o.get()) { if (m_p) m_p->addRef(); }
+  // Taking over from a pointer to a derived kind costs no reference-count round trip.
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  OdSmartPtr(OdSmartPtr<U>&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
   ~OdSmartPtr() { if (m_p) m_p->release(); }
   OdSmartPtr& operator=(OdSmartPtr o) noexcept { std::swap(m_p, o.m_p); return *this; }
 
@@ -50,6 +55,7 @@ public:
   static OdSmartPtr cast(const OdSmartPtr<U>& o) { return OdSmartPtr(dynamic_cast<T*>(o.get())); }
 
 private:
+  template <class U> friend class OdSmartPtr;
   T* m_p = nullptr;
 };
 

@@ -2,12 +2,45 @@
 #include <algorithm>
 #include <cmath>
 
-int odgiArcSegments(double sweep, double radiusPx) {
-  constexpr double kPi = 3.14159265358979323846;
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+// Steps a turn for a radius of r pixels, the chord of each within a fiftieth of a pixel of the curve.
+double stepsPerTurn(double radiusPx) {
   // The chord of a step dt sits r (1 - cos(dt / 2)) inside the curve.
   double perTurn = radiusPx > 0.02 ? kPi / std::acos(std::max(-1.0, 1 - 0.02 / radiusPx)) : 8;
   if (!std::isfinite(perTurn)) perTurn = 1024;
-  perTurn = std::min(1024.0, std::max(8.0, std::ceil(perTurn)));
+  return std::min(1024.0, std::max(8.0, std::ceil(perTurn)));
+}
+
+// The least radius that takes more than n steps a turn, for n from 8 to 127 (to the last bit): a frame asks
+// for every curve it draws, and small ones look their steps up here instead of working them out.
+struct StepRadii {
+  static constexpr int kFirst = 8, kCount = 120;
+  double above[kCount];
+  StepRadii() {
+    for (int i = 0; i < kCount; ++i) {
+      double lo = 0.001, hi = 100;  // 8 steps at lo, more than 127 at hi
+      while (true) {
+        const double mid = lo + (hi - lo) / 2;
+        if (mid <= lo || mid >= hi) break;
+        (stepsPerTurn(mid) > kFirst + i ? hi : lo) = mid;
+      }
+      above[i] = hi;
+    }
+  }
+  // Steps a turn for a radius below above[kCount - 1].
+  int stepsBelow(double radiusPx) const { return kFirst + int(std::upper_bound(above, above + kCount, radiusPx) - above); }
+};
+}  // namespace
+
+int odgiArcSegments(double sweep, double radiusPx) {
+  static const StepRadii table;
+  const double largest = table.above[StepRadii::kCount - 1];
+  double perTurn;
+  if (!(radiusPx > 0.02)) perTurn = 8;
+  else if (radiusPx < largest) perTurn = table.stepsBelow(radiusPx);
+  else perTurn = stepsPerTurn(radiusPx);
   // Curves large on the screen keep at least the 128 steps a turn they were always drawn with.
   if (radiusPx >= 16) perTurn = std::max(perTurn, 128.0);
   double n = std::ceil(std::fabs(sweep) / (2 * kPi) * perTurn);
@@ -15,7 +48,6 @@ int odgiArcSegments(double sweep, double radiusPx) {
 }
 
 void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
-  constexpr double kPi = 3.14159265358979323846;
   if (std::fabs(arc.sweep) >= 2 * kPi) {
     // A whole turn reaches sqrt(x^2 + y^2) either side of the centre in each coordinate.
     const OdGeVector3d r(std::hypot(arc.xAxis.x, arc.yAxis.x), std::hypot(arc.xAxis.y, arc.yAxis.y),
@@ -24,36 +56,74 @@ void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
     ext.addPoint(arc.center + r);
     return;
   }
-  auto at = [&](double t) { return arc.center + arc.xAxis * std::cos(t) + arc.yAxis * std::sin(t); };
-  ext.addPoint(at(arc.start));
-  ext.addPoint(at(arc.start + arc.sweep));
-  const double lo = std::min(arc.start, arc.start + arc.sweep), hi = std::max(arc.start, arc.start + arc.sweep);
+  // Run counter-clockwise from (c0, s0) to (c1, s1) in the curve's parameter plane.
+  double c0 = std::cos(arc.start), s0 = std::sin(arc.start);
+  double c1 = std::cos(arc.start + arc.sweep), s1 = std::sin(arc.start + arc.sweep);
+  if (arc.sweep < 0) { std::swap(c0, c1); std::swap(s0, s1); }
+  const bool overHalf = std::fabs(arc.sweep) > kPi;
+  // Whether the parameter direction (c, s) lies on the run: between its ends (short runs), or not strictly
+  // inside the part left out (runs longer than half a turn).
+  auto onRun = [&](double c, double s) {
+    if (!overHalf) return c0 * s - s0 * c >= 0 && c * s1 - s * c1 >= 0;
+    return !(c1 * s - s1 * c > 0 && c * s0 - s * c0 > 0);
+  };
+  const OdGePoint3d a = arc.center + arc.xAxis * c0 + arc.yAxis * s0, b = arc.center + arc.xAxis * c1 + arc.yAxis * s1;
+  double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+  double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+  const double centre[3] = {arc.center.x, arc.center.y, arc.center.z};
   const double xs[3] = {arc.xAxis.x, arc.xAxis.y, arc.xAxis.z}, ys[3] = {arc.yAxis.x, arc.yAxis.y, arc.yAxis.z};
   for (int k = 0; k < 3; ++k) {
     if (xs[k] == 0 && ys[k] == 0) continue;
-    // x cos t + y sin t is extreme where tan t = y / x, and half a turn on.
-    const double t0 = std::atan2(ys[k], xs[k]);
-    for (double t : {t0, t0 + kPi}) {
-      double u = lo + std::fmod(std::fmod(t - lo, 2 * kPi) + 2 * kPi, 2 * kPi);
-      if (u <= hi) ext.addPoint(at(u));
-    }
+    // x cos t + y sin t peaks at +h where (cos t, sin t) = (x, y) / h, and is lowest at -h opposite.
+    const double h = std::hypot(xs[k], ys[k]);
+    if (onRun(xs[k], ys[k])) hi[k] = std::max(hi[k], centre[k] + h);
+    if (onRun(-xs[k], -ys[k])) lo[k] = std::min(lo[k], centre[k] - h);
   }
+  ext.addPoint(OdGePoint3d(lo[0], lo[1], lo[2]));
+  ext.addPoint(OdGePoint3d(hi[0], hi[1], hi[2]));
+}
+
+OdGiArc OdGiDisplayList::arc(size_t i) const {
+  const OdGiArcRecord& r = arcs[i];
+  OdGiArc a;
+  a.center = r.center;
+  a.xAxis = r.xAxis;
+  a.yAxis = r.yAxis == OdGiArcRecord::kQuarterTurn ? OdGeVector3d(-r.xAxis.y, r.xAxis.x, 0) : arcAxes[r.yAxis];
+  a.start = r.start;
+  a.sweep = r.sweep;
+  a.segment = r.segment;
+  return a;
+}
+
+void OdGiDisplayList::addArc(const OdGiArc& a) {
+  OdGiArcRecord r;
+  r.center = a.center;
+  r.xAxis = a.xAxis;
+  r.start = a.start;
+  r.sweep = a.sweep;
+  r.segment = a.segment;
+  if (!(a.xAxis.z == 0 && a.yAxis.z == 0 && a.yAxis.x == -a.xAxis.y && a.yAxis.y == a.xAxis.x)) {
+    r.yAxis = uint32_t(arcAxes.size());
+    arcAxes.push_back(a.yAxis);
+  }
+  arcs.push_back(r);
 }
 
 void OdGiDisplayList::pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx) const {
   out.clear();
   if (p.kind != OdGiPrimitive::kPolyline && p.kind != OdGiPrimitive::kPolygon && p.kind != OdGiPrimitive::kImage) return;
-  const OdGiArc* arc = p.numArcs ? &arcs[p.firstArc] : nullptr;
-  const OdGiArc* arcEnd = arc ? arc + p.numArcs : nullptr;
+  uint32_t next = p.firstArc();
+  const uint32_t arcEnd = next + p.numArcs();
   for (uint32_t i = 0; i < p.numPoints; ++i) {
     out.push_back(points[p.firstPoint + i]);
-    if (arc != arcEnd && arc->segment == i) {
-      int n = odgiArcSegments(arc->sweep, radiusPx);
+    if (next != arcEnd && arcs[next].segment == i) {
+      const OdGiArc a = arc(next);
+      int n = odgiArcSegments(a.sweep, radiusPx);
       for (int k = 1; k < n; ++k) {
-        double t = arc->start + arc->sweep * k / n;
-        out.push_back(arc->center + arc->xAxis * std::cos(t) + arc->yAxis * std::sin(t));
+        double t = a.start + a.sweep * k / n;
+        out.push_back(a.center + a.xAxis * std::cos(t) + a.yAxis * std::sin(t));
       }
-      ++arc;
+      ++next;
     }
   }
 }
@@ -68,20 +138,32 @@ std::vector<const OdGiPrimitive*> OdGiDisplayList::primitivesOf(OdDbObjectId id)
 
 size_t OdGiDisplayList::memoryBytes() const {
   size_t n = sizeof(*this) + points.capacity() * sizeof(OdGePoint3d) + loopSizes.capacity() * sizeof(uint32_t) +
-             arcs.capacity() * sizeof(OdGiArc) +
-             texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImageRun) +
-             primitives.capacity() * sizeof(OdGiPrimitive) + entities.capacity() * sizeof(OdGiEntityRecord);
-  for (const auto& t : texts) n += (t.text.getLength() + t.typeface.getLength()) * sizeof(wchar_t);
+             arcs.capacity() * sizeof(OdGiArcRecord) + arcAxes.capacity() * sizeof(OdGeVector3d) +
+             texts.capacity() * sizeof(OdGiTextRun) + fonts.capacity() * sizeof(OdGiTextFont) +
+             images.capacity() * sizeof(OdGiImageRun) + primitives.capacity() * sizeof(OdGiPrimitive) +
+             entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*);
+  for (const auto& t : texts) n += t.text.getLength() * sizeof(wchar_t);
+  for (const auto& f : fonts) n += f.typeface.getLength() * sizeof(wchar_t);
   for (const auto& i : images) n += i.clip.capacity() * sizeof(OdGePoint3d) + i.sourcePath.getLength() * sizeof(wchar_t);
   return n;
 }
 
+namespace {
+// Spare room above an eighth of the contents goes back.
+template <class T> void shrinkIfWorthIt(std::vector<T>& v) {
+  if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
+}
+}  // namespace
+
 void OdGiDisplayList::shrinkToFit() {
-  points.shrink_to_fit();
-  loopSizes.shrink_to_fit();
-  arcs.shrink_to_fit();
-  texts.shrink_to_fit();
-  images.shrink_to_fit();
-  primitives.shrink_to_fit();
-  entities.shrink_to_fit();
+  shrinkIfWorthIt(points);
+  shrinkIfWorthIt(loopSizes);
+  shrinkIfWorthIt(arcs);
+  shrinkIfWorthIt(arcAxes);
+  shrinkIfWorthIt(texts);
+  shrinkIfWorthIt(fonts);
+  shrinkIfWorthIt(images);
+  shrinkIfWorthIt(primitives);
+  shrinkIfWorthIt(entities);
+  shrinkIfWorthIt(layers);
 }

@@ -36,6 +36,21 @@ const OdDbEntity* entityOf(const OdDbObjectId& id) {
   return o && !o->isErased() && o->isEntity() ? static_cast<const OdDbEntity*>(o) : nullptr;
 }
 
+// A block's entities in drawing order: the stored order itself unless a sort table may reorder them (erased and
+// missing entities are left to the caller, as odDbEntitiesInDrawOrder leaves them out).
+const OdDbObjectIdArray& entitiesInDrawOrder(const OdDbBlockTableRecord& btr, OdDbObjectIdArray& sorted) {
+  if (btr.extensionDictionary().isNull()) return btr.entityIds;
+  sorted = odDbEntitiesInDrawOrder(btr);
+  return sorted;
+}
+
+// From the coordinates of an entity's plane to world: the block's transform alone for the world plane (a product
+// with the identity would give it too, at the cost of one).
+OdGeMatrix3d planeTransform(const OdGeMatrix3d& xform, const OdGeVector3d& normal) {
+  if (normal.x == 0 && normal.y == 0 && normal.z > 0) return xform;
+  return xform * OdGeMatrix3d::planeToWorld(normal);
+}
+
 bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15; }
 }  // namespace
 
@@ -115,6 +130,9 @@ bool odgiSplinePoints(int degree, const std::vector<double>& knots, const std::v
 }
 
 OdGiVectorizer::OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out) : m_db(db), m_out(out) {
+  for (size_t i = 0; i < out.layers.size(); ++i) m_layerIndices.emplace(out.layers[i], uint32_t(i));
+  for (size_t i = 0; i < out.fonts.size(); ++i)
+    m_fontIndices.emplace(std::make_tuple(out.fonts[i].typeface.str(), out.fonts[i].bold, out.fonts[i].italic), uint32_t(i));
   m_layer0 = db.getLayerZeroId().stub();
   // Looked up by name in their table: once, not for every entity.
   m_byLayerLinetype = db.getLinetypeByLayerId().stub();
@@ -130,8 +148,87 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   OdDbBlockWalk::Enter in(m_walk, blockId);
   if (!in) return;
   m_walk.allow(kWorkPerEntity * btr->entityIds.size());
-  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
+  OdDbObjectIdArray sorted;
+  for (const auto& id : entitiesInDrawOrder(*btr, sorted)) {
     if (const OdDbEntity* e = entityOf(id)) vectorizeEntity(*e);
+  }
+}
+
+namespace {
+// What a block's entities are expected to add to a display list.
+struct ListEstimate {
+  // Each count stays at or below kCap, so that adding two never wraps.
+  static constexpr size_t kCap = OdGiVectorizer::kMaxPoints * 4;
+  size_t primitives = 0, points = 0, arcs = 0, texts = 0;
+  void add(const ListEstimate& o) {
+    primitives = std::min(primitives + o.primitives, kCap);
+    points = std::min(points + o.points, kCap);
+    arcs = std::min(arcs + o.arcs, kCap);
+    texts = std::min(texts + o.texts, kCap);
+  }
+};
+
+// By entity kind; references count their block once for every reference (each one is drawn), nested blocks a
+// few levels deep. Estimates saturate rather than wrap: they only size a reservation.
+ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<const OdDbStub*, ListEstimate>& known, int depth) {
+  ListEstimate est;
+  for (const auto& id : btr.entityIds) {
+    const OdDbEntity* e = entityOf(id);
+    if (!e) continue;
+    ++est.primitives;
+    switch (e->entityKind()) {
+      case OdDbEntityKind::kLine: case OdDbEntityKind::kRay: case OdDbEntityKind::kXline: est.points += 2; break;
+      case OdDbEntityKind::kCircle: case OdDbEntityKind::kEllipse: est.points += 1; est.arcs += 1; break;
+      case OdDbEntityKind::kArc: est.points += 2; est.arcs += 1; break;
+      case OdDbEntityKind::kPolyline: {
+        const auto& v = static_cast<const OdDbPolyline*>(e)->vertices;
+        est.points += v.size();
+        for (const auto& x : v) est.arcs += x.bulge != 0;
+        break;
+      }
+      case OdDbEntityKind::kText: case OdDbEntityKind::kAttribute: case OdDbEntityKind::kMText: est.texts += 1; break;
+      case OdDbEntityKind::kAttributeDefinition:  // drawn at the top level only
+        if (depth > 0) --est.primitives;
+        else est.texts += 1;
+        break;
+      case OdDbEntityKind::kBlockReference: {
+        const auto* r = static_cast<const OdDbBlockReference*>(e);
+        est.primitives += r->attributeIds.size();
+        est.texts += r->attributeIds.size();
+        const OdDbStub* def = r->blockRecord.stub();
+        auto it = known.find(def);
+        if (it == known.end() && depth < 4) {
+          known[def] = ListEstimate();  // a block inside itself counts as empty
+          if (auto inner = r->blockRecord.openAs<OdDbBlockTableRecord>()) known[def] = estimateBlock(*inner, known, depth + 1);
+          it = known.find(def);
+        }
+        if (it != known.end()) est.add(it->second);
+        break;
+      }
+      case OdDbEntityKind::kHatch: est.points += 8; break;  // a fill or a few pattern lines
+      default: est.primitives += 1; est.points += 8; break;  // the rest: a guess
+    }
+    if (est.primitives >= OdGiVectorizer::kMaxPoints || est.points >= OdGiVectorizer::kMaxPoints) break;
+  }
+  est.add(ListEstimate());  // within the cap
+  return est;
+}
+}  // namespace
+
+void OdGiVectorizer::reserveFor(const OdDbBlockTableRecord& btr) {
+  std::unordered_map<const OdDbStub*, ListEstimate> known;
+  const ListEstimate est = estimateBlock(btr, known, 0);
+  // Within what the walk may draw (each primitive costs it work) and what a list may hold.
+  const uint64_t work = OdDbBlockWalk::kDefaultBudget + kWorkPerEntity * uint64_t(btr.entityIds.size());
+  auto bounded = [&](size_t n, uint64_t limit) { return size_t(std::min<uint64_t>({uint64_t(n), limit, kMaxPoints})); };
+  try {
+    m_out.entities.reserve(m_out.entities.size() + btr.entityIds.size());
+    m_out.primitives.reserve(m_out.primitives.size() + bounded(est.primitives, work));
+    m_out.points.reserve(m_out.points.size() + bounded(est.points, kMaxPoints));
+    m_out.arcs.reserve(m_out.arcs.size() + bounded(est.arcs, work));
+    m_out.texts.reserve(m_out.texts.size() + bounded(est.texts, work / kTextWork));
+  } catch (const std::bad_alloc&) {
+    // only a head start: the list grows as it goes
   }
 }
 
@@ -180,13 +277,13 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
     from = std::max(from, end);
   }
   m_unboundedPoints.clear();
-  for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arcs[i], rec.extents);
+  for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arc(i), rec.extents);
+  const uint32_t outerLayer = layerIndex(t.outerLayer);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
-    p.entity = uint32_t(m_out.entities.size());
-    p.outerLayer = t.outerLayer;
+    p.outerLayer = outerLayer;
     if (p.kind == OdGiPrimitive::kText) {
-      const auto& r = m_out.texts[p.text];
+      const auto& r = m_out.texts[p.text()];
       rec.extents.addPoint(r.origin);
       rec.extents.addPoint(r.origin + r.xDir.normal() * r.estimatedWidth + r.yDir);
     }
@@ -221,14 +318,14 @@ OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Trait
   if (ltr && !ltr->dashes.empty()) s.linetype = ltr;
   double ents = ent.linetypeScale() > 0 && std::isfinite(ent.linetypeScale()) ? ent.linetypeScale() : 1;
   double lts = m_db.getLTSCALE() > 0 && std::isfinite(m_db.getLTSCALE()) ? m_db.getLTSCALE() : 1;
-  s.ltScale = ents * lts * t.xform.scale();
+  s.ltScale = ents * lts * t.xformScale;
   return s;
 }
 
 OdGiVectorizer::Traits OdGiVectorizer::childTraits(const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld) const {
   Style s = styleOf(ref, t);
   Traits c;
-  c.xform = blockToWorld;
+  c.setXform(blockToWorld);
   c.blockColor = s.color;
   c.blockLayer = s.layer;
   OdDbStub* lt = ref.linetypeId().stub();
@@ -251,7 +348,8 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
   Traits c = childTraits(ref, t, blockToWorld);
-  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
+  OdDbObjectIdArray sorted;
+  for (const auto& id : entitiesInDrawOrder(*btr, sorted)) {
     if (m_walk.exhausted()) break;
     const OdDbEntity* e = entityOf(id);
     if (!e) continue;
@@ -280,7 +378,9 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
   switch (ent.entityKind()) {
     case OdDbEntityKind::kLine: {
       const auto* e = static_cast<const OdDbLine*>(&ent);
-      polyline(s, {m * e->start, m * e->end}, false);
+      const OdGePoint3d ends[2] = {m * e->start, m * e->end};
+      if (s.linetype) polyline(s, {ends[0], ends[1]}, false);
+      else pushPolyline(s, ends, 2, false);  // the common case, without a vector for two points
       break;
     }
     case OdDbEntityKind::kPoint: {
@@ -332,7 +432,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     case OdDbEntityKind::kFace: {
       const auto* e = static_cast<const OdDbFaceBase*>(&ent);
       bool face = ent.entityKind() == OdDbEntityKind::kFace;
-      OdGeMatrix3d toW = face ? m : m * OdGeMatrix3d::planeToWorld(e->normal);
+      OdGeMatrix3d toW = face ? m : planeTransform(m, e->normal);
       if (face) {
         OdGePoint3d c[4];
         for (int i = 0; i < 4; ++i) c[i] = toW * e->corners[i];
@@ -398,7 +498,13 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
       const auto* e = static_cast<const OdDbBlockReference*>(&ent);
       block(e->blockRecord, ent, t, m * e->blockTransform(), true);
       Traits c = childTraits(ent, t, m);
-      for (const auto& a : e->attributes()) entity(*a, c);
+      if (e->attributeIds.empty()) {
+        for (const auto& a : e->attributes()) entity(*a, c);
+      } else {
+        // the database's attributes, as attributes() would give them, without collecting them first
+        for (const auto& id : e->attributeIds)
+          if (auto a = id.openAs<OdDbAttribute>()) entity(*a, c);
+      }
       break;
     }
     case OdDbEntityKind::kDimension: {
@@ -437,6 +543,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
       OdGiMTextFormat fmt;
       fmt.height = h;
       r.estimatedWidth = odgiEstimateTextWidth(fmt, r.text.str()) * m.scale();
+      r.font = fontIndex(OdString(), false, false);
       text(s, r);
       break;
     }
@@ -517,13 +624,28 @@ bool OdGiVectorizer::room(size_t n, uint64_t work) {
   return m_walk.visit(work);
 }
 
-OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) const {
+OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) {
   OdGiPrimitive prim;
   prim.kind = kind;
   prim.color = s.color;
   prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
+  prim.layer = layerIndex(s.layer);
   return prim;
+}
+
+uint32_t OdGiVectorizer::layerIndex(OdDbStub* layer) {
+  if (layer == m_lastLayer && !m_out.layers.empty()) return m_lastLayerIndex;
+  auto found = m_layerIndices.emplace(layer, uint32_t(m_out.layers.size()));
+  if (found.second) m_out.layers.push_back(layer);
+  m_lastLayer = layer;
+  m_lastLayerIndex = found.first->second;
+  return m_lastLayerIndex;
+}
+
+uint32_t OdGiVectorizer::fontIndex(const OdString& typeface, bool bold, bool italic) {
+  auto found = m_fontIndices.emplace(std::make_tuple(typeface.str(), bold, italic), uint32_t(m_out.fonts.size()));
+  if (found.second) m_out.fonts.push_back(OdGiTextFont{typeface, bold, italic});
+  return found.first->second;
 }
 
 void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
@@ -551,9 +673,9 @@ void OdGiVectorizer::pushPath(const Style& s, const OdGePoint3d* pts, size_t num
   if (numArcs == 0 || m_out.primitives.size() == before) return;
   OdGiPrimitive& prim = m_out.primitives.back();
   prim.closed = closed;  // a closed path of one or two points is a curve that comes back
-  prim.firstArc = uint32_t(m_out.arcs.size());
-  prim.numArcs = uint32_t(numArcs);
-  m_out.arcs.insert(m_out.arcs.end(), arcs, arcs + numArcs);
+  prim.firstPart = uint32_t(m_out.arcs.size());
+  prim.numParts = uint32_t(numArcs);
+  for (size_t i = 0; i < numArcs; ++i) m_out.addArc(arcs[i]);
 }
 
 void OdGiVectorizer::curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start,
@@ -634,7 +756,7 @@ void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& pt
 void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops) {
   OdGiPrimitive prim = primitive(OdGiPrimitive::kPolygon, s);
   prim.firstPoint = uint32_t(m_out.points.size());
-  prim.firstLoop = uint32_t(m_out.loopSizes.size());
+  prim.firstPart = uint32_t(m_out.loopSizes.size());
   size_t n = 0;
   for (const auto& l : loops) n += l.size();
   if (!room(n)) return;
@@ -645,17 +767,18 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
     if (!ok) continue;
     m_out.points.insert(m_out.points.end(), l.begin(), l.end());
     m_out.loopSizes.push_back(uint32_t(l.size()));
-    ++prim.numLoops;
+    ++prim.numParts;
   }
   prim.numPoints = uint32_t(m_out.points.size()) - prim.firstPoint;
-  if (prim.numLoops) m_out.primitives.push_back(prim);
+  if (prim.numParts) m_out.primitives.push_back(prim);
 }
 
 void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
   // A text costs a device far more than a line: it weighs more in the budget.
   if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0, kTextWork)) return;
   OdGiPrimitive prim = primitive(OdGiPrimitive::kText, s);
-  prim.text = uint32_t(m_out.texts.size());
+  prim.firstPart = uint32_t(m_out.texts.size());
+  prim.numParts = 1;
   m_out.texts.push_back(std::move(run));
   m_out.primitives.push_back(prim);
 }
@@ -677,9 +800,9 @@ void OdGiVectorizer::point(const OdDbPoint& e, const Style& s, const Traits& t) 
   double h = size / 2;
   int shape = mode & 7;
   if (shape == 0) pushPolyline(s, &(p = m * p), 1, false), p = e.position;
-  else if (shape == 2) { polyline(s, {m * (p - x * h), m * (p + x * h)}, false, false); polyline(s, {m * (p - y * h), m * (p + y * h)}, false, false); }
-  else if (shape == 3) { polyline(s, {m * (p - x * h - y * h), m * (p + x * h + y * h)}, false, false); polyline(s, {m * (p - x * h + y * h), m * (p + x * h - y * h)}, false, false); }
-  else if (shape == 4) polyline(s, {m * p, m * (p + y * h)}, false, false);
+  else if (shape == 2) { segment(s, m * (p - x * h), m * (p + x * h)); segment(s, m * (p - y * h), m * (p + y * h)); }
+  else if (shape == 3) { segment(s, m * (p - x * h - y * h), m * (p + x * h + y * h)); segment(s, m * (p - x * h + y * h), m * (p + x * h - y * h)); }
+  else if (shape == 4) segment(s, m * p, m * (p + y * h));
   if (mode & 32) {
     std::vector<OdGePoint3d> c;
     odgiArcPoints(m * p, m * (x * h), m * (y * h), 0, 2 * kPi, c);
@@ -724,19 +847,55 @@ void planarPolyline(const std::vector<WideVertex>& v, bool closed, std::vector<O
 }  // namespace
 
 void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Traits& t) {
-  std::vector<WideVertex> v;
-  v.reserve(e.vertices.size());
-  for (const auto& x : e.vertices) {
-    double w0 = x.startWidth >= 0 ? x.startWidth : e.constantWidth;
-    double w1 = x.endWidth >= 0 ? x.endWidth : e.constantWidth;
+  auto widthsOf = [&](const OdDbPolyline::Vertex& x, double& w0, double& w1) {
+    w0 = x.startWidth >= 0 ? x.startWidth : e.constantWidth;
+    w1 = x.endWidth >= 0 ? x.endWidth : e.constantWidth;
     if (e.constantWidth > 0 && x.startWidth == 0 && x.endWidth == 0) w0 = w1 = e.constantWidth;
+  };
+  const size_t numVerts = e.vertices.size();
+  const size_t nseg = e.closed ? numVerts : numVerts - 1;
+  bool wide = false;
+  for (size_t i = 0; i < nseg && i < numVerts && !wide; ++i) {
+    double w0, w1;
+    widthsOf(e.vertices[i], w0, w1);
+    wide = !(w0 <= 0 && w1 <= 0);
+  }
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
+  auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
+  // Bulges stay arcs: the vertices, and one curve for each bulged segment.
+  auto curvedPath = [&] {
+    m_pathPoints.clear();
+    m_pathArcs.clear();
+    for (size_t i = 0; i < numVerts; ++i) {
+      const OdDbPolyline::Vertex& a = e.vertices[i];
+      m_pathPoints.push_back(w(a.point));
+      OdGePoint2d c;
+      double r, a0, theta;
+      if (i < nseg && odgiBulgeArc(a.point, e.vertices[(i + 1) % numVerts].point, a.bulge, c, r, a0, theta)) {
+        OdGiArc arc;
+        arc.center = w(c);
+        arc.xAxis = w(c + OdGeVector2d(r, 0)) - arc.center;
+        arc.yAxis = w(c + OdGeVector2d(0, r)) - arc.center;
+        arc.start = a0;
+        arc.sweep = theta;
+        arc.segment = uint32_t(i);
+        m_pathArcs.push_back(arc);
+      }
+    }
+    pushPath(s, m_pathPoints.data(), m_pathPoints.size(), m_pathArcs.data(), m_pathArcs.size(),
+             e.closed && (m_pathPoints.size() > 2 || !m_pathArcs.empty()));
+  };
+  if (!wide && !s.linetype && numVerts > 1) {
+    curvedPath();  // the common case, straight from the vertices
+    return;
+  }
+  std::vector<WideVertex> v;
+  v.reserve(numVerts);
+  for (const auto& x : e.vertices) {
+    double w0, w1;
+    widthsOf(x, w0, w1);
     v.push_back({x.point, w0, w1, x.bulge});
   }
-  const size_t nseg = e.closed ? v.size() : v.size() - 1;
-  bool wide = false;
-  for (size_t i = 0; i < nseg && i < v.size() && !wide; ++i) wide = !(v[i].w0 <= 0 && v[i].w1 <= 0);
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
-  auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   // Without widths or a linetype the centreline is never flattened: its bulges stay curves.
   std::vector<OdGePoint2d> line;
   std::vector<std::vector<OdGePoint2d>> quads;
@@ -751,26 +910,7 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
     return;
   }
   if (!s.linetype && v.size() > 1) {
-    // Bulges stay arcs: the vertices, and one curve for each bulged segment.
-    std::vector<OdGePoint3d> pts;
-    std::vector<OdGiArc> arcs;
-    pts.reserve(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-      pts.push_back(w(v[i].p));
-      OdGePoint2d c;
-      double r, a0, theta;
-      if (i < nseg && odgiBulgeArc(v[i].p, v[(i + 1) % v.size()].p, v[i].bulge, c, r, a0, theta)) {
-        OdGiArc arc;
-        arc.center = w(c);
-        arc.xAxis = w(c + OdGeVector2d(r, 0)) - arc.center;
-        arc.yAxis = w(c + OdGeVector2d(0, r)) - arc.center;
-        arc.start = a0;
-        arc.sweep = theta;
-        arc.segment = uint32_t(i);
-        arcs.push_back(arc);
-      }
-    }
-    pushPath(s, pts.data(), pts.size(), arcs.data(), arcs.size(), e.closed && (pts.size() > 2 || !arcs.empty()));
+    curvedPath();
     return;
   }
   std::vector<OdGePoint3d> pts;
@@ -830,7 +970,7 @@ void OdGiVectorizer::polylineBase(const OdDbPolylineBase& e, const Style& s, con
   std::vector<OdGePoint2d> line;
   std::vector<std::vector<OdGePoint2d>> quads;
   planarPolyline(v, e.isClosed(), line, quads);
-  OdGeMatrix3d toW = m * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeMatrix3d toW = planeTransform(m, e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   if (!quads.empty()) {
     for (const auto& q : quads) {
@@ -943,7 +1083,7 @@ std::vector<std::vector<OdGePoint2d>> hatchLoops(const OdDbHatch& h) {
 void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) {
   auto loops = hatchLoops(e);
   if (loops.empty()) return;
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   if (e.gradient && !e.gradientColors.empty()) {
     gradientHatch(e, s, loops, toW * OdGeMatrix3d::translation(OdGeVector3d(0, 0, e.elevation)));
@@ -985,9 +1125,10 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
     budget -= int(k1 - k0 + 1);
     double dashPeriod = 0;
     for (double dl : pl.dashes) dashPeriod += std::fabs(dl);
+    std::vector<double> ts;
     for (double k = k0; k <= k1; ++k) {
       OdGePoint2d o = pl.base + pl.offset * k;
-      std::vector<double> ts;
+      ts.clear();
       for (const auto& l : loops)
         for (size_t i = 0; i < l.size(); ++i) {
           OdGePoint2d a = l[i], b = l[(i + 1) % l.size()];
@@ -1001,7 +1142,7 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
       for (size_t i = 0; i + 1 < ts.size(); i += 2) {
         double t0 = ts[i], t1 = ts[i + 1];
         if (pl.dashes.empty() || !(dashPeriod > 0) || (t1 - t0) / dashPeriod > 2000) {
-          polyline(s, {w(o + d * t0), w(o + d * t1)}, false, false);
+          segment(s, w(o + d * t0), w(o + d * t1));
           continue;
         }
         // dash phase counted from the line's origin
@@ -1011,8 +1152,8 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
           for (double dl : pl.dashes) {
             double len = std::fabs(dl);
             double a = std::max(pos, t0), b = std::min(pos + len, t1);
-            if (dl > 0 && b > a) polyline(s, {w(o + d * a), w(o + d * b)}, false, false);
-            else if (dl == 0 && pos >= t0 && pos <= t1) polyline(s, {w(o + d * pos), w(o + d * pos)}, false, false);
+            if (dl > 0 && b > a) segment(s, w(o + d * a), w(o + d * b));
+            else if (dl == 0 && pos >= t0 && pos <= t1) segment(s, w(o + d * pos), w(o + d * pos));
             pos += len;
           }
         }
@@ -1120,7 +1261,7 @@ double OdGiVectorizer::descentUnits(const TextFont& f) {
 }
 
 void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstring& str, const OdGePoint3d& origin,
-                              const OdGeVector3d& xUnit, const OdGeVector3d& yUnit, bool bold, bool italic) {
+                              const OdGeVector3d& xUnit, const OdGeVector3d& yUnit, bool bold, bool italic, double advance) {
   if (str.empty() || !finite(origin) || yUnit.isZeroLength()) return;
   if (!f.shx) {
     OdGiTextRun r;
@@ -1128,10 +1269,8 @@ void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstr
     r.origin = origin;
     r.xDir = xUnit;
     r.yDir = yUnit;
-    r.typeface = f.typeface;
-    r.estimatedWidth = advanceUnits(f, str, bold) * xUnit.length();
-    r.bold = bold;
-    r.italic = italic;
+    r.estimatedWidth = (advance >= 0 ? advance : advanceUnits(f, str, bold)) * xUnit.length();
+    r.font = fontIndex(f.typeface, bold, italic);
     text(s, std::move(r));
     return;
   }
@@ -1220,31 +1359,38 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   bool decoOn[3] = {false, false, false};
   const double decoY[3] = {-0.2, 1.2, 0.5};  // underline, overline, strike-through (in heights)
   const std::wstring& in = e.text.str();
-  std::wstring out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
-      wchar_t c = wchar_t(std::towlower(in[i + 2]));
-      if (c == L'd') { out += L'\x00B0'; i += 2; continue; }
-      if (c == L'p') { out += L'\x00B1'; i += 2; continue; }
-      if (c == L'c') { out += L'\x2300'; i += 2; continue; }
-      if (c == L'u' || c == L'o' || c == L'k') {
-        int k = c == L'u' ? 0 : c == L'o' ? 1 : 2;
-        if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
-        decoOn[k] = !decoOn[k];
-        decoStart[k] = out.size();
-        i += 2;
-        continue;
+  // Most texts have no control codes: they are shown as they stand, without a copy.
+  const bool coded = in.find(L"%%") != std::wstring::npos;
+  std::wstring decoded;
+  if (coded) {
+    std::wstring& out = decoded;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
+        wchar_t c = wchar_t(std::towlower(in[i + 2]));
+        if (c == L'd') { out += L'\x00B0'; i += 2; continue; }
+        if (c == L'p') { out += L'\x00B1'; i += 2; continue; }
+        if (c == L'c') { out += L'\x2300'; i += 2; continue; }
+        if (c == L'u' || c == L'o' || c == L'k') {
+          int k = c == L'u' ? 0 : c == L'o' ? 1 : 2;
+          if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
+          decoOn[k] = !decoOn[k];
+          decoStart[k] = out.size();
+          i += 2;
+          continue;
+        }
+        if (c == L'%') { out += L'%'; i += 2; continue; }
       }
-      if (c == L'%') { out += L'%'; i += 2; continue; }
+      out += in[i];
     }
-    out += in[i];
   }
+  const std::wstring& out = coded ? decoded : in;
   for (int k = 0; k < 3; ++k)
     if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
   const TextFont& font = fontOfStyle(e.textStyle);
-  double w = advanceUnits(font, out, font.bold) * h * wf;
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  const double units = advanceUnits(font, out, font.bold);
+  double w = units * h * wf;
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
   OdGeVector3d dx(std::cos(e.rotation), std::sin(e.rotation), 0), dy(-std::sin(e.rotation), std::cos(e.rotation), 0);
   OdGePoint3d anchor = e.isDefaultAlignment() ? e.position : e.alignmentPoint;
   double fx = 0, fy = 0;
@@ -1275,7 +1421,7 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   if (e.generationFlags & 4) { o = o + dy * h; yv = -yv; }   // upside down
   OdGePoint3d wo = toW * o;
   OdGeVector3d wx = toW * xv, wy = toW * yv;
-  emitText(s, font, out, wo, wx, wy, font.bold, font.italic);
+  emitText(s, font, out, wo, wx, wy, font.bold, font.italic, units);
   for (const auto& d : decos) {
     double a = advanceUnits(font, out.substr(0, d.from), font.bold), b = advanceUnits(font, out.substr(0, d.to), font.bold);
     OdGeVector3d up = toW * (dy * h);
@@ -1637,7 +1783,8 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
   prim.closed = true;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.numPoints = uint32_t(frame.size());
-  prim.text = uint32_t(m_out.images.size());
+  prim.firstPart = uint32_t(m_out.images.size());
+  prim.numParts = 1;
   m_out.points.insert(m_out.points.end(), frame.begin(), frame.end());
   m_out.images.push_back(std::move(run));
   m_out.primitives.push_back(prim);

@@ -9,6 +9,7 @@
 #include "kit/gs/GiDisplayList.h"
 #include "kit/gs/GiShxFont.h"
 #include <map>
+#include <tuple>
 #include <memory>
 #include <unordered_map>
 
@@ -19,6 +20,9 @@ public:
   void vectorizeBlock(OdDbObjectId blockId);
   // Appends one top-level entity.
   void vectorizeEntity(const OdDbEntity& ent);
+  // Grows the list once for what the block's entities are expected to give (by their kinds), so that building
+  // it copies its vectors into fresh memory as few times as possible.
+  void reserveFor(const OdDbBlockTableRecord& btr);
 
   // Points one display list holds at most (their memory, not the time, is the limit).
   static constexpr size_t kMaxPoints = 16u << 20;
@@ -30,7 +34,10 @@ public:
 
 private:
   struct Traits {
-    OdGeMatrix3d xform;                 // entity coordinates to world
+    // Entity coordinates to world, and its largest axis scale (asked for by every entity's linetype scale).
+    void setXform(const OdGeMatrix3d& m) { xform = m; xformScale = m.scale(); }
+    OdGeMatrix3d xform;                 // set through setXform
+    double xformScale = 1;
     OdGiColor blockColor = OdGiColor::index(7);
     OdDbStub* blockLayer = nullptr;     // what layer 0 becomes
     OdDbStub* blockLinetype = nullptr;  // what ByBlock linetypes become
@@ -58,8 +65,16 @@ private:
   void polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops);
   void text(const Style& s, OdGiTextRun run);
   // A primitive of the kind in the style's colour, lineweight and layer.
-  OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s) const;
+  OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s);
+  // Indices into the list's layers and fonts, each entered once.
+  uint32_t layerIndex(OdDbStub* layer);
+  uint32_t fontIndex(const OdString& typeface, bool bold, bool italic);
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
+  // One straight piece without a linetype (as polyline of the two points with applyLinetype false).
+  void segment(const Style& s, const OdGePoint3d& a, const OdGePoint3d& b) {
+    const OdGePoint3d ends[2] = {a, b};
+    pushPolyline(s, ends, 2, false);
+  }
   // A polyline whose segments may be arcs (sorted by segment); drawn without a linetype.
   void pushPath(const Style& s, const OdGePoint3d* pts, size_t numPts, const OdGiArc* arcs, size_t numArcs, bool closed);
   // An elliptic arc from start through sweep (a whole curve when full), kept as a curve unless a
@@ -104,8 +119,9 @@ private:
   // Depth of the font's descenders below the baseline, in units of its height.
   static double descentUnits(const TextFont& f);
   // xUnit: one text height along the baseline (times the width factor); yUnit: one height up the characters.
+  // advance: advanceUnits of the text, when the caller has it already (negative: worked out here).
   void emitText(const Style& s, const TextFont& f, const std::wstring& text, const OdGePoint3d& origin, const OdGeVector3d& xUnit,
-                const OdGeVector3d& yUnit, bool bold, bool italic);
+                const OdGeVector3d& yUnit, bool bold, bool italic, double advance = -1);
   // The shape or text of a complex linetype element ending at a point of a path going along dir.
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;
@@ -139,6 +155,9 @@ private:
     std::pair<OdDbStub*, const T*> m_entries[kSize] = {};
     size_t m_next = 0;
   };
+  // Scratch of lwpolyline's curved path (nothing it calls uses them): no allocation for each polyline.
+  std::vector<OdGePoint3d> m_pathPoints;
+  std::vector<OdGiArc> m_pathArcs;
   mutable RecordCache<OdDbLayerTableRecord> m_layers;
   mutable RecordCache<OdDbLinetypeTableRecord> m_linetypes;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;
@@ -147,6 +166,10 @@ private:
   std::map<std::wstring, TextFont> m_namedFonts;
   std::unordered_map<OdDbStub*, std::shared_ptr<const OdGiShxFont>> m_shapeFiles;  // of linetype shape styles
   std::unordered_map<OdDbStub*, OdString> m_imagePaths;  // image definition: the file found for it
+  std::unordered_map<OdDbStub*, uint32_t> m_layerIndices;
+  OdDbStub* m_lastLayer = nullptr;
+  uint32_t m_lastLayerIndex = 0;
+  std::map<std::tuple<std::wstring, bool, bool>, uint32_t> m_fontIndices;
 };
 
 // The circle of a bulged polyline segment from a to b: its centre, radius, the angle of a and the signed

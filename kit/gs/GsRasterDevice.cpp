@@ -22,10 +22,27 @@ void OdGsRasterTarget::beginFrame(long width, long height, ODCOLORREF background
   setClip(0, 0, double(m_w), double(m_h));
 }
 
+namespace {
+// The first whole pixel at or after v, within [0, limit]; NaN counts as 0.
+long pixelAtOrAfter(double v, long limit) {
+  if (!(v > 0)) return 0;
+  return v >= double(limit) ? limit : long(std::ceil(v));
+}
+
+// floor for values well inside the range of long (clipped device coordinates).
+inline long floorToLong(double v) {
+  long i = long(v);
+  return v < double(i) ? i - 1 : i;
+}
+}  // namespace
+
 void OdGsRasterTarget::setClip(double l, double t, double r, double b) {
   m_mask.clear();
   m_cl = std::max(0.0, l); m_ct = std::max(0.0, t);
   m_cr = std::min(double(m_w), r); m_cb = std::min(double(m_h), b);
+  // x >= ceil(left - 0.5) and x < right, as a whole-pixel range
+  m_px0 = pixelAtOrAfter(m_cl - 0.5, m_w); m_px1 = pixelAtOrAfter(m_cr, m_w);
+  m_py0 = pixelAtOrAfter(m_ct - 0.5, m_h); m_py1 = pixelAtOrAfter(m_cb, m_h);
 }
 
 ODCOLORREF OdGsRasterTarget::pixel(long x, long y) const {
@@ -34,39 +51,57 @@ ODCOLORREF OdGsRasterTarget::pixel(long x, long y) const {
   return ODRGB(m_rgb[i], m_rgb[i + 1], m_rgb[i + 2]);
 }
 
-void OdGsRasterTarget::plot(long x, long y, ODCOLORREF c) {
-  if (x < long(std::ceil(m_cl - 0.5)) || y < long(std::ceil(m_ct - 0.5)) || double(x) >= m_cr || double(y) >= m_cb) return;
-  if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
-  if (!m_mask.empty() && !m_mask[size_t(y) * size_t(m_w) + size_t(x)]) return;
-  size_t i = (size_t(y) * size_t(m_w) + size_t(x)) * 3;
-  m_rgb[i] = uint8_t(ODGETRED(c)); m_rgb[i + 1] = uint8_t(ODGETGREEN(c)); m_rgb[i + 2] = uint8_t(ODGETBLUE(c));
+inline void OdGsRasterTarget::plot(long x, long y, ODCOLORREF c) {
+  if (x < m_px0 || x >= m_px1 || y < m_py0 || y >= m_py1) return;
+  const size_t k = size_t(y) * size_t(m_w) + size_t(x);
+  if (!m_mask.empty() && !m_mask[k]) return;
+  uint8_t* d = &m_rgb[k * 3];
+  d[0] = uint8_t(ODGETRED(c)); d[1] = uint8_t(ODGETGREEN(c)); d[2] = uint8_t(ODGETBLUE(c));
 }
 
 void OdGsRasterTarget::line(OdGePoint2d a, OdGePoint2d b, const OdGsDrawStyle& s, double& dashRun) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
   // clip to the clip box grown by the pen first so that huge coordinates cost nothing
   double g = s.widthPx + 1;
   double x0 = m_cl - g, y0 = m_ct - g, x1 = m_cr + g, y1 = m_cb + g;
   double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) { if (q[i] < 0) return; continue; }
-    double r = q[i] / p[i];
-    if (p[i] < 0) { if (r > t1) return; t0 = std::max(t0, r); }
-    else { if (r < t0) return; t1 = std::min(t1, r); }
+  // Both ends inside leave the whole segment (0 and 1 exactly, as the clip below would find).
+  const bool inside = a.x >= x0 && a.x <= x1 && b.x >= x0 && b.x <= x1 && a.y >= y0 && a.y <= y1 && b.y >= y0 && b.y <= y1;
+  if (!inside) {
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) { if (q[i] < 0) return; continue; }
+      double r = q[i] / p[i];
+      if (p[i] < 0) { if (r > t1) return; t0 = std::max(t0, r); }
+      else { if (r < t0) return; t1 = std::min(t1, r); }
+    }
   }
   OdGePoint2d c0(a.x + dx * t0, a.y + dy * t0), c1(a.x + dx * t1, a.y + dy * t1);
   double ax = std::fabs(c1.x - c0.x), ay = std::fabs(c1.y - c0.y);
   int steps = std::max(1, int(std::ceil(std::max(ax, ay))));
+  double sx = (c1.x - c0.x) / steps, sy = (c1.y - c0.y) / steps;
+  if (s.widthPx == 1 && !s.highlighted && m_mask.empty()) {
+    // the common case: one pixel a step, written in place
+    const uint8_t r = uint8_t(ODGETRED(s.color)), gr = uint8_t(ODGETGREEN(s.color)), bl = uint8_t(ODGETBLUE(s.color));
+    const unsigned long w = (unsigned long)(m_px1 - m_px0), h = (unsigned long)(m_py1 - m_py0);
+    uint8_t* const bits = m_rgb.data();
+    for (int i = 0; i <= steps; ++i) {
+      const long px = floorToLong(c0.x + sx * i), py = floorToLong(c0.y + sy * i);
+      if ((unsigned long)(px - m_px0) >= w || (unsigned long)(py - m_py0) >= h) continue;
+      uint8_t* d = bits + (size_t(py) * size_t(m_w) + size_t(px)) * 3;
+      d[0] = r; d[1] = gr; d[2] = bl;
+    }
+    return;
+  }
   double stepLen = s.highlighted ? std::hypot(ax, ay) / steps : 0;
   int half = (s.widthPx - 1) / 2;
-  double sx = (c1.x - c0.x) / steps, sy = (c1.y - c0.y) / steps;
   for (int i = 0; i <= steps; ++i) {
     double x = c0.x + sx * i, y = c0.y + sy * i;
     if (s.highlighted) {
       dashRun += stepLen;
       if (std::fmod(dashRun, 8.0) >= 4.0) continue;
     }
-    long px = long(std::floor(x)), py = long(std::floor(y));
+    long px = floorToLong(x), py = floorToLong(y);
     if (s.widthPx == 1) { plot(px, py, s.color); continue; }
     for (int oy = -half; oy <= s.widthPx - 1 - half; ++oy)
       for (int ox = -half; ox <= s.widthPx - 1 - half; ++ox) plot(px + ox, py + oy, s.color);
@@ -105,14 +140,26 @@ void OdGsRasterTarget::polygon(const OdGsDrawStyle& s, const OdGePoint2d* pts, c
   size_t total = 0;
   for (size_t l = 0; l < numLoops; ++l) total += loopSizes[l];
   for (size_t i = 0; i < total; ++i) { ymin = std::min(ymin, pts[i].y); ymax = std::max(ymax, pts[i].y); }
-  long y0 = std::max(long(std::floor(std::max(ymin, m_ct))), 0L), y1 = std::min(long(std::ceil(std::min(ymax, m_cb))), m_h);
+  if (!(ymin <= ymax)) return;
+  // rows within the clip box (limited in doubles first: any coordinate may be huge)
+  const long y0 = std::max(long(std::floor(std::min(std::max(ymin, m_ct), double(m_h)))), m_py0);
+  const long y1 = std::min(long(std::ceil(std::max(-1.0, std::min(ymax, m_cb)))), m_py1);
+  const uint8_t r = uint8_t(ODGETRED(s.color)), gr = uint8_t(ODGETGREEN(s.color)), bl = uint8_t(ODGETBLUE(s.color));
   std::vector<double> xs;
   for (long y = y0; y < y1; ++y) {
     double sy = y + 0.5;
     scanlineCrossings(pts, loopSizes, numLoops, sy, xs);
     for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-      long xa = long(std::ceil(std::max(xs[i] - 0.5, m_cl - 1))), xb = long(std::floor(std::min(xs[i + 1] - 0.5, m_cr)));
-      for (long x = xa; x <= xb; ++x) plot(x, y, s.color);
+      const double fa = std::min(std::max(xs[i] - 0.5, m_cl - 1), double(m_px1)), fb = std::max(std::min(xs[i + 1] - 0.5, m_cr), -1.0);
+      if (!(fa <= fb)) continue;
+      // the span's pixels, cut to those the clip box lets through
+      const long xa = std::max(m_px0, long(std::ceil(fa))), xb = std::min(m_px1 - 1, long(std::floor(fb)));
+      if (m_mask.empty()) {
+        uint8_t* d = &m_rgb[(size_t(y) * size_t(m_w) + size_t(std::max(xa, 0L))) * 3];
+        for (long x = xa; x <= xb; ++x, d += 3) { d[0] = r; d[1] = gr; d[2] = bl; }
+      } else {
+        for (long x = xa; x <= xb; ++x) plot(x, y, s.color);
+      }
     }
   }
 }

@@ -72,6 +72,8 @@ private:
   long m_w = 0, m_h = 0;
   ODCOLORREF m_bg = 0;
   double m_cl = 0, m_ct = 0, m_cr = 0, m_cb = 0;
+  // The pixels the clip box lets through: [m_px0, m_px1) x [m_py0, m_py1), within the buffer.
+  long m_px0 = 0, m_py0 = 0, m_px1 = 0, m_py1 = 0;
   std::vector<uint8_t> m_rgb;
   std::vector<uint8_t> m_mask;  // per pixel, 0 outside the clip polygon; empty when there is none
   OdGsImageCache m_images{odgsDecodeBmp};

@@ -2,6 +2,8 @@
 #include "AxHost.h"
 
 #include <shlobj.h>
+#define PSAPI_VERSION 2
+#include <psapi.h>
 
 #include <cstdio>
 #include <set>
@@ -120,12 +122,21 @@ std::string NewCacheFiles(const std::set<std::string>& before)
     return added.empty() ? "none" : added;
 }
 
+double PeakWorkingSetMegabytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)
+               ? counters.PeakWorkingSetSize / 1048576.0
+               : -1;
+}
+
 } // namespace
 
-int RunOpen(const char* progId, const char* name, int cancelAfterMs)
+int RunOpen(const char* progId, const char* name, int cancelAfterMs, bool bench, int width, int height)
 {
     AxHost host;
-    std::string error = host.Create(progId, 800, 600, true);
+    std::string error = host.Create(progId, width, height, true);
     if (!error.empty())
     {
         std::printf("error: the control was not created: %s\n", error.c_str());
@@ -137,6 +148,10 @@ int RunOpen(const char* progId, const char* name, int cancelAfterMs)
     g_startTick = GetTickCount();
     UINT_PTR timer = cancelAfterMs > 0 ? SetTimer(nullptr, 0, 50, CancelTick) : 0;
 
+    const double peakBefore = PeakWorkingSetMegabytes();
+    LARGE_INTEGER frequency, started, painted;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&started);
     VARIANT arg;
     arg.vt = VT_BSTR;
     arg.bstrVal = SysAllocString(Wide(name).c_str());
@@ -144,8 +159,17 @@ int RunOpen(const char* progId, const char* name, int cancelAfterMs)
     VariantClear(&arg);
     if (timer)
         KillTimer(nullptr, timer);
-    // Paint what was opened.
-    InvalidateRect(host.Frame(), nullptr, TRUE);
+    // Paint what was opened; when measuring, whatever the open left unpainted is painted at once, and the
+    // control's own frames are not drawn again.
+    if (bench)
+        RedrawWindow(host.Frame(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    else
+        InvalidateRect(host.Frame(), nullptr, TRUE);
+    QueryPerformanceCounter(&painted);
+    if (bench)
+        std::printf("open to first picture %dx%d: %.3f s, peak working set %.1f MB (%.1f MB before the open)\n", width,
+                    height, double(painted.QuadPart - started.QuadPart) / double(frequency.QuadPart),
+                    PeakWorkingSetMegabytes(), peakBefore);
     AxHost::Pump(1000);
 
     VARIANT last;

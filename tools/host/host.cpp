@@ -2,6 +2,8 @@
 //   host [--screenshot FILE.bmp] [--seconds N] [DRAWING]   show DRAWING (DrawingFile); with --screenshot, save and exit
 //   host --check [DRAWING]                                 run the container checks and print their results
 //   host --open NAME [--cancel-after MS]                   open NAME (SetDwgFile) and report what became of it
+//   host --open NAME --bench [--size WxH]                  the same, with the time to the first picture and the
+//                                                          peak working set, the control WxH pixels (800x600)
 #include "AxHost.h"
 #include "HostChecks.h"
 #include "HostOpen.h"
@@ -57,6 +59,8 @@ int main(int argc, char** argv)
     int seconds = 0;
     int cancelAfter = 0;
     bool check = false;
+    bool bench = false;
+    int width = 800, height = 600;
     const char* open = nullptr;
     for (int i = 1; i < argc; ++i)
     {
@@ -70,10 +74,15 @@ int main(int argc, char** argv)
             open = argv[++i];
         else if (!std::strcmp(argv[i], "--cancel-after") && i + 1 < argc)
             cancelAfter = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--bench"))
+            bench = true;
+        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 &&
+                 width > 0 && height > 0 && width <= 8192 && height <= 8192)
+            ++i;
         else if (argv[i][0] == '-')
         {
             std::fprintf(stderr, "usage: host [--screenshot FILE.bmp] [--seconds N] [DRAWING] | host --check [DRAWING] | "
-                                 "host --open NAME [--cancel-after MS]\n");
+                                 "host --open NAME [--cancel-after MS] [--bench [--size WxH]]\n");
             return 2;
         }
         else
@@ -85,7 +94,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "host: OleInitialize failed\n");
         return 1;
     }
-    int rc = open ? RunOpen(kProgId, open, cancelAfter)
+    int rc = open ? RunOpen(kProgId, open, cancelAfter, bench, width, height)
                   : check ? RunHostChecks(kProgId, drawing) : RunDemo(drawing, screenshot, seconds);
     OleUninitialize();
     return rc;
