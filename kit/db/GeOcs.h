@@ -4,8 +4,12 @@
 
 namespace odgeom {
 
-inline OdGeVector3d ocsX(const OdGeVector3d& n) { return OdGeMatrix3d::arbitraryXAxis(n); }
-inline OdGeVector3d ocsY(const OdGeVector3d& n) { return n.normal().crossProduct(ocsX(n)).normal(); }
+// Most entities lie in the world plane: its axes need no working out.
+inline bool isWorldNormal(const OdGeVector3d& n) { return n.x == 0 && n.y == 0 && n.z == 1; }
+inline OdGeVector3d ocsX(const OdGeVector3d& n) { return isWorldNormal(n) ? OdGeVector3d::kXAxis : OdGeMatrix3d::arbitraryXAxis(n); }
+inline OdGeVector3d ocsY(const OdGeVector3d& n) {
+  return isWorldNormal(n) ? OdGeVector3d::kYAxis : n.normal().crossProduct(ocsX(n)).normal();
+}
 inline OdGePoint3d ocsToWorld(const OdGeVector3d& n, const OdGePoint3d& p) { return OdGeMatrix3d::planeToWorld(n).transform(p); }
 inline OdGePoint3d worldToOcs(const OdGeVector3d& n, const OdGePoint3d& p) {
   OdGeVector3d x = ocsX(n), y = ocsY(n), z = n.normal();

@@ -2,12 +2,45 @@
 #include <algorithm>
 #include <cmath>
 
-int odgiArcSegments(double sweep, double radiusPx) {
-  constexpr double kPi = 3.14159265358979323846;
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+// Steps a turn for a radius of r pixels, the chord of each within a fiftieth of a pixel of the curve.
+double stepsPerTurn(double radiusPx) {
   // The chord of a step dt sits r (1 - cos(dt / 2)) inside the curve.
   double perTurn = radiusPx > 0.02 ? kPi / std::acos(std::max(-1.0, 1 - 0.02 / radiusPx)) : 8;
   if (!std::isfinite(perTurn)) perTurn = 1024;
-  perTurn = std::min(1024.0, std::max(8.0, std::ceil(perTurn)));
+  return std::min(1024.0, std::max(8.0, std::ceil(perTurn)));
+}
+
+// The least radius that takes more than n steps a turn, for n from 8 to 127 (to the last bit): a frame asks
+// for every curve it draws, and small ones look their steps up here instead of working them out.
+struct StepRadii {
+  static constexpr int kFirst = 8, kCount = 120;
+  double above[kCount];
+  StepRadii() {
+    for (int i = 0; i < kCount; ++i) {
+      double lo = 0.001, hi = 100;  // 8 steps at lo, more than 127 at hi
+      while (true) {
+        const double mid = lo + (hi - lo) / 2;
+        if (mid <= lo || mid >= hi) break;
+        (stepsPerTurn(mid) > kFirst + i ? hi : lo) = mid;
+      }
+      above[i] = hi;
+    }
+  }
+  // Steps a turn for a radius below above[kCount - 1].
+  int stepsBelow(double radiusPx) const { return kFirst + int(std::upper_bound(above, above + kCount, radiusPx) - above); }
+};
+}  // namespace
+
+int odgiArcSegments(double sweep, double radiusPx) {
+  static const StepRadii table;
+  const double largest = table.above[StepRadii::kCount - 1];
+  double perTurn;
+  if (!(radiusPx > 0.02)) perTurn = 8;
+  else if (radiusPx < largest) perTurn = table.stepsBelow(radiusPx);
+  else perTurn = stepsPerTurn(radiusPx);
   // Curves large on the screen keep at least the 128 steps a turn they were always drawn with.
   if (radiusPx >= 16) perTurn = std::max(perTurn, 128.0);
   double n = std::ceil(std::fabs(sweep) / (2 * kPi) * perTurn);
@@ -15,7 +48,6 @@ int odgiArcSegments(double sweep, double radiusPx) {
 }
 
 void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
-  constexpr double kPi = 3.14159265358979323846;
   if (std::fabs(arc.sweep) >= 2 * kPi) {
     // A whole turn reaches sqrt(x^2 + y^2) either side of the centre in each coordinate.
     const OdGeVector3d r(std::hypot(arc.xAxis.x, arc.yAxis.x), std::hypot(arc.xAxis.y, arc.yAxis.y),

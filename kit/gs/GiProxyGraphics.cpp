@@ -295,7 +295,7 @@ void OdGiVectorizer::proxyGraphics(const OdDbEntity& ent, const Traits& t) {
         OdDbPolyline pl;
         if (!p || !readLwPolyline(p, n, pl)) break;
         Traits at = inner;
-        at.xform = m;
+        at.setXform(m);
         lwpolyline(pl, s, at);
         break;
       }

@@ -36,6 +36,21 @@ const OdDbEntity* entityOf(const OdDbObjectId& id) {
   return o && !o->isErased() && o->isEntity() ? static_cast<const OdDbEntity*>(o) : nullptr;
 }
 
+// A block's entities in drawing order: the stored order itself unless a sort table may reorder them (erased and
+// missing entities are left to the caller, as odDbEntitiesInDrawOrder leaves them out).
+const OdDbObjectIdArray& entitiesInDrawOrder(const OdDbBlockTableRecord& btr, OdDbObjectIdArray& sorted) {
+  if (btr.extensionDictionary().isNull()) return btr.entityIds;
+  sorted = odDbEntitiesInDrawOrder(btr);
+  return sorted;
+}
+
+// From the coordinates of an entity's plane to world: the block's transform alone for the world plane (a product
+// with the identity would give it too, at the cost of one).
+OdGeMatrix3d planeTransform(const OdGeMatrix3d& xform, const OdGeVector3d& normal) {
+  if (normal.x == 0 && normal.y == 0 && normal.z > 0) return xform;
+  return xform * OdGeMatrix3d::planeToWorld(normal);
+}
+
 bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15; }
 }  // namespace
 
@@ -130,7 +145,8 @@ void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   OdDbBlockWalk::Enter in(m_walk, blockId);
   if (!in) return;
   m_walk.allow(kWorkPerEntity * btr->entityIds.size());
-  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
+  OdDbObjectIdArray sorted;
+  for (const auto& id : entitiesInDrawOrder(*btr, sorted)) {
     if (const OdDbEntity* e = entityOf(id)) vectorizeEntity(*e);
   }
 }
@@ -299,14 +315,14 @@ OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Trait
   if (ltr && !ltr->dashes.empty()) s.linetype = ltr;
   double ents = ent.linetypeScale() > 0 && std::isfinite(ent.linetypeScale()) ? ent.linetypeScale() : 1;
   double lts = m_db.getLTSCALE() > 0 && std::isfinite(m_db.getLTSCALE()) ? m_db.getLTSCALE() : 1;
-  s.ltScale = ents * lts * t.xform.scale();
+  s.ltScale = ents * lts * t.xformScale;
   return s;
 }
 
 OdGiVectorizer::Traits OdGiVectorizer::childTraits(const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld) const {
   Style s = styleOf(ref, t);
   Traits c;
-  c.xform = blockToWorld;
+  c.setXform(blockToWorld);
   c.blockColor = s.color;
   c.blockLayer = s.layer;
   OdDbStub* lt = ref.linetypeId().stub();
@@ -329,7 +345,8 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
   Traits c = childTraits(ref, t, blockToWorld);
-  for (const auto& id : odDbEntitiesInDrawOrder(*btr)) {
+  OdDbObjectIdArray sorted;
+  for (const auto& id : entitiesInDrawOrder(*btr, sorted)) {
     if (m_walk.exhausted()) break;
     const OdDbEntity* e = entityOf(id);
     if (!e) continue;
@@ -358,7 +375,9 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
   switch (ent.entityKind()) {
     case OdDbEntityKind::kLine: {
       const auto* e = static_cast<const OdDbLine*>(&ent);
-      polyline(s, {m * e->start, m * e->end}, false);
+      const OdGePoint3d ends[2] = {m * e->start, m * e->end};
+      if (s.linetype) polyline(s, {ends[0], ends[1]}, false);
+      else pushPolyline(s, ends, 2, false);  // the common case, without a vector for two points
       break;
     }
     case OdDbEntityKind::kPoint: {
@@ -410,7 +429,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     case OdDbEntityKind::kFace: {
       const auto* e = static_cast<const OdDbFaceBase*>(&ent);
       bool face = ent.entityKind() == OdDbEntityKind::kFace;
-      OdGeMatrix3d toW = face ? m : m * OdGeMatrix3d::planeToWorld(e->normal);
+      OdGeMatrix3d toW = face ? m : planeTransform(m, e->normal);
       if (face) {
         OdGePoint3d c[4];
         for (int i = 0; i < 4; ++i) c[i] = toW * e->corners[i];
@@ -476,7 +495,13 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
       const auto* e = static_cast<const OdDbBlockReference*>(&ent);
       block(e->blockRecord, ent, t, m * e->blockTransform(), true);
       Traits c = childTraits(ent, t, m);
-      for (const auto& a : e->attributes()) entity(*a, c);
+      if (e->attributeIds.empty()) {
+        for (const auto& a : e->attributes()) entity(*a, c);
+      } else {
+        // the database's attributes, as attributes() would give them, without collecting them first
+        for (const auto& id : e->attributeIds)
+          if (auto a = id.openAs<OdDbAttribute>()) entity(*a, c);
+      }
       break;
     }
     case OdDbEntityKind::kDimension: {
@@ -755,9 +780,9 @@ void OdGiVectorizer::point(const OdDbPoint& e, const Style& s, const Traits& t) 
   double h = size / 2;
   int shape = mode & 7;
   if (shape == 0) pushPolyline(s, &(p = m * p), 1, false), p = e.position;
-  else if (shape == 2) { polyline(s, {m * (p - x * h), m * (p + x * h)}, false, false); polyline(s, {m * (p - y * h), m * (p + y * h)}, false, false); }
-  else if (shape == 3) { polyline(s, {m * (p - x * h - y * h), m * (p + x * h + y * h)}, false, false); polyline(s, {m * (p - x * h + y * h), m * (p + x * h - y * h)}, false, false); }
-  else if (shape == 4) polyline(s, {m * p, m * (p + y * h)}, false, false);
+  else if (shape == 2) { segment(s, m * (p - x * h), m * (p + x * h)); segment(s, m * (p - y * h), m * (p + y * h)); }
+  else if (shape == 3) { segment(s, m * (p - x * h - y * h), m * (p + x * h + y * h)); segment(s, m * (p - x * h + y * h), m * (p + x * h - y * h)); }
+  else if (shape == 4) segment(s, m * p, m * (p + y * h));
   if (mode & 32) {
     std::vector<OdGePoint3d> c;
     odgiArcPoints(m * p, m * (x * h), m * (y * h), 0, 2 * kPi, c);
@@ -802,19 +827,55 @@ void planarPolyline(const std::vector<WideVertex>& v, bool closed, std::vector<O
 }  // namespace
 
 void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Traits& t) {
-  std::vector<WideVertex> v;
-  v.reserve(e.vertices.size());
-  for (const auto& x : e.vertices) {
-    double w0 = x.startWidth >= 0 ? x.startWidth : e.constantWidth;
-    double w1 = x.endWidth >= 0 ? x.endWidth : e.constantWidth;
+  auto widthsOf = [&](const OdDbPolyline::Vertex& x, double& w0, double& w1) {
+    w0 = x.startWidth >= 0 ? x.startWidth : e.constantWidth;
+    w1 = x.endWidth >= 0 ? x.endWidth : e.constantWidth;
     if (e.constantWidth > 0 && x.startWidth == 0 && x.endWidth == 0) w0 = w1 = e.constantWidth;
+  };
+  const size_t numVerts = e.vertices.size();
+  const size_t nseg = e.closed ? numVerts : numVerts - 1;
+  bool wide = false;
+  for (size_t i = 0; i < nseg && i < numVerts && !wide; ++i) {
+    double w0, w1;
+    widthsOf(e.vertices[i], w0, w1);
+    wide = !(w0 <= 0 && w1 <= 0);
+  }
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
+  auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
+  // Bulges stay arcs: the vertices, and one curve for each bulged segment.
+  auto curvedPath = [&] {
+    m_pathPoints.clear();
+    m_pathArcs.clear();
+    for (size_t i = 0; i < numVerts; ++i) {
+      const OdDbPolyline::Vertex& a = e.vertices[i];
+      m_pathPoints.push_back(w(a.point));
+      OdGePoint2d c;
+      double r, a0, theta;
+      if (i < nseg && odgiBulgeArc(a.point, e.vertices[(i + 1) % numVerts].point, a.bulge, c, r, a0, theta)) {
+        OdGiArc arc;
+        arc.center = w(c);
+        arc.xAxis = w(c + OdGeVector2d(r, 0)) - arc.center;
+        arc.yAxis = w(c + OdGeVector2d(0, r)) - arc.center;
+        arc.start = a0;
+        arc.sweep = theta;
+        arc.segment = uint32_t(i);
+        m_pathArcs.push_back(arc);
+      }
+    }
+    pushPath(s, m_pathPoints.data(), m_pathPoints.size(), m_pathArcs.data(), m_pathArcs.size(),
+             e.closed && (m_pathPoints.size() > 2 || !m_pathArcs.empty()));
+  };
+  if (!wide && !s.linetype && numVerts > 1) {
+    curvedPath();  // the common case, straight from the vertices
+    return;
+  }
+  std::vector<WideVertex> v;
+  v.reserve(numVerts);
+  for (const auto& x : e.vertices) {
+    double w0, w1;
+    widthsOf(x, w0, w1);
     v.push_back({x.point, w0, w1, x.bulge});
   }
-  const size_t nseg = e.closed ? v.size() : v.size() - 1;
-  bool wide = false;
-  for (size_t i = 0; i < nseg && i < v.size() && !wide; ++i) wide = !(v[i].w0 <= 0 && v[i].w1 <= 0);
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
-  auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   // Without widths or a linetype the centreline is never flattened: its bulges stay curves.
   std::vector<OdGePoint2d> line;
   std::vector<std::vector<OdGePoint2d>> quads;
@@ -829,26 +890,7 @@ void OdGiVectorizer::lwpolyline(const OdDbPolyline& e, const Style& s, const Tra
     return;
   }
   if (!s.linetype && v.size() > 1) {
-    // Bulges stay arcs: the vertices, and one curve for each bulged segment.
-    std::vector<OdGePoint3d> pts;
-    std::vector<OdGiArc> arcs;
-    pts.reserve(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-      pts.push_back(w(v[i].p));
-      OdGePoint2d c;
-      double r, a0, theta;
-      if (i < nseg && odgiBulgeArc(v[i].p, v[(i + 1) % v.size()].p, v[i].bulge, c, r, a0, theta)) {
-        OdGiArc arc;
-        arc.center = w(c);
-        arc.xAxis = w(c + OdGeVector2d(r, 0)) - arc.center;
-        arc.yAxis = w(c + OdGeVector2d(0, r)) - arc.center;
-        arc.start = a0;
-        arc.sweep = theta;
-        arc.segment = uint32_t(i);
-        arcs.push_back(arc);
-      }
-    }
-    pushPath(s, pts.data(), pts.size(), arcs.data(), arcs.size(), e.closed && (pts.size() > 2 || !arcs.empty()));
+    curvedPath();
     return;
   }
   std::vector<OdGePoint3d> pts;
@@ -908,7 +950,7 @@ void OdGiVectorizer::polylineBase(const OdDbPolylineBase& e, const Style& s, con
   std::vector<OdGePoint2d> line;
   std::vector<std::vector<OdGePoint2d>> quads;
   planarPolyline(v, e.isClosed(), line, quads);
-  OdGeMatrix3d toW = m * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeMatrix3d toW = planeTransform(m, e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   if (!quads.empty()) {
     for (const auto& q : quads) {
@@ -1021,7 +1063,7 @@ std::vector<std::vector<OdGePoint2d>> hatchLoops(const OdDbHatch& h) {
 void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) {
   auto loops = hatchLoops(e);
   if (loops.empty()) return;
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
   auto w = [&](const OdGePoint2d& p) { return toW * OdGePoint3d(p.x, p.y, e.elevation); };
   if (e.gradient && !e.gradientColors.empty()) {
     gradientHatch(e, s, loops, toW * OdGeMatrix3d::translation(OdGeVector3d(0, 0, e.elevation)));
@@ -1063,9 +1105,10 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
     budget -= int(k1 - k0 + 1);
     double dashPeriod = 0;
     for (double dl : pl.dashes) dashPeriod += std::fabs(dl);
+    std::vector<double> ts;
     for (double k = k0; k <= k1; ++k) {
       OdGePoint2d o = pl.base + pl.offset * k;
-      std::vector<double> ts;
+      ts.clear();
       for (const auto& l : loops)
         for (size_t i = 0; i < l.size(); ++i) {
           OdGePoint2d a = l[i], b = l[(i + 1) % l.size()];
@@ -1079,7 +1122,7 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
       for (size_t i = 0; i + 1 < ts.size(); i += 2) {
         double t0 = ts[i], t1 = ts[i + 1];
         if (pl.dashes.empty() || !(dashPeriod > 0) || (t1 - t0) / dashPeriod > 2000) {
-          polyline(s, {w(o + d * t0), w(o + d * t1)}, false, false);
+          segment(s, w(o + d * t0), w(o + d * t1));
           continue;
         }
         // dash phase counted from the line's origin
@@ -1089,8 +1132,8 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
           for (double dl : pl.dashes) {
             double len = std::fabs(dl);
             double a = std::max(pos, t0), b = std::min(pos + len, t1);
-            if (dl > 0 && b > a) polyline(s, {w(o + d * a), w(o + d * b)}, false, false);
-            else if (dl == 0 && pos >= t0 && pos <= t1) polyline(s, {w(o + d * pos), w(o + d * pos)}, false, false);
+            if (dl > 0 && b > a) segment(s, w(o + d * a), w(o + d * b));
+            else if (dl == 0 && pos >= t0 && pos <= t1) segment(s, w(o + d * pos), w(o + d * pos));
             pos += len;
           }
         }
@@ -1198,7 +1241,7 @@ double OdGiVectorizer::descentUnits(const TextFont& f) {
 }
 
 void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstring& str, const OdGePoint3d& origin,
-                              const OdGeVector3d& xUnit, const OdGeVector3d& yUnit, bool bold, bool italic) {
+                              const OdGeVector3d& xUnit, const OdGeVector3d& yUnit, bool bold, bool italic, double advance) {
   if (str.empty() || !finite(origin) || yUnit.isZeroLength()) return;
   if (!f.shx) {
     OdGiTextRun r;
@@ -1207,7 +1250,7 @@ void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstr
     r.xDir = xUnit;
     r.yDir = yUnit;
     r.typeface = f.typeface;
-    r.estimatedWidth = advanceUnits(f, str, bold) * xUnit.length();
+    r.estimatedWidth = (advance >= 0 ? advance : advanceUnits(f, str, bold)) * xUnit.length();
     r.bold = bold;
     r.italic = italic;
     text(s, std::move(r));
@@ -1298,31 +1341,38 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   bool decoOn[3] = {false, false, false};
   const double decoY[3] = {-0.2, 1.2, 0.5};  // underline, overline, strike-through (in heights)
   const std::wstring& in = e.text.str();
-  std::wstring out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
-      wchar_t c = wchar_t(std::towlower(in[i + 2]));
-      if (c == L'd') { out += L'\x00B0'; i += 2; continue; }
-      if (c == L'p') { out += L'\x00B1'; i += 2; continue; }
-      if (c == L'c') { out += L'\x2300'; i += 2; continue; }
-      if (c == L'u' || c == L'o' || c == L'k') {
-        int k = c == L'u' ? 0 : c == L'o' ? 1 : 2;
-        if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
-        decoOn[k] = !decoOn[k];
-        decoStart[k] = out.size();
-        i += 2;
-        continue;
+  // Most texts have no control codes: they are shown as they stand, without a copy.
+  const bool coded = in.find(L"%%") != std::wstring::npos;
+  std::wstring decoded;
+  if (coded) {
+    std::wstring& out = decoded;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (in[i] == L'%' && i + 2 < in.size() && in[i + 1] == L'%') {
+        wchar_t c = wchar_t(std::towlower(in[i + 2]));
+        if (c == L'd') { out += L'\x00B0'; i += 2; continue; }
+        if (c == L'p') { out += L'\x00B1'; i += 2; continue; }
+        if (c == L'c') { out += L'\x2300'; i += 2; continue; }
+        if (c == L'u' || c == L'o' || c == L'k') {
+          int k = c == L'u' ? 0 : c == L'o' ? 1 : 2;
+          if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
+          decoOn[k] = !decoOn[k];
+          decoStart[k] = out.size();
+          i += 2;
+          continue;
+        }
+        if (c == L'%') { out += L'%'; i += 2; continue; }
       }
-      if (c == L'%') { out += L'%'; i += 2; continue; }
+      out += in[i];
     }
-    out += in[i];
   }
+  const std::wstring& out = coded ? decoded : in;
   for (int k = 0; k < 3; ++k)
     if (decoOn[k] && out.size() > decoStart[k]) decos.push_back({decoStart[k], out.size(), decoY[k]});
   const TextFont& font = fontOfStyle(e.textStyle);
-  double w = advanceUnits(font, out, font.bold) * h * wf;
-  OdGeMatrix3d toW = t.xform * OdGeMatrix3d::planeToWorld(e.normal);
+  const double units = advanceUnits(font, out, font.bold);
+  double w = units * h * wf;
+  OdGeMatrix3d toW = planeTransform(t.xform, e.normal);
   OdGeVector3d dx(std::cos(e.rotation), std::sin(e.rotation), 0), dy(-std::sin(e.rotation), std::cos(e.rotation), 0);
   OdGePoint3d anchor = e.isDefaultAlignment() ? e.position : e.alignmentPoint;
   double fx = 0, fy = 0;
@@ -1353,7 +1403,7 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   if (e.generationFlags & 4) { o = o + dy * h; yv = -yv; }   // upside down
   OdGePoint3d wo = toW * o;
   OdGeVector3d wx = toW * xv, wy = toW * yv;
-  emitText(s, font, out, wo, wx, wy, font.bold, font.italic);
+  emitText(s, font, out, wo, wx, wy, font.bold, font.italic, units);
   for (const auto& d : decos) {
     double a = advanceUnits(font, out.substr(0, d.from), font.bold), b = advanceUnits(font, out.substr(0, d.to), font.bold);
     OdGeVector3d up = toW * (dy * h);

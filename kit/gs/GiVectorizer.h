@@ -33,7 +33,10 @@ public:
 
 private:
   struct Traits {
-    OdGeMatrix3d xform;                 // entity coordinates to world
+    // Entity coordinates to world, and its largest axis scale (asked for by every entity's linetype scale).
+    void setXform(const OdGeMatrix3d& m) { xform = m; xformScale = m.scale(); }
+    OdGeMatrix3d xform;                 // set through setXform
+    double xformScale = 1;
     OdGiColor blockColor = OdGiColor::index(7);
     OdDbStub* blockLayer = nullptr;     // what layer 0 becomes
     OdDbStub* blockLinetype = nullptr;  // what ByBlock linetypes become
@@ -63,6 +66,11 @@ private:
   // A primitive of the kind in the style's colour, lineweight and layer.
   OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s) const;
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
+  // One straight piece without a linetype (as polyline of the two points with applyLinetype false).
+  void segment(const Style& s, const OdGePoint3d& a, const OdGePoint3d& b) {
+    const OdGePoint3d ends[2] = {a, b};
+    pushPolyline(s, ends, 2, false);
+  }
   // A polyline whose segments may be arcs (sorted by segment); drawn without a linetype.
   void pushPath(const Style& s, const OdGePoint3d* pts, size_t numPts, const OdGiArc* arcs, size_t numArcs, bool closed);
   // An elliptic arc from start through sweep (a whole curve when full), kept as a curve unless a
@@ -107,8 +115,9 @@ private:
   // Depth of the font's descenders below the baseline, in units of its height.
   static double descentUnits(const TextFont& f);
   // xUnit: one text height along the baseline (times the width factor); yUnit: one height up the characters.
+  // advance: advanceUnits of the text, when the caller has it already (negative: worked out here).
   void emitText(const Style& s, const TextFont& f, const std::wstring& text, const OdGePoint3d& origin, const OdGeVector3d& xUnit,
-                const OdGeVector3d& yUnit, bool bold, bool italic);
+                const OdGeVector3d& yUnit, bool bold, bool italic, double advance = -1);
   // The shape or text of a complex linetype element ending at a point of a path going along dir.
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
   double infiniteLength() const;
@@ -142,6 +151,9 @@ private:
     std::pair<OdDbStub*, const T*> m_entries[kSize] = {};
     size_t m_next = 0;
   };
+  // Scratch of lwpolyline's curved path (nothing it calls uses them): no allocation for each polyline.
+  std::vector<OdGePoint3d> m_pathPoints;
+  std::vector<OdGiArc> m_pathArcs;
   mutable RecordCache<OdDbLayerTableRecord> m_layers;
   mutable RecordCache<OdDbLinetypeTableRecord> m_linetypes;
   const OdDbLinetypeTableRecord* m_entityLinetype = nullptr;

@@ -65,12 +65,16 @@ void OdGsRasterTarget::line(OdGePoint2d a, OdGePoint2d b, const OdGsDrawStyle& s
   double g = s.widthPx + 1;
   double x0 = m_cl - g, y0 = m_ct - g, x1 = m_cr + g, y1 = m_cb + g;
   double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) { if (q[i] < 0) return; continue; }
-    double r = q[i] / p[i];
-    if (p[i] < 0) { if (r > t1) return; t0 = std::max(t0, r); }
-    else { if (r < t0) return; t1 = std::min(t1, r); }
+  // Both ends inside leave the whole segment (0 and 1 exactly, as the clip below would find).
+  const bool inside = a.x >= x0 && a.x <= x1 && b.x >= x0 && b.x <= x1 && a.y >= y0 && a.y <= y1 && b.y >= y0 && b.y <= y1;
+  if (!inside) {
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) { if (q[i] < 0) return; continue; }
+      double r = q[i] / p[i];
+      if (p[i] < 0) { if (r > t1) return; t0 = std::max(t0, r); }
+      else { if (r < t0) return; t1 = std::min(t1, r); }
+    }
   }
   OdGePoint2d c0(a.x + dx * t0, a.y + dy * t0), c1(a.x + dx * t1, a.y + dy * t1);
   double ax = std::fabs(c1.x - c0.x), ay = std::fabs(c1.y - c0.y);

@@ -185,3 +185,24 @@ TEST(GiDisplayList, ArcExtentsAreTheBoxOfTheCurve) {
     }
   }
 }
+
+TEST(GiDisplayList, ArcStepsFollowTheChordErrorAtEveryRadius) {
+  // Steps a turn keep each chord within a fiftieth of a pixel of the curve: at least 8, at least 128 from 16 pixels
+  // on, at most 1024; looked up or worked out, every radius gets the same count.
+  const double pi = 3.14159265358979323846;
+  auto expected = [&](double r) {
+    double perTurn = r > 0.02 ? std::ceil(pi / std::acos(1 - 0.02 / r)) : 8;
+    perTurn = std::min(1024.0, std::max(8.0, perTurn));
+    if (r >= 16) perTurn = std::max(perTurn, 128.0);
+    return int(perTurn);
+  };
+  for (double r = 0.005; r < 5000; r *= 1.0007) {
+    ASSERT_EQ(odgiArcSegments(2 * pi, r), expected(r)) << r;
+    const double below = std::nextafter(r, 0.0);
+    ASSERT_EQ(odgiArcSegments(2 * pi, below), expected(below)) << below;
+  }
+  EXPECT_EQ(odgiArcSegments(pi, 1.0), (expected(1.0) + 1) / 2);  // half a turn, rounded up
+  EXPECT_EQ(odgiArcSegments(2 * pi, std::nan("")), 8);
+  EXPECT_EQ(odgiArcSegments(2 * pi, -3), 8);
+  EXPECT_EQ(odgiArcSegments(2 * pi, 1e300), 1024);
+}
