@@ -2,6 +2,7 @@
 #pragma once
 #include "kit/OdError.h"
 #include <atomic>
+#include <cstdint>
 #include <utility>
 #include <type_traits>
 
@@ -20,7 +21,8 @@ public:
   virtual const char* isA() const { return "OdRxObject"; }
 
 private:
-  mutable std::atomic<long> m_refs{0};
+  // 32 bits on every platform: derived classes keep their small fields in the room left beside it.
+  mutable std::atomic<int32_t> m_refs{0};
 };
 
 template <class T>

@@ -28,6 +28,7 @@ using OdRxObjectPtrArray = std::vector<OdRxObjectPtr>;
 
 class OdDbEntity : public OdDbObject {
 public:
+  OdDbEntity() { m_small = OdDb::kLnWtByLayer; }
   const char* isA() const override { return "AcDbEntity"; }
   bool isEntity() const override { return true; }
   virtual OdDbEntityKind entityKind() const { return OdDbEntityKind::kOther; }
@@ -45,17 +46,24 @@ public:
   void setColor(const OdCmColor& c) { m_color = c; }
   int16_t colorIndex() const { return m_color.colorIndex(); }
   void setColorIndex(int index) { m_color.setColorIndex(index); }
-  OdDb::LineWeight lineWeight() const { return m_lineWeight; }
-  void setLineWeight(OdDb::LineWeight w) { m_lineWeight = w; }
-  double linetypeScale() const { return m_ltScale; }
-  void setLinetypeScale(double s) { m_ltScale = s; }
-  OdDb::Visibility visibility() const { return m_invisible ? OdDb::kInvisible : OdDb::kVisible; }
-  void setVisibility(OdDb::Visibility v) { m_invisible = v == OdDb::kInvisible; }
-  // Transparency as stored (code 440); 0 when by layer.
-  uint32_t transparency() const { return m_transparency; }
-  void setTransparency(uint32_t t) { m_transparency = t; }
-  bool isInPaperSpaceFlag() const { return m_paperSpace; }
-  void setPaperSpaceFlag(bool ps) { m_paperSpace = ps; }
+  OdDb::LineWeight lineWeight() const { return OdDb::LineWeight(m_small); }
+  void setLineWeight(OdDb::LineWeight w) { m_small = w; }
+  // The scale and the transparency keep their defaults in almost every entity: stored aside when set.
+  double linetypeScale() const { return extrasIfAny() ? extrasIfAny()->linetypeScale : 1.0; }
+  void setLinetypeScale(double s) { if (s != 1.0 || extrasIfAny()) extras().linetypeScale = s; }
+  OdDb::Visibility visibility() const { return hasBit(kInvisibleBit) ? OdDb::kInvisible : OdDb::kVisible; }
+  void setVisibility(OdDb::Visibility v) { setBit(kInvisibleBit, v == OdDb::kInvisible); }
+  // Transparency as stored (code 440); 0 when by layer. By block, as most DWG entities store it, takes a flag.
+  uint32_t transparency() const {
+    if (hasBit(kTransparencyByBlockBit)) return kTransparencyByBlock;
+    return extrasIfAny() ? extrasIfAny()->transparency : 0;
+  }
+  void setTransparency(uint32_t t) {
+    setBit(kTransparencyByBlockBit, t == kTransparencyByBlock);
+    if (extrasIfAny() || (t != 0 && t != kTransparencyByBlock)) extras().transparency = t;
+  }
+  bool isInPaperSpaceFlag() const { return hasBit(kPaperSpaceBit); }
+  void setPaperSpaceFlag(bool ps) { setBit(kPaperSpaceBit, ps); }
 
   // Geometric extents in world coordinates (for block references: of the transformed block contents).
   virtual OdResult getGeomExtents(OdGeExtents3d& ext) const;
@@ -67,8 +75,8 @@ public:
   // Copy of the entity's own data, not added to any database.
   virtual OdDbEntityPtr cloneEntity() const = 0;
   // Highlighting is the display's concern; the flag is kept for it.
-  void highlight(bool on = true) { m_highlighted = on; }
-  bool isHighlighted() const { return m_highlighted; }
+  void highlight(bool on = true) { setBit(kHighlightedBit, on); }
+  bool isHighlighted() const { return hasBit(kHighlightedBit); }
 
 protected:
   template <class T>
@@ -80,15 +88,10 @@ protected:
   }
 
 private:
+  static constexpr uint32_t kTransparencyByBlock = 0x01000000;
   OdDbObjectId m_layer;
   OdDbObjectId m_linetype;
   OdCmColor m_color;
-  OdDb::LineWeight m_lineWeight = OdDb::kLnWtByLayer;
-  double m_ltScale = 1.0;
-  uint32_t m_transparency = 0;
-  bool m_invisible = false;
-  bool m_paperSpace = false;
-  bool m_highlighted = false;
 };
 
 #define OD_ENTITY_NAMES(Name, Dxf)                                          \

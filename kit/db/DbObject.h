@@ -11,8 +11,8 @@ class OdDbObject : public OdRxObject {
 public:
   OdDbObject() = default;
   OdDbObject(const OdDbObject& o)
-      : OdRxObject(o), m_id(o.m_id), m_owner(o.m_owner), m_extDict(o.m_extDict),
-        m_extras(o.m_extras ? std::make_unique<Extras>(*o.m_extras) : nullptr), m_erased(o.m_erased) {}
+      : OdRxObject(o), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner),
+        m_extras(o.m_extras ? std::make_unique<Extras>(*o.m_extras) : nullptr) {}
   OdDbObject& operator=(const OdDbObject&) = delete;
   const char* isA() const override { return "AcDbObject"; }
   // The DXF record type name ("LINE", "LAYER", "DICTIONARY", ...).
@@ -25,12 +25,12 @@ public:
   OdDbDatabase* database() const { return m_id.database(); }
   OdDbObjectId ownerId() const { return m_owner; }
   void setOwnerId(OdDbObjectId id) { m_owner = id; }
-  bool isErased() const { return m_erased; }
+  bool isErased() const { return hasBit(kErasedBit); }
   // Marks the object erased (or restores it); erased objects are skipped by walks and openObject.
-  void erase(bool erasing = true) { m_erased = erasing; }
+  void erase(bool erasing = true) { setBit(kErasedBit, erasing); }
 
-  OdDbObjectId extensionDictionary() const { return m_extDict; }
-  void setExtensionDictionary(OdDbObjectId id) { m_extDict = id; }
+  OdDbObjectId extensionDictionary() const { return m_extras ? m_extras->extDict : OdDbObjectId(); }
+  void setExtensionDictionary(OdDbObjectId id) { if (!id.isNull() || m_extras) extras().extDict = id; }
   const OdDbObjectIdArray& reactors() const;
   void addReactor(OdDbObjectId id) { extras().reactors.push_back(id); }
 
@@ -46,20 +46,33 @@ public:
   // Set by the database when the object is added.
   void setObjectId(OdDbObjectId id) { m_id = id; }
 
-private:
-  // What few objects carry, kept out of line so that the many plain ones stay small.
+protected:
+  // What few objects carry, kept out of line so that the many plain ones stay small; the entity's rarely
+  // set properties live here too.
   struct Extras {
+    OdDbObjectId extDict;
     OdDbObjectIdArray reactors;
     OdDbXData xdata;
     std::string proxyGraphics;
+    double linetypeScale = 1.0;
+    uint32_t transparency = 0;
   };
+  const Extras* extrasIfAny() const { return m_extras.get(); }
   Extras& extras() { if (!m_extras) m_extras = std::make_unique<Extras>(); return *m_extras; }
 
+  // One byte of flags, the erased flag and the derived classes' own.
+  enum : uint8_t { kErasedBit = 1, kInvisibleBit = 2, kPaperSpaceBit = 4, kHighlightedBit = 8, kTransparencyByBlockBit = 16 };
+  bool hasBit(uint8_t bit) const { return (m_bits & bit) != 0; }
+  void setBit(uint8_t bit, bool on) { m_bits = on ? uint8_t(m_bits | bit) : uint8_t(m_bits & ~bit); }
+
+  // These two come first, where the reference count leaves room (an entity's line weight is the short).
+  uint8_t m_bits = 0;
+  int16_t m_small = 0;
+
+private:
   OdDbObjectId m_id;
   OdDbObjectId m_owner;
-  OdDbObjectId m_extDict;
   std::unique_ptr<Extras> m_extras;
-  bool m_erased = false;
 };
 
 // An object of a class the kit does not model: kept with its handle, owner and record name.

@@ -78,6 +78,63 @@ TEST(DatabaseTest, EntityColourLineweightAndLayer) {
   EXPECT_EQ(line->layer(), OdString(L"0"));
 }
 
+// The small properties share one byte of flags and the rare ones a record allocated when first set: each keeps
+// its own value whatever the others do, and copies carry them all.
+TEST(DatabaseTest, EntityPropertiesKeepTheirValuesPackedOrAside) {
+  OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
+  auto line = odMake<OdDbLine>();
+  db->getModelSpaceId().openAs<OdDbBlockTableRecord>()->appendOdDbEntity(line);
+  EXPECT_EQ(line->lineWeight(), OdDb::kLnWtByLayer);
+  EXPECT_EQ(line->linetypeScale(), 1.0);
+  EXPECT_EQ(line->transparency(), 0u);
+  EXPECT_EQ(line->visibility(), OdDb::kVisible);
+  EXPECT_FALSE(line->isInPaperSpaceFlag() || line->isHighlighted() || line->isErased());
+  EXPECT_TRUE(line->extensionDictionary().isNull());
+
+  // Transparency: by layer, by block (kept as a flag), a value of its own, and back, in every order.
+  for (uint32_t t : {0x01000000u, 0x020000FFu, 0u, 0x02000040u, 0x01000000u, 0u}) {
+    line->setTransparency(t);
+    EXPECT_EQ(line->transparency(), t);
+  }
+  line->setLinetypeScale(2.5);
+  line->setVisibility(OdDb::kInvisible);
+  line->setPaperSpaceFlag(true);
+  line->highlight(true);
+  line->setLineWeight(OdDb::kLnWt211);
+  line->setTransparency(0x01000000u);
+  line->setExtensionDictionary(db->getNamedObjectsDictionaryId());
+  line->erase(true);
+  EXPECT_EQ(line->linetypeScale(), 2.5);
+  EXPECT_EQ(line->visibility(), OdDb::kInvisible);
+  EXPECT_TRUE(line->isInPaperSpaceFlag() && line->isHighlighted() && line->isErased());
+  EXPECT_EQ(line->lineWeight(), OdDb::kLnWt211);
+  EXPECT_EQ(line->transparency(), 0x01000000u);
+  EXPECT_EQ(line->extensionDictionary(), db->getNamedObjectsDictionaryId());
+
+  OdDbEntityPtr copy = line->cloneEntity();
+  EXPECT_EQ(copy->linetypeScale(), 2.5);
+  EXPECT_EQ(copy->visibility(), OdDb::kInvisible);
+  EXPECT_TRUE(copy->isInPaperSpaceFlag());
+  EXPECT_EQ(copy->lineWeight(), OdDb::kLnWt211);
+  EXPECT_EQ(copy->transparency(), 0x01000000u);
+
+  line->erase(false);
+  line->highlight(false);
+  line->setLinetypeScale(1.0);
+  line->setTransparency(0);
+  line->setExtensionDictionary(OdDbObjectId());
+  EXPECT_FALSE(line->isErased() || line->isHighlighted());
+  EXPECT_TRUE(line->isInPaperSpaceFlag());
+  EXPECT_EQ(line->visibility(), OdDb::kInvisible);
+  EXPECT_EQ(line->linetypeScale(), 1.0);
+  EXPECT_EQ(line->transparency(), 0u);
+  EXPECT_TRUE(line->extensionDictionary().isNull());
+  EXPECT_EQ(line->lineWeight(), OdDb::kLnWt211);
+  // Negative line weights (by block, by default) survive the short they are kept in.
+  line->setLineWeight(OdDb::kLnWtByLwDefault);
+  EXPECT_EQ(line->lineWeight(), OdDb::kLnWtByLwDefault);
+}
+
 TEST(DatabaseTest, HyperlinkRoundTripAndDisplayString) {
   auto line = odMake<OdDbLine>();
   auto& pe = OdDbEntityHyperlinkPE::instance();
