@@ -83,20 +83,47 @@ void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
   ext.addPoint(OdGePoint3d(hi[0], hi[1], hi[2]));
 }
 
+OdGiArc OdGiDisplayList::arc(size_t i) const {
+  const OdGiArcRecord& r = arcs[i];
+  OdGiArc a;
+  a.center = r.center;
+  a.xAxis = r.xAxis;
+  a.yAxis = r.yAxis == OdGiArcRecord::kQuarterTurn ? OdGeVector3d(-r.xAxis.y, r.xAxis.x, 0) : arcAxes[r.yAxis];
+  a.start = r.start;
+  a.sweep = r.sweep;
+  a.segment = r.segment;
+  return a;
+}
+
+void OdGiDisplayList::addArc(const OdGiArc& a) {
+  OdGiArcRecord r;
+  r.center = a.center;
+  r.xAxis = a.xAxis;
+  r.start = a.start;
+  r.sweep = a.sweep;
+  r.segment = a.segment;
+  if (!(a.xAxis.z == 0 && a.yAxis.z == 0 && a.yAxis.x == -a.xAxis.y && a.yAxis.y == a.xAxis.x)) {
+    r.yAxis = uint32_t(arcAxes.size());
+    arcAxes.push_back(a.yAxis);
+  }
+  arcs.push_back(r);
+}
+
 void OdGiDisplayList::pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx) const {
   out.clear();
   if (p.kind != OdGiPrimitive::kPolyline && p.kind != OdGiPrimitive::kPolygon && p.kind != OdGiPrimitive::kImage) return;
-  const OdGiArc* arc = p.numArcs ? &arcs[p.firstArc] : nullptr;
-  const OdGiArc* arcEnd = arc ? arc + p.numArcs : nullptr;
+  uint32_t next = p.firstArc();
+  const uint32_t arcEnd = next + p.numArcs();
   for (uint32_t i = 0; i < p.numPoints; ++i) {
     out.push_back(points[p.firstPoint + i]);
-    if (arc != arcEnd && arc->segment == i) {
-      int n = odgiArcSegments(arc->sweep, radiusPx);
+    if (next != arcEnd && arcs[next].segment == i) {
+      const OdGiArc a = arc(next);
+      int n = odgiArcSegments(a.sweep, radiusPx);
       for (int k = 1; k < n; ++k) {
-        double t = arc->start + arc->sweep * k / n;
-        out.push_back(arc->center + arc->xAxis * std::cos(t) + arc->yAxis * std::sin(t));
+        double t = a.start + a.sweep * k / n;
+        out.push_back(a.center + a.xAxis * std::cos(t) + a.yAxis * std::sin(t));
       }
-      ++arc;
+      ++next;
     }
   }
 }
@@ -111,10 +138,12 @@ std::vector<const OdGiPrimitive*> OdGiDisplayList::primitivesOf(OdDbObjectId id)
 
 size_t OdGiDisplayList::memoryBytes() const {
   size_t n = sizeof(*this) + points.capacity() * sizeof(OdGePoint3d) + loopSizes.capacity() * sizeof(uint32_t) +
-             arcs.capacity() * sizeof(OdGiArc) +
-             texts.capacity() * sizeof(OdGiTextRun) + images.capacity() * sizeof(OdGiImageRun) +
-             primitives.capacity() * sizeof(OdGiPrimitive) + entities.capacity() * sizeof(OdGiEntityRecord);
-  for (const auto& t : texts) n += (t.text.getLength() + t.typeface.getLength()) * sizeof(wchar_t);
+             arcs.capacity() * sizeof(OdGiArcRecord) + arcAxes.capacity() * sizeof(OdGeVector3d) +
+             texts.capacity() * sizeof(OdGiTextRun) + fonts.capacity() * sizeof(OdGiTextFont) +
+             images.capacity() * sizeof(OdGiImageRun) + primitives.capacity() * sizeof(OdGiPrimitive) +
+             entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*);
+  for (const auto& t : texts) n += t.text.getLength() * sizeof(wchar_t);
+  for (const auto& f : fonts) n += f.typeface.getLength() * sizeof(wchar_t);
   for (const auto& i : images) n += i.clip.capacity() * sizeof(OdGePoint3d) + i.sourcePath.getLength() * sizeof(wchar_t);
   return n;
 }
@@ -130,8 +159,11 @@ void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(points);
   shrinkIfWorthIt(loopSizes);
   shrinkIfWorthIt(arcs);
+  shrinkIfWorthIt(arcAxes);
   shrinkIfWorthIt(texts);
+  shrinkIfWorthIt(fonts);
   shrinkIfWorthIt(images);
   shrinkIfWorthIt(primitives);
   shrinkIfWorthIt(entities);
+  shrinkIfWorthIt(layers);
 }

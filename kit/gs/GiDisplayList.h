@@ -31,14 +31,19 @@ private:
   uint32_t m_v = kIndexFlag | 7;
 };
 
+// The face a device draws a text run with; runs of one style share it.
+struct OdGiTextFont {
+  OdString typeface;  // TrueType face or font file name from the style; empty for the default
+  bool bold = false, italic = false;  // TrueType weight and slant asked for by the style or the text's codes
+};
+
 struct OdGiTextRun {
   OdString text;
   OdGePoint3d origin;   // lower left of the first character on the baseline
   OdGeVector3d xDir;    // along the baseline, length = the text's width factor times its height
   OdGeVector3d yDir;    // up the characters, length = the text height (capitals; oblique texts lean it)
-  OdString typeface;    // TrueType face or font file name from the style; empty for the default
   double estimatedWidth = 0;  // world length of the baseline, estimated from the characters' advances
-  bool bold = false, italic = false;  // TrueType weight and slant asked for by the style or the text's codes
+  uint32_t font = 0;          // into the list's fonts
 };
 
 // A raster image: its source (a file found for it, or the image definition carrying encoded bytes),
@@ -66,6 +71,17 @@ struct OdGiArc {
   uint32_t segment = 0;
 };
 
+// How a list keeps an arc: the second axis is stored only when it is not the first turned a quarter turn
+// about z, which circles and arcs of plane drawings are, rotated and uniformly scaled too.
+struct OdGiArcRecord {
+  static constexpr uint32_t kQuarterTurn = 0xFFFFFFFFu;
+  OdGePoint3d center;
+  OdGeVector3d xAxis;
+  double start = 0, sweep = 0;
+  uint32_t segment = 0;
+  uint32_t yAxis = kQuarterTurn;  // into the list's arcAxes
+};
+
 // Segments that draw an arc of `sweep` radians whose radius is radiusPx device pixels, within a fiftieth
 // of a pixel of the true curve (at least 8 and at most 1024 a full turn; at least 128 from 16 pixels on).
 int odgiArcSegments(double sweep, double radiusPx);
@@ -76,15 +92,20 @@ struct OdGiPrimitive {
   enum Kind : uint8_t { kPolyline, kPolygon, kText, kImage };
   Kind kind = kPolyline;
   bool closed = false;           // polyline: last point joins the first
-  OdGiColor color;
   int16_t lineWeight = 0;        // hundredths of a millimetre
+  OdGiColor color;
   uint32_t firstPoint = 0, numPoints = 0;  // into points (polygon: all loops one after another)
-  uint32_t firstLoop = 0, numLoops = 0;    // polygon: into loopSizes
-  uint32_t firstArc = 0, numArcs = 0;      // polyline: its curved segments, into arcs, by segment
-  uint32_t text = 0;                       // text: into texts; image: into images (its frame is in points)
-  OdDbStub* layer = nullptr;       // effective layer (layer 0 inside blocks takes the reference's)
-  OdDbStub* outerLayer = nullptr;  // the top-level entity's layer: frozen there hides the whole reference
-  uint32_t entity = 0;             // into entities
+  // What the kind adds: a polyline's curved segments (into arcs, by segment), a polygon's loops (into
+  // loopSizes), a text's or an image's run (into texts or images; its frame is in points).
+  uint32_t firstPart = 0, numParts = 0;
+  uint32_t layer = 0;       // into layers: the effective layer (layer 0 inside blocks takes the reference's)
+  uint32_t outerLayer = 0;  // into layers: the top-level entity's layer, frozen there hides the whole reference
+
+  uint32_t firstArc() const { return firstPart; }
+  uint32_t numArcs() const { return kind == kPolyline ? numParts : 0; }
+  uint32_t firstLoop() const { return firstPart; }
+  uint32_t numLoops() const { return kind == kPolygon ? numParts : 0; }
+  uint32_t text() const { return firstPart; }
 };
 
 struct OdGiEntityRecord {
@@ -105,11 +126,14 @@ class OdGiDisplayList {
 public:
   std::vector<OdGePoint3d> points;
   std::vector<uint32_t> loopSizes;
-  std::vector<OdGiArc> arcs;
+  std::vector<OdGiArcRecord> arcs;
+  std::vector<OdGeVector3d> arcAxes;  // second axes of the arcs that need one
   std::vector<OdGiTextRun> texts;
+  std::vector<OdGiTextFont> fonts;
   std::vector<OdGiImageRun> images;
   std::vector<OdGiPrimitive> primitives;
   std::vector<OdGiEntityRecord> entities;
+  std::vector<OdDbStub*> layers;  // what primitives' layer indices stand for
   OdGeExtents3d extents;  // of every primitive but construction lines and rays
   // Entities that failed to vectorise (skipped).
   unsigned failures = 0;
@@ -118,6 +142,9 @@ public:
 
   void clear() { *this = OdGiDisplayList(); }
   size_t size() const { return primitives.size(); }
+  OdGiArc arc(size_t i) const;
+  void addArc(const OdGiArc& a);
+  OdDbStub* layerOf(uint32_t index) const { return index < layers.size() ? layers[index] : nullptr; }
   // Gives back what the vectors reserved beyond their contents, one vector at a time; a vector with little to
   // give back keeps it rather than be copied whole.
   void shrinkToFit();

@@ -130,6 +130,9 @@ bool odgiSplinePoints(int degree, const std::vector<double>& knots, const std::v
 }
 
 OdGiVectorizer::OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out) : m_db(db), m_out(out) {
+  for (size_t i = 0; i < out.layers.size(); ++i) m_layerIndices.emplace(out.layers[i], uint32_t(i));
+  for (size_t i = 0; i < out.fonts.size(); ++i)
+    m_fontIndices.emplace(std::make_tuple(out.fonts[i].typeface.str(), out.fonts[i].bold, out.fonts[i].italic), uint32_t(i));
   m_layer0 = db.getLayerZeroId().stub();
   // Looked up by name in their table: once, not for every entity.
   m_byLayerLinetype = db.getLinetypeByLayerId().stub();
@@ -274,13 +277,13 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
     from = std::max(from, end);
   }
   m_unboundedPoints.clear();
-  for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arcs[i], rec.extents);
+  for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arc(i), rec.extents);
+  const uint32_t outerLayer = layerIndex(t.outerLayer);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
-    p.entity = uint32_t(m_out.entities.size());
-    p.outerLayer = t.outerLayer;
+    p.outerLayer = outerLayer;
     if (p.kind == OdGiPrimitive::kText) {
-      const auto& r = m_out.texts[p.text];
+      const auto& r = m_out.texts[p.text()];
       rec.extents.addPoint(r.origin);
       rec.extents.addPoint(r.origin + r.xDir.normal() * r.estimatedWidth + r.yDir);
     }
@@ -540,6 +543,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
       OdGiMTextFormat fmt;
       fmt.height = h;
       r.estimatedWidth = odgiEstimateTextWidth(fmt, r.text.str()) * m.scale();
+      r.font = fontIndex(OdString(), false, false);
       text(s, r);
       break;
     }
@@ -620,13 +624,28 @@ bool OdGiVectorizer::room(size_t n, uint64_t work) {
   return m_walk.visit(work);
 }
 
-OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) const {
+OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) {
   OdGiPrimitive prim;
   prim.kind = kind;
   prim.color = s.color;
   prim.lineWeight = s.lineWeight;
-  prim.layer = s.layer;
+  prim.layer = layerIndex(s.layer);
   return prim;
+}
+
+uint32_t OdGiVectorizer::layerIndex(OdDbStub* layer) {
+  if (layer == m_lastLayer && !m_out.layers.empty()) return m_lastLayerIndex;
+  auto found = m_layerIndices.emplace(layer, uint32_t(m_out.layers.size()));
+  if (found.second) m_out.layers.push_back(layer);
+  m_lastLayer = layer;
+  m_lastLayerIndex = found.first->second;
+  return m_lastLayerIndex;
+}
+
+uint32_t OdGiVectorizer::fontIndex(const OdString& typeface, bool bold, bool italic) {
+  auto found = m_fontIndices.emplace(std::make_tuple(typeface.str(), bold, italic), uint32_t(m_out.fonts.size()));
+  if (found.second) m_out.fonts.push_back(OdGiTextFont{typeface, bold, italic});
+  return found.first->second;
 }
 
 void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
@@ -654,9 +673,9 @@ void OdGiVectorizer::pushPath(const Style& s, const OdGePoint3d* pts, size_t num
   if (numArcs == 0 || m_out.primitives.size() == before) return;
   OdGiPrimitive& prim = m_out.primitives.back();
   prim.closed = closed;  // a closed path of one or two points is a curve that comes back
-  prim.firstArc = uint32_t(m_out.arcs.size());
-  prim.numArcs = uint32_t(numArcs);
-  m_out.arcs.insert(m_out.arcs.end(), arcs, arcs + numArcs);
+  prim.firstPart = uint32_t(m_out.arcs.size());
+  prim.numParts = uint32_t(numArcs);
+  for (size_t i = 0; i < numArcs; ++i) m_out.addArc(arcs[i]);
 }
 
 void OdGiVectorizer::curve(const Style& s, const OdGePoint3d& c, const OdGeVector3d& x, const OdGeVector3d& y, double start,
@@ -737,7 +756,7 @@ void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& pt
 void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops) {
   OdGiPrimitive prim = primitive(OdGiPrimitive::kPolygon, s);
   prim.firstPoint = uint32_t(m_out.points.size());
-  prim.firstLoop = uint32_t(m_out.loopSizes.size());
+  prim.firstPart = uint32_t(m_out.loopSizes.size());
   size_t n = 0;
   for (const auto& l : loops) n += l.size();
   if (!room(n)) return;
@@ -748,17 +767,18 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
     if (!ok) continue;
     m_out.points.insert(m_out.points.end(), l.begin(), l.end());
     m_out.loopSizes.push_back(uint32_t(l.size()));
-    ++prim.numLoops;
+    ++prim.numParts;
   }
   prim.numPoints = uint32_t(m_out.points.size()) - prim.firstPoint;
-  if (prim.numLoops) m_out.primitives.push_back(prim);
+  if (prim.numParts) m_out.primitives.push_back(prim);
 }
 
 void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
   // A text costs a device far more than a line: it weighs more in the budget.
   if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0, kTextWork)) return;
   OdGiPrimitive prim = primitive(OdGiPrimitive::kText, s);
-  prim.text = uint32_t(m_out.texts.size());
+  prim.firstPart = uint32_t(m_out.texts.size());
+  prim.numParts = 1;
   m_out.texts.push_back(std::move(run));
   m_out.primitives.push_back(prim);
 }
@@ -1249,10 +1269,8 @@ void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstr
     r.origin = origin;
     r.xDir = xUnit;
     r.yDir = yUnit;
-    r.typeface = f.typeface;
     r.estimatedWidth = (advance >= 0 ? advance : advanceUnits(f, str, bold)) * xUnit.length();
-    r.bold = bold;
-    r.italic = italic;
+    r.font = fontIndex(f.typeface, bold, italic);
     text(s, std::move(r));
     return;
   }
@@ -1765,7 +1783,8 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
   prim.closed = true;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.numPoints = uint32_t(frame.size());
-  prim.text = uint32_t(m_out.images.size());
+  prim.firstPart = uint32_t(m_out.images.size());
+  prim.numParts = 1;
   m_out.points.insert(m_out.points.end(), frame.begin(), frame.end());
   m_out.images.push_back(std::move(run));
   m_out.primitives.push_back(prim);

@@ -9,6 +9,7 @@
 #include "kit/gs/GiDisplayList.h"
 #include "kit/gs/GiShxFont.h"
 #include <map>
+#include <tuple>
 #include <memory>
 #include <unordered_map>
 
@@ -64,7 +65,10 @@ private:
   void polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops);
   void text(const Style& s, OdGiTextRun run);
   // A primitive of the kind in the style's colour, lineweight and layer.
-  OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s) const;
+  OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s);
+  // Indices into the list's layers and fonts, each entered once.
+  uint32_t layerIndex(OdDbStub* layer);
+  uint32_t fontIndex(const OdString& typeface, bool bold, bool italic);
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
   // One straight piece without a linetype (as polyline of the two points with applyLinetype false).
   void segment(const Style& s, const OdGePoint3d& a, const OdGePoint3d& b) {
@@ -162,6 +166,10 @@ private:
   std::map<std::wstring, TextFont> m_namedFonts;
   std::unordered_map<OdDbStub*, std::shared_ptr<const OdGiShxFont>> m_shapeFiles;  // of linetype shape styles
   std::unordered_map<OdDbStub*, OdString> m_imagePaths;  // image definition: the file found for it
+  std::unordered_map<OdDbStub*, uint32_t> m_layerIndices;
+  OdDbStub* m_lastLayer = nullptr;
+  uint32_t m_lastLayerIndex = 0;
+  std::map<std::tuple<std::wstring, bool, bool>, uint32_t> m_fontIndices;
 };
 
 // The circle of a bulged polyline segment from a to b: its centre, radius, the angle of a and the signed

@@ -39,14 +39,14 @@ OdGsDevice::LayerStates OdGsDevice::layerStates() const {
   return out;
 }
 
-bool OdGsDevice::isVisible(const OdGiPrimitive& p, const OdGsView& view, const LayerStates& layers) const {
-  auto it = layers.find(p.layer);
+bool OdGsDevice::isVisible(const OdDbStub* layer, const OdDbStub* outerLayer, const OdGsView& view, const LayerStates& layers) const {
+  auto it = layers.find(layer);
   if (it != layers.end() && (it->second.off || it->second.frozen)) return false;
-  if (p.outerLayer != p.layer) {
-    auto o = layers.find(p.outerLayer);
+  if (outerLayer != layer) {
+    auto o = layers.find(outerLayer);
     if (o != layers.end() && o->second.frozen) return false;
   }
-  if (view.hasFrozenLayers() && (view.isFrozenHere(p.layer) || view.isFrozenHere(p.outerLayer))) return false;
+  if (view.hasFrozenLayers() && (view.isFrozenHere(layer) || view.isFrozenHere(outerLayer))) return false;
   return true;
 }
 

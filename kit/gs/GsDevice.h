@@ -54,7 +54,8 @@ public:
   struct LayerState { bool off = false, frozen = false; };
   using LayerStates = std::unordered_map<const OdDbStub*, LayerState>;
   LayerStates layerStates() const;
-  bool isVisible(const OdGiPrimitive& p, const OdGsView& view, const LayerStates& layers) const;
+  // Whether a primitive on the layer, from a top-level entity on outerLayer, shows in the view.
+  bool isVisible(const OdDbStub* layer, const OdDbStub* outerLayer, const OdGsView& view, const LayerStates& layers) const;
   const OdGiDisplayList* displayListOf(const OdGsView* view) const;
   ODCOLORREF resolveColor(const OdGiColor& c) const;
   // Renders every view into a back end (what update does with the device's own back end).

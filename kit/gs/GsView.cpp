@@ -145,10 +145,10 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
     bool inside = true, touches = false, any = false;
     for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
       const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
-      if (!m_device->isVisible(p, *this, layers)) continue;
+      if (!m_device->isVisible(list->layerOf(p.layer), list->layerOf(p.outerLayer), *this, layers)) continue;
       std::vector<OdGePoint2d> dp;
       if (p.kind == OdGiPrimitive::kText) {
-        const auto& t = list->texts[p.text];
+        const auto& t = list->texts[p.text()];
         OdGePoint3d o = t.origin, e = t.origin + t.xDir.normal() * t.estimatedWidth;
         for (const OdGePoint3d& w : {o, e, e + t.yDir, o + t.yDir}) dp.push_back((m * w).convert2d());
         dp.push_back(dp.front());
@@ -209,28 +209,29 @@ void pathToDevicePoints(const OdGeMatrix3d& m, const OdGiDisplayList& list, cons
     return OdGePoint2d(m.entry[0][0] * q.x + m.entry[0][1] * q.y + m.entry[0][2] * q.z + m.entry[0][3],
                        m.entry[1][0] * q.x + m.entry[1][1] * q.y + m.entry[1][2] * q.z + m.entry[1][3]);
   };
-  const OdGiArc* arc = &list.arcs[p.firstArc];
-  const OdGiArc* arcEnd = arc + p.numArcs;
+  uint32_t next = p.firstArc();
+  const uint32_t arcEnd = next + p.numArcs();
   for (uint32_t i = 0; i < p.numPoints; ++i) {
     const bool last = i + 1 == p.numPoints;
-    keep(device(list.points[p.firstPoint + i]), last && (arc == arcEnd || arc->segment != i));
-    if (arc != arcEnd && arc->segment == i) {
-      const OdGePoint2d c = device(arc->center);
-      const OdGeVector2d x = deviceVector(m, arc->xAxis), y = deviceVector(m, arc->yAxis);
-      const int n = odgiArcSegments(arc->sweep, std::max(x.length(), y.length()));
+    keep(device(list.points[p.firstPoint + i]), last && (next == arcEnd || list.arcs[next].segment != i));
+    if (next != arcEnd && list.arcs[next].segment == i) {
+      const OdGiArc arc = list.arc(next);
+      const OdGePoint2d c = device(arc.center);
+      const OdGeVector2d x = deviceVector(m, arc.xAxis), y = deviceVector(m, arc.yAxis);
+      const int n = odgiArcSegments(arc.sweep, std::max(x.length(), y.length()));
       // Each step turns the last (cos, sin) by the step angle: two sines an arc, not two a point.
-      const double dc = std::cos(arc->sweep / n), ds = std::sin(arc->sweep / n);
-      double ct = std::cos(arc->start), st = std::sin(arc->start);
+      const double dc = std::cos(arc.sweep / n), ds = std::sin(arc.sweep / n);
+      double ct = std::cos(arc.start), st = std::sin(arc.start);
       for (int k = 1; k < n; ++k) {
         const double c2 = ct * dc - st * ds;
         st = st * dc + ct * ds;
         ct = c2;
         keep(c + x * ct + y * st, last && k + 1 == n);
       }
-      ++arc;
+      ++next;
     }
   }
-  if (out.size() == 1 && (p.numPoints > 1 || p.numArcs)) out.push_back(out.front());
+  if (out.size() == 1 && (p.numPoints > 1 || p.numArcs())) out.push_back(out.front());
 }
 
 // Capital height in pixels below which device text is drawn as its box.
@@ -269,15 +270,14 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
     uint32_t v = c.rrggbb();
     return ODRGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
   };
-  const OdDbStub* lastLayer = nullptr;
-  const OdDbStub* lastOuter = nullptr;
+  uint32_t lastLayer = 0, lastOuter = 0;
   bool lastVisible = true, first = true;
   auto visible = [&](const OdGiPrimitive& p) {
     if (first || p.layer != lastLayer || p.outerLayer != lastOuter) {
       first = false;
       lastLayer = p.layer;
       lastOuter = p.outerLayer;
-      lastVisible = device.isVisible(p, view, layers);
+      lastVisible = device.isVisible(list->layerOf(p.layer), list->layerOf(p.outerLayer), view, layers);
     }
     return lastVisible;
   };
@@ -337,27 +337,28 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       }
       switch (p.kind) {
         case OdGiPrimitive::kPolyline:
-          if (p.numArcs) pathToDevicePoints(m, *list, p, dp);
+          if (p.numArcs()) pathToDevicePoints(m, *list, p, dp);
           else toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1);
           target.polyline(s, dp.data(), dp.size(), p.closed && dp.size() > 2);
           break;
         case OdGiPrimitive::kPolygon:
           dp.clear();
           for (uint32_t i = 0; i < p.numPoints; ++i) dp.push_back((m * list->points[p.firstPoint + i]).convert2d());
-          target.polygon(s, dp.data(), &list->loopSizes[p.firstLoop], p.numLoops);
+          target.polygon(s, dp.data(), &list->loopSizes[p.firstLoop()], p.numLoops());
           break;
         case OdGiPrimitive::kText: {
-          const OdGiTextRun& tr = list->texts[p.text];
+          const OdGiTextRun& tr = list->texts[p.text()];
+          const OdGiTextFont& font = list->fonts[tr.font];
           OdGsDeviceText dt;
           dt.text = &tr.text;
-          dt.typeface = &tr.typeface;
+          dt.typeface = &font.typeface;
           dt.origin = (m * tr.origin).convert2d();
           dt.xDir = deviceVector(m, tr.xDir);
           dt.yDir = deviceVector(m, tr.yDir);
           dt.estimatedWidth = deviceVector(m, tr.xDir.normal() * tr.estimatedWidth).length();
           dt.filled = textFilled(db);
-          dt.bold = tr.bold;
-          dt.italic = tr.italic;
+          dt.bold = font.bold;
+          dt.italic = font.italic;
           if (dt.yDir.length() >= kReadableTextPixels) {
             target.text(s, dt);
           } else {
@@ -371,8 +372,8 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           break;
         }
         case OdGiPrimitive::kImage: {
-          if (p.text >= list->images.size()) break;
-          const OdGiImageRun& ir = list->images[p.text];
+          if (p.text() >= list->images.size()) break;
+          const OdGiImageRun& ir = list->images[p.text()];
           OdGsDeviceImage di;
           di.sourcePath = &ir.sourcePath;
           const auto* def = ir.imageDef && ir.imageDef->object ? dynamic_cast<const OdDbRasterImageDef*>(ir.imageDef->object.get()) : nullptr;

@@ -148,7 +148,7 @@ TEST(GiLinetype, TextsFollowTheLineAndFallBackToDeviceText) {
   auto list = f.vectorize();
   std::vector<const OdGiTextRun*> texts;
   for (auto* p : list.primitivesOf(id))
-    if (p->kind == OdGiPrimitive::kText) texts.push_back(&list.texts[p->text]);
+    if (p->kind == OdGiPrimitive::kText) texts.push_back(&list.texts[p->text()]);
   ASSERT_EQ(texts.size(), 2u);  // after the gaps ending at 4 and 8
   EXPECT_EQ(texts[0]->text, OdString(L"GAS"));
   EXPECT_NEAR(texts[0]->origin.y, 3.5, 1e-9);

@@ -220,8 +220,8 @@ TEST(GiMTextVectorizer, RunsKeepTheirColoursAndPlacement) {
   for (auto* p : prims) ASSERT_EQ(p->kind, OdGiPrimitive::kText);
   EXPECT_EQ(prims[0]->color, OdGiColor::index(1));
   EXPECT_EQ(prims[1]->color, OdGiColor::index(7));
-  const auto& first = list.texts[prims[0]->text];
-  const auto& second = list.texts[prims[2]->text];
+  const auto& first = list.texts[prims[0]->text()];
+  const auto& second = list.texts[prims[2]->text()];
   EXPECT_EQ(second.text, OdString(L"second"));
   EXPECT_NEAR(second.origin.y, 50, 1e-9);                 // bottom attachment: the last baseline on the point
   EXPECT_NEAR(first.origin.y, 50 + 2 * 5.0 / 3, 1e-9);

@@ -154,8 +154,8 @@ TEST(GiTextSize, BoldAndItalicComeFromFontCodesAndTheStyle) {
     addMText(*db, c.contents, 10, style);
     auto list = vectorize(db);
     ASSERT_EQ(list.texts.size(), 1u) << OdString(c.contents).toUtf8();
-    EXPECT_EQ(list.texts[0].bold, c.bold) << OdString(c.contents).toUtf8() << " " << c.styleFlags;
-    EXPECT_EQ(list.texts[0].italic, c.italic) << OdString(c.contents).toUtf8() << " " << c.styleFlags;
+    EXPECT_EQ(list.fonts[list.texts[0].font].bold, c.bold) << OdString(c.contents).toUtf8() << " " << c.styleFlags;
+    EXPECT_EQ(list.fonts[list.texts[0].font].italic, c.italic) << OdString(c.contents).toUtf8() << " " << c.styleFlags;
     if (c.styleFlags < 0) continue;
     // single-line texts of the style too
     auto db2 = OdDbDatabase::createWithDefaults();
@@ -163,8 +163,8 @@ TEST(GiTextSize, BoldAndItalicComeFromFontCodesAndTheStyle) {
     addText(*db2, L"W", 10, style2);
     auto list2 = vectorize(db2);
     ASSERT_EQ(list2.texts.size(), 1u);
-    EXPECT_EQ(list2.texts[0].bold, (c.styleFlags & 0x02000000) != 0) << c.styleFlags;
-    EXPECT_EQ(list2.texts[0].italic, (c.styleFlags & 0x01000000) != 0) << c.styleFlags;
+    EXPECT_EQ(list2.fonts[list2.texts[0].font].bold, (c.styleFlags & 0x02000000) != 0) << c.styleFlags;
+    EXPECT_EQ(list2.fonts[list2.texts[0].font].italic, (c.styleFlags & 0x01000000) != 0) << c.styleFlags;
   }
 }
 

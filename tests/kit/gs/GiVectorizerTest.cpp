@@ -32,7 +32,7 @@ TEST(GiVectorizer, BlockReferencesResolveByBlockByLayerAndNestedTransforms) {
       if (list.points[p->firstPoint].distanceTo(OdGePoint3d(1000 - c.offset, 1200, 0)) < 1e-6) hit = p;
     ASSERT_TRUE(hit) << c.offset;
     EXPECT_EQ(hit->color, c.color) << c.offset;        // by block: the reference's red; by layer: REF's cyan
-    EXPECT_EQ(hit->layer, refLayer) << c.offset;       // layer 0 inside a block takes the reference's layer
+    EXPECT_EQ(list.layerOf(hit->layer), refLayer) << c.offset;       // layer 0 inside a block takes the reference's layer
     EXPECT_NEAR(list.points[hit->firstPoint + 1].y, 1220, 1e-6);  // 10 long, scaled 2, turned to +y
   }
   // the attribute is drawn, the attribute definition inside the block is not
@@ -55,6 +55,11 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
   ASSERT_EQ(list.failures, 0u);
   auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
   int circles = 0, polygons = 0, texts = 0;
+  auto extentsOf = [&](OdDbObjectId id) {
+    for (const auto& e : list.entities)
+      if (e.id == id.stub()) return e.extents;
+    return OdGeExtents3d();
+  };
   for (const auto& id : ms->entities()) {
     auto prims = list.primitivesOf(id);
     auto ent = id.openAs<OdDbEntity>();
@@ -64,14 +69,14 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
       ++circles;
       // kept as one curve, tessellated only when drawn
       EXPECT_EQ(prims[0]->numPoints, 1u);
-      EXPECT_EQ(prims[0]->numArcs, 1u);
+      EXPECT_EQ(prims[0]->numArcs(), 1u);
       std::vector<OdGePoint3d> pts;
       list.pathPoints(*prims[0], pts);
       for (const auto& p : pts) ASSERT_NEAR(p.distanceTo(OdGePoint3d::kOrigin), 10, 1e-9);
       EXPECT_TRUE(prims[0]->closed);
       EXPECT_GE(pts.size(), 64u);
-      EXPECT_NEAR(list.entities[prims[0]->entity].extents.minPoint().x, -10, 1e-9);
-      EXPECT_NEAR(list.entities[prims[0]->entity].extents.maxPoint().y, 10, 1e-9);
+      EXPECT_NEAR(extentsOf(id).minPoint().x, -10, 1e-9);
+      EXPECT_NEAR(extentsOf(id).maxPoint().y, 10, 1e-9);
     } else if (kind == "LWPOLYLINE") {
       // bulge 1 from (0,0) to (10,0): a half circle through (5,-5)
       std::vector<OdGePoint3d> pts;
@@ -79,7 +84,7 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
       double minY = 1e9;
       for (const auto& p : pts) minY = std::min(minY, p.y);
       EXPECT_NEAR(minY, -5, 0.01);
-      EXPECT_NEAR(list.entities[prims[0]->entity].extents.minPoint().y, -5, 1e-9);
+      EXPECT_NEAR(extentsOf(id).minPoint().y, -5, 1e-9);
     } else if (kind == "SPLINE") {
       const auto& last = list.points[prims[0]->firstPoint + prims[0]->numPoints - 1];
       EXPECT_NEAR(last.x, 30, 1e-6);
@@ -94,6 +99,42 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
   EXPECT_EQ(circles, 1);
   EXPECT_EQ(polygons, 1);
   EXPECT_EQ(texts, 3);  // TEXT, and MTEXT's two paragraphs
+}
+
+TEST(GiDisplayList, ArcsKeepTheirSecondAxisExactlyWhetherStoredOrDerived) {
+  // Circles of plane drawings, rotated or scaled evenly, derive the second axis; mirrored, uneven and
+  // tilted ones keep it.
+  const double c = std::cos(0.3) * 2, s = std::sin(0.3) * 2;
+  struct Case { const char* what; OdGeVector3d x, y; bool stored; };
+  const Case cases[] = {
+      {"plane circle", {5, 0, 0}, {0, 5, 0}, false},
+      {"rotated and scaled", {c, s, 0}, {-s, c, 0}, false},
+      {"mirrored", {5, 0, 0}, {0, -5, 0}, true},
+      {"uneven scale", {5, 0, 0}, {0, 2, 0}, true},
+      {"tilted plane", {0, 0, 5}, {0, 5, 0}, true},
+      {"tilted normal", {5, 0, 0}, {0, 3, 4}, true},
+  };
+  OdGiDisplayList list;
+  size_t stored = 0;
+  for (const auto& k : cases) {
+    OdGiArc a;
+    a.center = OdGePoint3d(1e7 + 0.125, -3, 2);
+    a.xAxis = k.x;
+    a.yAxis = k.y;
+    a.start = 0.25;
+    a.sweep = -1.5;
+    a.segment = 7;
+    list.addArc(a);
+    stored += k.stored ? 1 : 0;
+    const OdGiArc b = list.arc(list.arcs.size() - 1);
+    EXPECT_EQ(b.center, a.center) << k.what;
+    EXPECT_EQ(b.xAxis, a.xAxis) << k.what;
+    EXPECT_EQ(b.yAxis, a.yAxis) << k.what;
+    EXPECT_EQ(b.start, a.start) << k.what;
+    EXPECT_EQ(b.sweep, a.sweep) << k.what;
+    EXPECT_EQ(b.segment, a.segment) << k.what;
+    EXPECT_EQ(list.arcAxes.size(), stored) << k.what;
+  }
 }
 
 TEST(GiVectorizer, DashedLinetypeBreaksTheLineAtThePatternScaledByLtscale) {
