@@ -9,6 +9,12 @@ OdDbDatabase::OdDbDatabase() = default;
 OdDbDatabase::~OdDbDatabase() {
   // Objects may refer to each other only through ids, so dropping them in any order is safe.
   for (auto& s : m_stubs) s.object.release();
+  if (m_arena) m_arena->releaseOwner();
+}
+
+void OdDbDatabase::adoptObjectArena(OdDbObjectArena* arena) {
+  if (m_arena) m_arena->releaseOwner();
+  m_arena = arena;
 }
 
 OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {

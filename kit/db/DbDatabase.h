@@ -79,6 +79,9 @@ public:
   size_t numObjects() const { return m_byHandle.size(); }
   // Room for about n handles (readers call it with an estimate from the file size).
   void reserveHandles(size_t n) { m_byHandle.reserve(n); }
+  // Takes over the owner's reference of the arena the reader makes the objects in; it is let go once the
+  // database has released its objects.
+  void adoptObjectArena(OdDbObjectArena* arena);
   // Every slot in handle creation order (slots may be empty).
   const std::deque<OdDbStub>& slots() const { return m_stubs; }
 
@@ -175,4 +178,5 @@ private:
   std::string m_fileFormat;
   bool m_binaryDxf = false;
   OdDbHostAppServices* m_services = nullptr;
+  OdDbObjectArena* m_arena = nullptr;
 };
