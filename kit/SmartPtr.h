@@ -35,6 +35,9 @@ public:
   OdSmartPtr(OdSmartPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   OdSmartPtr(const OdSmartPtr<U>& o) : m_p(o.get()) { if (m_p) m_p->addRef(); }
+  // Taking over from a pointer to a derived kind costs no reference-count round trip.
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  OdSmartPtr(OdSmartPtr<U>&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
   ~OdSmartPtr() { if (m_p) m_p->release(); }
   OdSmartPtr& operator=(OdSmartPtr o) noexcept { std::swap(m_p, o.m_p); return *this; }
 
@@ -52,6 +55,7 @@ public:
   static OdSmartPtr cast(const OdSmartPtr<U>& o) { return OdSmartPtr(dynamic_cast<T*>(o.get())); }
 
 private:
+  template <class U> friend class OdSmartPtr;
   T* m_p = nullptr;
 };
 

@@ -12,15 +12,8 @@ void BitReader::fail(size_t nbits) const {
 
 void BitReader::fail(const char* what) { throw DwgError(what); }
 
-void BitReader::seekBit(size_t bit) {
-    if (bit > end_) throw DwgError("bit stream: seek to bit " + std::to_string(bit) + " past the end");
-    pos_ = bit;
-}
-
-void BitReader::limitTo(size_t bit) {
-    if (bit > end_) throw DwgError("bit stream: limit " + std::to_string(bit) + " past the end");
-    end_ = bit;
-    if (pos_ > end_) pos_ = end_;
+void BitReader::failSeek(const char* what, size_t bit) {
+    throw DwgError(std::string("bit stream: ") + what + " bit " + std::to_string(bit) + " past the end");
 }
 
 void BitReader::alignByte() {
@@ -108,18 +101,7 @@ Point2 BitReader::twoBD() {
     return p;
 }
 
-Point3 BitReader::threeBD() {
-    Point3 p;
-    p.x = BD();
-    p.y = BD();
-    p.z = BD();
-    return p;
-}
-
-double BitReader::DD(double def) {
-    unsigned code = BB();
-    if (code == 0) return def;
-    if (code == 3) return RD();
+double BitReader::patchedDouble(unsigned code, double def) {
     // The stored bytes replace the default's lowest four (code 1), or its lowest six, bytes 4-5 first (code 2).
     uint64_t u;
     std::memcpy(&u, &def, 8);
@@ -149,16 +131,6 @@ Point3 BitReader::threeDD(const Point3& def) {
     return p;
 }
 
-Point3 BitReader::BE() {
-    if (version_ >= Version::R2000 && B()) return Point3{0, 0, 1};
-    return threeBD();
-}
-
-double BitReader::BT() {
-    if (version_ >= Version::R2000 && B()) return 0.0;
-    return BD();
-}
-
 int64_t BitReader::MC() {
     uint64_t v = 0;
     for (unsigned shift = 0; shift < 63; shift += 7) {
@@ -173,9 +145,9 @@ int64_t BitReader::MC() {
     throw DwgError("bit stream: modular char longer than 9 bytes");
 }
 
-uint64_t BitReader::UMC() {
-    uint64_t v = 0;
-    for (unsigned shift = 0; shift < 64; shift += 7) {
+uint64_t BitReader::longUMC(uint8_t first) {
+    uint64_t v = first & 0x7F;
+    for (unsigned shift = 7; shift < 64; shift += 7) {
         uint8_t b = RC();
         v |= uint64_t(b & 0x7F) << shift;
         if (!(b & 0x80)) return v;
@@ -183,9 +155,9 @@ uint64_t BitReader::UMC() {
     throw DwgError("bit stream: modular char longer than 10 bytes");
 }
 
-uint32_t BitReader::MS() {
-    uint32_t v = 0;
-    for (unsigned shift = 0; shift < 32; shift += 15) {
+uint32_t BitReader::longMS(uint16_t first) {
+    uint32_t v = first & 0x7FFF;
+    for (unsigned shift = 15; shift < 32; shift += 15) {
         uint16_t w = RS();
         v |= uint32_t(w & 0x7FFF) << shift;
         if (!(w & 0x8000)) return v;
@@ -193,29 +165,10 @@ uint32_t BitReader::MS() {
     throw DwgError("bit stream: modular short longer than 3 words");
 }
 
-HandleRef BitReader::H() {
-    HandleRef h;
-    uint8_t b = RC();
-    h.code = b >> 4;
-    h.counter = b & 0x0F;
-    if (h.counter > 8) throw DwgError("bit stream: handle with " + std::to_string(h.counter) + " bytes");
-    // The value's bytes come most significant first, as bits() returns them.
-    if (h.counter == 8) {
-        h.value = bits(32) << 32;
-        h.value |= bits(32);
-    } else {
-        h.value = bits(8 * h.counter);
-    }
-    return h;
-}
-
-uint16_t BitReader::OT() {
-    if (version_ < Version::R2010) return static_cast<uint16_t>(BS());
-    switch (BB()) {
-        case 0: return RC();
-        case 1: return static_cast<uint16_t>(RC() + 0x1F0);
-        default: return RS();
-    }
+uint64_t BitReader::longHandleValue(unsigned counter) {
+    if (counter > 8) throw DwgError("bit stream: handle with " + std::to_string(counter) + " bytes");
+    uint64_t v = bits(32) << 32;
+    return v | bits(32);
 }
 
 void BitReader::SN(uint8_t out[16]) { readBytes(out, 16); }

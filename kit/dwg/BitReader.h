@@ -37,9 +37,16 @@ public:
     size_t bitEnd() const { return end_; }
     size_t bitsLeft() const { return end_ - pos_; }
     // Moves to a bit position; throws when it lies past the end.
-    void seekBit(size_t bit);
+    void seekBit(size_t bit) {
+        if (bit > end_) failSeek("seek to", bit);
+        pos_ = bit;
+    }
     // Shortens the readable range to [.., bit); throws when bit lies past the current end.
-    void limitTo(size_t bit);
+    void limitTo(size_t bit) {
+        if (bit > end_) failSeek("limit", bit);
+        end_ = bit;
+        if (pos_ > end_) pos_ = end_;
+    }
     void alignByte();
     const uint8_t* data() const { return data_; }
 
@@ -63,7 +70,19 @@ public:
         return lo | (uint64_t(RL()) << 32);
     }
     double RD() {
-        uint64_t u = RLL();
+        // Eight bytes that need not be byte-aligned: one nine-byte window while the span has room.
+        const size_t p = pos_;
+        uint64_t u;
+        if (p + 8 < loadEnd_ && 64 <= end_ - p) {
+            uint64_t w;
+            std::memcpy(&w, data_ + (p >> 3), 8);
+            const unsigned sh = p & 7;
+            const uint64_t raw = sh ? (swap64(w) << sh) | (data_[(p >> 3) + 8] >> (8 - sh)) : swap64(w);
+            u = swap64(raw);   // the bytes come least significant first
+            pos_ = p + 64;
+        } else {
+            u = RLL();
+        }
         double d;
         std::memcpy(&d, &u, sizeof d);
         return d;
@@ -112,17 +131,55 @@ public:
         }
     }
     Point2 twoBD();
-    Point3 threeBD();
-    double DD(double defaultValue);
+    Point3 threeBD() {
+        Point3 p;
+        p.x = BD();
+        p.y = BD();
+        p.z = BD();
+        return p;
+    }
+    double DD(double defaultValue) {
+        const unsigned code = BB();
+        if (code == 0) return defaultValue;
+        if (code == 3) return RD();
+        return patchedDouble(code, defaultValue);
+    }
     Point2 twoDD(const Point2& def);
     Point3 threeDD(const Point3& def);
-    Point3 BE();   // extrusion
-    double BT();   // thickness
+    Point3 BE() {   // extrusion
+        if (version_ >= Version::R2000 && B()) return Point3{0, 0, 1};
+        return threeBD();
+    }
+    double BT() {   // thickness
+        if (version_ >= Version::R2000 && B()) return 0.0;
+        return BD();
+    }
     int64_t MC();        // signed modular char
-    uint64_t UMC();      // unsigned modular char
-    uint32_t MS();       // modular short
-    HandleRef H();
-    uint16_t OT();       // object type, BS before 2010
+    uint64_t UMC() {     // unsigned modular char
+        const uint8_t b = RC();
+        return b & 0x80 ? longUMC(b) : b;
+    }
+    uint32_t MS() {      // modular short
+        const uint16_t w = RS();
+        return w & 0x8000 ? longMS(w) : w;
+    }
+    HandleRef H() {
+        HandleRef h;
+        const uint8_t b = RC();
+        h.code = b >> 4;
+        h.counter = b & 0x0F;
+        // The value's bytes come most significant first, as bits() returns them.
+        h.value = h.counter < 8 ? bits(8u * h.counter) : longHandleValue(h.counter);
+        return h;
+    }
+    uint16_t OT() {      // object type, BS before 2010
+        if (version_ < Version::R2010) return static_cast<uint16_t>(BS());
+        switch (BB()) {
+            case 0: return RC();
+            case 1: return static_cast<uint16_t>(RC() + 0x1F0);
+            default: return RS();
+        }
+    }
     void SN(uint8_t out[16]);
 
     // Text: T before 2007 (raw bytes), TU from 2007 on (from the string stream if set).
@@ -139,7 +196,12 @@ private:
     }
     [[noreturn]] void fail(size_t nbits) const;
     [[noreturn]] static void fail(const char* what);
+    [[noreturn]] static void failSeek(const char* what, size_t bit);
     uint64_t bitsSlow(unsigned count);
+    double patchedDouble(unsigned code, double def);
+    uint64_t longUMC(uint8_t first);
+    uint32_t longMS(uint16_t first);
+    uint64_t longHandleValue(unsigned counter);
     static uint32_t swap32(uint32_t v) {
         return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
     }

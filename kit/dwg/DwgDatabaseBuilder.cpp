@@ -187,6 +187,7 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db->setOriginalFileFormat("DWG");
     readHeader();
     m_pending.reserve(m_file.objectMap().size());
+    m_ownerPreset.reserve(m_file.objectMap().size());
     m_file.forEachObject([this](ObjectRecord& o) { readObject(o); });
     resolve();
     return m_db;
@@ -296,6 +297,8 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
     // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
     if (isEntity && m_version <= Version::R2000) p.next = o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle);
     if (o.hasOwner && !(o.isEntity && o.entMode != 0)) p.owner = o.owner.absolute(o.handle);
+    if (isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
+    else m_ownerPreset.push_back(false);
     if (!o.eed.empty()) {
         m_eed.push_back(std::move(o.eed));
         p.eed = uint32_t(m_eed.size());
@@ -307,6 +310,33 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
         if (!rid.isNull()) obj->addReactor(rid);
     }
     m_pending.push_back(std::move(p));
+}
+
+// What the resolution pass would otherwise look up in every entity, done while the entity is at hand: whether
+// it needs a default layer or linetype, and its owner where that object is known already (by its handle, or
+// the space's block that the header names). Only handles some object has or names already are looked up, so
+// a missing owner adds no slot of its own.
+void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, const Pending& p) {
+    const uint32_t place = uint32_t(m_pending.size());
+    const OdDbStub* layer = e.layerId().stub();
+    if (!layer || !layer->object || layer->object->isErased() || p.ltype == 1 || p.ltype == 2)
+        m_needDefaults.push_back(place);
+    OdDbStub* owner = nullptr;
+    if (p.entMode == 0) {
+        if (p.owner != m_lastOwnerHandle) {
+            m_lastOwnerHandle = p.owner;
+            m_lastOwnerStub = m_db->getObjectId(OdDbHandle(p.owner)).stub();
+        }
+        owner = m_lastOwnerStub;
+    } else if (p.entMode == 1 || p.entMode == 2) {
+        const HeaderVariables& hv = m_file.header();
+        OdDbStub*& space = p.entMode == 2 ? m_modelSpaceStub : m_paperSpaceStub;
+        if (!space && hv.decoded)
+            space = m_db->getObjectId(OdDbHandle(p.entMode == 2 ? hv.modelSpaceBlock.value : hv.paperSpaceBlock.value)).stub();
+        owner = space;
+    }
+    m_ownerPreset.push_back(owner != nullptr);
+    if (owner) e.setOwnerId(OdDbObjectId(owner));
 }
 
 OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::string& name) {
@@ -661,7 +691,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->end = pt(d.end);
             e->thickness = d.thickness;
             e->normal = vec(d.extrusion);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Circle: {
@@ -671,7 +701,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->radius = d.radius;
             e->thickness = d.thickness;
             e->normal = vec(d.extrusion);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Arc: {
@@ -683,7 +713,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->normal = vec(d.extrusion);
             e->startAngle = d.startAngle;
             e->endAngle = d.endAngle;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Point: {
@@ -693,7 +723,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->thickness = d.thickness;
             e->normal = vec(d.extrusion);
             e->ecsRotation = d.xAxisAngle;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Text:
@@ -737,7 +767,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->vertMode = OdDb::TextVertMode(std::clamp<int>(d.verticalAlign, 0, 3));
             e->textStyle = ref(d.style, self);
             e->normal = vec(d.extrusion);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::MText: {
@@ -767,7 +797,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->columnAutoHeight = d.columnAutoHeight;
             e->columnFlowReversed = d.columnFlowReversed;
             e->columnHeights = d.columnHeights;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x4D:
@@ -792,7 +822,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                     vx.startWidth = vx.endWidth = -1;
                 }
             }
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Ellipse: {
@@ -804,7 +834,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->radiusRatio = d.ratio;
             e->startParam = d.start;
             e->endParam = d.end;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x28:
@@ -814,12 +844,12 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 auto e = odMake<OdDbRay>();
                 e->basePoint = pt(d.point);
                 e->direction = vec(d.vector);
-                ent = e;
+                ent = std::move(e);
             } else {
                 auto e = odMake<OdDbXline>();
                 e->basePoint = pt(d.point);
                 e->direction = vec(d.vector);
-                ent = e;
+                ent = std::move(e);
             }
             break;
         }
@@ -835,7 +865,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->thickness = d.thickness;
             e->normal = vec(d.extrusion);
             e->invisibleEdges = d.invisible;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Insert:
@@ -857,7 +887,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->scale = vec(d.scale);
             e->rotation = d.rotation;
             e->normal = vec(d.extrusion);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Polyline2d:
@@ -883,7 +913,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->meshN = d.n;
             e->smoothM = d.mDensity;
             e->smoothN = d.nDensity;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Vertex2d:
@@ -903,7 +933,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             if (o.type == 0x0C) e->flags |= OdDbVertex::kMeshVertex;
             if (o.type == 0x0D) e->flags |= OdDbVertex::kMeshVertex | OdDbVertex::kFaceRecord;
             for (int i = 0; i < 4; ++i) e->faceIndices[i] = d.indices[i];
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::SeqEnd: ent = odMake<OdDbSequenceEnd>(); break;
@@ -922,7 +952,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->knotTolerance = d.knotTolerance;
             e->controlTolerance = d.controlTolerance;
             e->fitTolerance = d.fitTolerance;
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Viewport: {
@@ -948,7 +978,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 if (!id.isNull()) e->frozenLayers.push_back(id);
             }
             e->clipBoundary = ref(d.clipBoundary, self);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
@@ -967,7 +997,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->textWidth = d.boxWidth;
             e->normal = vec(d.extrusion);
             e->horizontalDirection = vec(d.xDirection);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case ObjectType::Hatch: ent = makeHatch(o); break;
@@ -977,7 +1007,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             auto e = odMake<OdDbOle2Frame>();
             e->data.assign(d.data.begin(), d.data.end());
             keepGraphics(*e, o);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x2F: {
@@ -997,7 +1027,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 vx.miter = vec(d.miters[i]);
                 vx.elementParams = std::move(d.elementParams[i]);
             }
-            ent = e;
+            ent = std::move(e);
             break;
         }
         case 0x2E: {
@@ -1008,7 +1038,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->direction = vec(d.direction);
             e->normal = vec(d.extrusion);
             e->dimStyle = ref(d.dimStyle, self);
-            ent = e;
+            ent = std::move(e);
             break;
         }
         default:
@@ -1028,7 +1058,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 e->rowHeights = d.rowHeights;
                 for (const DwgText& t : d.cellTexts) e->cellTexts.push_back(text(t));
                 if (d.hasCells) e->tableStyle = ref(d.tableStyle, self);
-                ent = e;
+                ent = std::move(e);
                 keepGraphics(*ent, o);
             } else if (name == "MULTILEADER") {
                 MLeaderData d = decodeMLeader(o, v, m_file.codePage());
@@ -1064,14 +1094,14 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 e->normal = vec(d.hasBlock ? d.blockNormal : d.textNormal);
                 e->lineColor = d.leaderColor.hasRgb ? OdCmColor::fromEncoded(d.leaderColor.rgb) : colorOf(d.leaderColor);
                 e->textColor = d.textColor.hasRgb ? OdCmColor::fromEncoded(d.textColor.rgb) : colorOf(d.textColor);
-                ent = e;
+                ent = std::move(e);
             } else if (name == "MESH") {
                 MeshData d = decodeMesh(o, v);
                 auto e = odMake<OdDbSubDMesh>();
                 e->subdivisionLevel = d.subdivisionLevel;
                 for (const Point3& p : d.vertices) e->vertices.push_back(pt(p));
                 e->faceList = std::move(d.faceList);
-                ent = e;
+                ent = std::move(e);
             } else if (name == "ARC_DIMENSION") ent = makeDimension(o, 0x100);
             else if (name == "LARGE_RADIAL_DIMENSION") ent = makeDimension(o, 0x101);
             else if (name == "IMAGE" || name == "WIPEOUT") {
@@ -1091,7 +1121,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
                 for (const auto& c : d.clip) e->clipBoundary.push_back(pt2(c));
                 e->imageDef = ref(d.imageDef, self);
                 e->imageDefReactor = ref(d.reactor, self);
-                ent = e;
+                ent = std::move(e);
             }
             break;
     }
@@ -1241,8 +1271,8 @@ void DwgDatabaseBuilder::resolve() {
     // Entities that name no layer go to layer 0; linetypes by block and continuous by name.
     const OdDbObjectId zero = m_db->getLayerZeroId(), byBlock = m_db->getLinetypeByBlockId(),
                        continuous = m_db->getLinetypeContinuousId();
-    for (const auto& p : m_pending) {
-        if (!p.isEntity) continue;
+    for (uint32_t i : m_needDefaults) {
+        const Pending& p = m_pending[i];
         auto* e = static_cast<OdDbEntity*>(p.id.stub()->object.get());
         if (!e->layerId().openObject()) e->setLayer(zero);
         if (p.ltype == 1) e->setLinetype(byBlock);
@@ -1403,14 +1433,23 @@ void DwgDatabaseBuilder::resolveOwnership() {
     OdDbObjectId runOwner;
     OdDbObjectPtr owner;
     std::vector<uint32_t>* runList = nullptr;
+    // Entities come in runs of one owner handle, looked up once a run. The entities themselves are touched
+    // only where their owner is not the space they were given when read.
+    uint64_t runOwnerHandle = 0;
+    OdDbObjectId runOwnerByHandle;
     for (uint32_t i = 0; i < m_pending.size(); ++i) {
         const Pending& p = m_pending[i];
         if (!p.isEntity) continue;
-        auto* ent = static_cast<OdDbEntity*>(p.id.stub()->object.get());
         OdDbObjectId ownerId;
         if (p.entMode == 2) ownerId = m_db->getModelSpaceId();
         else if (p.entMode == 1) ownerId = m_db->getPaperSpaceId();
-        else ownerId = m_db->getObjectId(OdDbHandle(p.owner));
+        else {
+            if (p.owner != runOwnerHandle) {
+                runOwnerHandle = p.owner;
+                runOwnerByHandle = m_db->getObjectId(OdDbHandle(p.owner));
+            }
+            ownerId = runOwnerByHandle;
+        }
         if (ownerKind == kNone || ownerId != runOwner) {
             runOwner = ownerId;
             owner = ownerId.openObject();
@@ -1426,20 +1465,29 @@ void DwgDatabaseBuilder::resolveOwnership() {
                 if (runList->empty()) blockOrder.push_back(key);
             }
         }
+        // An owner given by handle when read is the one found now (slots never move); a space given when read
+        // is right when the header named the space's block.
+        const bool wasPreset = m_ownerPreset[i];
+        const bool presetRight =
+            wasPreset && (p.entMode == 0 || ownerId.stub() == (p.entMode == 2 ? m_modelSpaceStub : m_paperSpaceStub));
+        auto entity = [&p] { return static_cast<OdDbEntity*>(p.id.stub()->object.get()); };
         if (!owner) {
+            if (wasPreset) entity()->setOwnerId(OdDbObjectId());
             problem("entity " + p.id.getHandle().asciiNarrow() + " has no owner");
             continue;
         }
-        ent->setOwnerId(ownerId);
+        if (!presetRight) entity()->setOwnerId(ownerId);
         if (ownerKind == kBlock) {
             runList->push_back(i);
         } else if (ownerKind == kPolyline) {
             auto* pl = static_cast<OdDbPolylineBase*>(owner.get());
+            OdDbEntity* ent = entity();
             if (dynamic_cast<OdDbSequenceEnd*>(ent)) pl->seqendId = p.id;
             else if (dynamic_cast<OdDbVertex*>(ent)) pl->vertexIds.push_back(p.id);
             else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a polyline");
         } else if (ownerKind == kReference) {
             auto* ins = static_cast<OdDbBlockReference*>(owner.get());
+            OdDbEntity* ent = entity();
             if (dynamic_cast<OdDbSequenceEnd*>(ent)) ins->seqendId = p.id;
             else if (dynamic_cast<OdDbAttribute*>(ent)) ins->attributeIds.push_back(p.id);
             else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a block reference");

@@ -32,6 +32,7 @@ private:
     void readHeader();
     // Takes the extended data out of the record.
     void readObject(dwg::ObjectRecord& o);
+    void presetEntity(OdDbEntity& e, const Pending& p);
     OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeHatch(const dwg::ObjectRecord& o);
@@ -62,6 +63,12 @@ private:
     int m_codePage = 1252;        // Windows code page of pre-2007 text
     OdDbDatabasePtr m_db;
     std::vector<Pending> m_pending;
+    std::vector<uint32_t> m_needDefaults;   // entities (pending places) without a layer, or by block or continuous
+    std::vector<bool> m_ownerPreset;         // by pending place: the entity got its owner when read
+    OdDbStub* m_modelSpaceStub = nullptr;    // the space blocks the header names, once some object names them
+    OdDbStub* m_paperSpaceStub = nullptr;
+    uint64_t m_lastOwnerHandle = 0;          // the owner looked up last, for runs of entities of one owner
+    OdDbStub* m_lastOwnerStub = nullptr;
     std::vector<std::vector<dwg::ExtendedData>> m_eed;
     std::unordered_map<uint64_t, std::vector<uint64_t>> m_blockOrder;   // block handle -> owned entities (2004+)
     std::unordered_map<uint64_t, uint64_t> m_firstEntity;               // R13-R2000: block -> first entity

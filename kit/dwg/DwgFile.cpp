@@ -279,21 +279,25 @@ void DwgFile::readObjectMap() {
 }
 
 ObjectRecord DwgFile::object(size_t index) const {
+    ObjectRecord o;
+    object(index, o);
+    return o;
+}
+
+void DwgFile::object(size_t index, ObjectRecord& o) const {
     if (index >= map_.size()) throw DwgError("object index out of range");
     const auto& e = map_[index];
     if (e.offset < 0 || uint64_t(e.offset) >= objectsSize_)
         throw DwgError("object 0x" + std::to_string(e.handle) + ": offset outside the objects data");
-    ObjectRecord o = parseObject(objects_, objectsSize_, static_cast<size_t>(e.offset), version(), codePage(),
-                                 classIsEntity_);
+    parseObject(objects_, objectsSize_, static_cast<size_t>(e.offset), version(), codePage(), classIsEntity_, o);
     o.mapHandle = e.handle;
-    return o;
 }
 
 void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) const {
+    ObjectRecord o;
     for (size_t i = 0; i < map_.size(); ++i) {
-        ObjectRecord o;
         try {
-            o = object(i);
+            object(i, o);
         } catch (const DwgError& e) {
             problems_->report(ProblemKind::BadStructure, "object " + std::to_string(map_[i].handle), e.what());
             continue;

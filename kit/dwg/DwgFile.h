@@ -49,6 +49,7 @@ public:
 
     // Parses the object of map entry i. Throws DwgError when it cannot be parsed.
     ObjectRecord object(size_t index) const;
+    void object(size_t index, ObjectRecord& out) const;
     // Visits every object of the map; unreadable ones are reported (recover) or thrown (strict). The
     // visitor may take what it keeps (the extended data) out of the record.
     void forEachObject(const std::function<void(ObjectRecord&)>& visit) const;

@@ -17,6 +17,35 @@ bool isFixedEntityType(uint16_t t) {
     }
 }
 
+void ObjectRecord::reset() {
+    // Field by field: one record is reused for every object of a file, and its lists keep their room.
+    handle = mapHandle = 0;
+    type = 0;
+    isEntity = crcOk = false;
+    offset = 0;
+    size = 0;
+    body = nullptr;
+    readable = dataStartBit = dataEndBit = stringStartBit = stringEndBit = handleStartBit = handleEndBit = 0;
+    eed.clear();
+    numReactors = 0;
+    xdicMissing = hasDsBinary = hasGraphics = false;
+    graphicsSize = 0;
+    graphicsStartBit = 0;
+    entMode = 0;
+    noLinks = true;
+    byLayerLtype = false;
+    color = Color();
+    ltypeScale = 1.0;
+    ltypeFlags = plotStyleFlags = materialFlags = shadowFlags = 0;
+    fullVisualStyle = faceVisualStyle = edgeVisualStyle = false;
+    invisible = 0;
+    lineWeight = 0;
+    hasOwner = false;
+    owner = xdictionary = layer = ltype = prevEntity = nextEntity = colorBook = material = plotStyle = HandleRef();
+    reactors.clear();
+    specificHandlesBit = 0;
+}
+
 void ObjectRecord::openStreams(Version v, uint16_t codePage, Streams& s) const {
     s.data = BitReader(body, size, v, readable);
     s.data.setCodePage(codePage);
@@ -40,6 +69,13 @@ void ObjectRecord::openStreams(Version v, uint16_t codePage, Streams& s) const {
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
                          uint16_t codePage, const std::vector<uint8_t>& classIsEntity) {
     ObjectRecord o;
+    parseObject(buf, bufSize, offset, v, codePage, classIsEntity, o);
+    return o;
+}
+
+void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, uint16_t codePage,
+                 const std::vector<uint8_t>& classIsEntity, ObjectRecord& o) {
+    o.reset();
     o.offset = offset;
     if (offset >= bufSize) throw DwgError("object offset outside the objects data");
     BitReader head(buf + offset, bufSize - offset, v);
@@ -189,7 +225,6 @@ ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Vers
         }
     }
     o.specificHandlesBit = h.bitPos();
-    return o;
 }
 
 }  // namespace dwg

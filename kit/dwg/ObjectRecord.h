@@ -76,6 +76,9 @@ struct ObjectRecord {
     HandleRef layer, ltype, prevEntity, nextEntity, colorBook, material, plotStyle;
     size_t specificHandlesBit = 0;   // where type-specific handles begin
 
+    // Back to a new record's state, keeping the room of the lists.
+    void reset();
+
     // Readers positioned at the type-specific data, with the string stream wired for 2007+.
     struct Streams {
         BitReader data, strings, handles;
@@ -88,5 +91,8 @@ struct ObjectRecord {
 // the class types that are entities. Throws DwgError on damage; a CRC mismatch only clears crcOk.
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
                          uint16_t codePage, const std::vector<uint8_t>& classIsEntity);
+// The same into an existing record, whose lists keep their room.
+void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, uint16_t codePage,
+                 const std::vector<uint8_t>& classIsEntity, ObjectRecord& out);
 
 }  // namespace dwg
