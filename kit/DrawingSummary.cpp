@@ -1,15 +1,30 @@
 #include "kit/DrawingSummary.h"
 #include "kit/db/DbEntity.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
 void countBlock(const OdDbBlockTableRecord& btr, std::map<std::string, int>& out) {
-  for (const auto& id : btr.entities()) {
-    auto e = id.openAs<OdDbEntity>();
-    if (e) ++out[e->dxfName()];
+  // Counted by the record name's text pointer first (a handful of kinds, each name one literal), then
+  // folded by name: no string or reference count per entity.
+  std::vector<std::pair<const char*, int>> byName;
+  const char* last = nullptr;
+  int* lastCount = nullptr;
+  for (const auto& id : btr.entityIds) {
+    const OdDbObject* o = id.stub() ? id.stub()->object.get() : nullptr;
+    if (!o || o->isErased() || !o->isEntity()) continue;
+    const char* name = o->dxfName();
+    if (name != last) {
+      auto it = std::find_if(byName.begin(), byName.end(), [&](const auto& p) { return p.first == name; });
+      if (it == byName.end()) it = byName.insert(byName.end(), {name, 0});
+      last = name;
+      lastCount = &it->second;
+    }
+    ++*lastCount;
   }
+  for (const auto& [name, n] : byName) out[name] += n;
 }
 
 std::string jsonString(const std::string& s) {

@@ -9,18 +9,26 @@ OdDbDatabase::OdDbDatabase() = default;
 OdDbDatabase::~OdDbDatabase() {
   // Objects may refer to each other only through ids, so dropping them in any order is safe.
   for (auto& s : m_stubs) s.object.release();
+  if (m_arena) m_arena->releaseOwner();
+}
+
+void OdDbDatabase::adoptObjectArena(OdDbObjectArena* arena) {
+  if (m_arena) m_arena->releaseOwner();
+  m_arena = arena;
 }
 
 OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
   if (h.isNull()) return OdDbObjectId();
-  OdDbHandleIndex::Slot& slot = m_byHandle.probe(h.value());
-  if (slot.key) return OdDbObjectId(slot.stub);
-  m_stubs.emplace_back();
-  OdDbStub* s = &m_stubs.back();
-  s->handle = h;
-  s->database = this;
-  m_byHandle.claim(slot, h.value(), s);
-  if (h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
+  bool created = false;
+  OdDbStub* s = m_byHandle.findOrInsert(h.value(), [&] {
+    m_stubs.emplace_back();
+    OdDbStub* stub = &m_stubs.back();
+    stub->handle = h;
+    stub->database = this;
+    created = true;
+    return stub;
+  });
+  if (created && h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
   return OdDbObjectId(s);
 }
 

@@ -73,12 +73,15 @@ public:
   OdDbHandle handseed() const { return OdDbHandle(m_nextHandle); }
   // Handles from this value up are provisional: readers give them to objects that come without a
   // handle and renumber them once every handle of the file is known.
-  static constexpr uint64_t kProvisionalHandleBase = 0x4000000000000000ull;
+  static constexpr uint64_t kProvisionalHandleBase = OdDbHandleIndex::kProvisionalBase;
   // Moves an object to a new, unused handle; false when the handle is taken or null.
   bool changeHandle(OdDbObjectId id, OdDbHandle newHandle);
   size_t numObjects() const { return m_byHandle.size(); }
   // Room for about n handles (readers call it with an estimate from the file size).
   void reserveHandles(size_t n) { m_byHandle.reserve(n); }
+  // Takes over the owner's reference of the arena the reader makes the objects in; it is let go once the
+  // database has released its objects.
+  void adoptObjectArena(OdDbObjectArena* arena);
   // Every slot in handle creation order (slots may be empty).
   const std::deque<OdDbStub>& slots() const { return m_stubs; }
 
@@ -175,4 +178,5 @@ private:
   std::string m_fileFormat;
   bool m_binaryDxf = false;
   OdDbHostAppServices* m_services = nullptr;
+  OdDbObjectArena* m_arena = nullptr;
 };

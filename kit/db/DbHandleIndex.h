@@ -1,34 +1,64 @@
 // Handle to slot lookup of a database: open addressing with linear probing (handles are never 0).
 #pragma once
 #include "kit/db/DbObjectId.h"
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class OdDbHandleIndex {
 public:
-  struct Slot { uint64_t key = 0; OdDbStub* stub = nullptr; };
+  // Where the handles that readers give provisionally begin (OdDbDatabase::kProvisionalHandleBase).
+  static constexpr uint64_t kProvisionalBase = 0x4000000000000000ull;
 
   OdDbStub* find(uint64_t h) const {
-    if (m_slots.empty() || h == 0) return nullptr;
-    for (size_t i = index(h);; i = (i + 1) & m_mask) {
+    if (!isNarrow(h)) {
+      auto it = m_wide.find(h);
+      return it == m_wide.end() ? nullptr : it->second;
+    }
+    if (m_slots.empty()) return nullptr;
+    const uint32_t key = keyOf(h);
+    for (size_t i = index(key);; i = (i + 1) & m_mask) {
       const Slot& s = m_slots[i];
-      if (s.key == h) return s.stub;
+      if (s.key == key) return s.stub;
       if (s.key == 0) return nullptr;
     }
   }
   bool contains(uint64_t h) const { return find(h) != nullptr; }
   // h must be non-zero and absent.
   void insert(uint64_t h, OdDbStub* stub) {
+    findOrInsert(h, [stub] { return stub; });
+  }
+  // The stub of h; when absent, make() gives the one to record (nothing is recorded when it throws).
+  template <class Make>
+  OdDbStub* findOrInsert(uint64_t h, Make&& make) {
+    if (!isNarrow(h)) {
+      auto it = m_wide.find(h);
+      if (it != m_wide.end()) return it->second;
+      OdDbStub* stub = make();
+      m_wide.emplace(h, stub);
+      return stub;
+    }
     if ((m_count + 1) * 4 > m_slots.size() * 3) grow(m_slots.empty() ? 64 : m_slots.size() * 2);
-    size_t i = index(h);
-    while (m_slots[i].key != 0) i = (i + 1) & m_mask;
-    m_slots[i] = {h, stub};
+    const uint32_t key = keyOf(h);
+    size_t i = index(key);
+    while (m_slots[i].key != key && m_slots[i].key != 0) i = (i + 1) & m_mask;
+    if (m_slots[i].key == key) return m_slots[i].stub;
+    OdDbStub* stub = make();
+    m_slots[i].key = key;
+    m_slots[i].stub = stub;
     ++m_count;
+    return stub;
   }
   void erase(uint64_t h) {
-    if (m_slots.empty() || h == 0) return;
-    size_t i = index(h);
-    while (m_slots[i].key != h) {
+    if (!isNarrow(h)) {
+      m_wide.erase(h);
+      return;
+    }
+    if (m_slots.empty()) return;
+    const uint32_t key = keyOf(h);
+    size_t i = index(key);
+    while (m_slots[i].key != key) {
       if (m_slots[i].key == 0) return;
       i = (i + 1) & m_mask;
     }
@@ -44,21 +74,7 @@ public:
     m_slots[i] = {};
     --m_count;
   }
-  // One probe for a lookup that may be followed by an insert: the slot holding h, or the free slot
-  // where h belongs (key 0). The slot stays valid until the next insert, claim or erase.
-  Slot& probe(uint64_t h) {
-    if ((m_count + 1) * 4 > m_slots.size() * 3) grow(m_slots.empty() ? 64 : m_slots.size() * 2);
-    size_t i = index(h);
-    while (m_slots[i].key != h && m_slots[i].key != 0) i = (i + 1) & m_mask;
-    return m_slots[i];
-  }
-  // Fills a free slot that probe(h) returned.
-  void claim(Slot& slot, uint64_t h, OdDbStub* stub) {
-    slot.key = h;
-    slot.stub = stub;
-    ++m_count;
-  }
-  size_t size() const { return m_count; }
+  size_t size() const { return m_count + m_wide.size(); }
   void reserve(size_t n) {
     size_t cap = 64;
     while (cap * 3 < n * 4) cap *= 2;
@@ -66,22 +82,40 @@ public:
   }
 
 private:
+  // Files number their objects from 1 upwards and readers number the objects that come without a handle from
+  // the provisional base: both runs fit a 32-bit key (the provisional one with the top bit set), so a slot takes
+  // 12 bytes (8 on 32 bits) instead of 16. The rare other handles go to a map of their own.
+  static bool isNarrow(uint64_t h) {
+    return (h != 0 && h < 0x80000000ull) || (h >= kProvisionalBase && h - kProvisionalBase < 0x80000000ull);
+  }
+  static uint32_t keyOf(uint64_t h) { return h < kProvisionalBase ? uint32_t(h) : uint32_t(h - kProvisionalBase) | 0x80000000u; }
+#pragma pack(push, 4)
+  struct Slot {
+    uint32_t key = 0;
+    OdDbStub* stub = nullptr;
+  };
+#pragma pack(pop)
+
   // Runs of eight consecutive handles share one group of slots (files number their objects mostly in
   // sequence, so lookups stay in cache); the groups themselves are spread by a multiplicative hash.
-  size_t index(uint64_t h) const {
-    return ((size_t(((h >> 3) * 0x9E3779B97F4A7C15ull) >> (m_shift + 3)) << 3) | size_t(h & 7)) & m_mask;
+  size_t index(uint32_t h) const {
+    return ((size_t((uint64_t(h >> 3) * 0x9E3779B97F4A7C15ull) >> (m_shift + 3)) << 3) | size_t(h & 7)) & m_mask;
   }
   void grow(size_t cap) {
-    std::vector<Slot> old;
+    std::vector<Slot> old(cap);  // allocated first: when that fails, the index stays as it was
     old.swap(m_slots);
-    m_slots.assign(cap, Slot());
     m_mask = cap - 1;
     m_shift = 64;
     for (size_t c = cap; c > 1; c >>= 1) --m_shift;
-    m_count = 0;
-    for (const auto& s : old) if (s.key) insert(s.key, s.stub);
+    for (const auto& s : old) {
+      if (!s.key) continue;
+      size_t i = index(s.key);
+      while (m_slots[i].key != 0) i = (i + 1) & m_mask;
+      m_slots[i] = s;
+    }
   }
   std::vector<Slot> m_slots;
+  std::unordered_map<uint64_t, OdDbStub*> m_wide;
   size_t m_count = 0, m_mask = 0;
   int m_shift = 64;
 };

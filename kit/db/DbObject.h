@@ -1,5 +1,6 @@
 // Base of every database-resident object.
 #pragma once
+#include "kit/db/DbObjectArena.h"
 #include "kit/db/DbObjectId.h"
 #include "kit/db/DbXData.h"
 #include <memory>
@@ -14,6 +15,9 @@ public:
       : OdRxObject(o), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner),
         m_extras(o.m_extras ? std::make_unique<Extras>(*o.m_extras) : nullptr) {}
   OdDbObject& operator=(const OdDbObject&) = delete;
+  // Objects made while a reader's arena is current live in it (see OdDbObjectArena).
+  static void* operator new(size_t n) { return OdDbObjectArena::allocateObject(n); }
+  static void operator delete(void* p) noexcept { OdDbObjectArena::freeObject(p); }
   const char* isA() const override { return "AcDbObject"; }
   // The DXF record type name ("LINE", "LAYER", "DICTIONARY", ...).
   virtual const char* dxfName() const = 0;

@@ -119,6 +119,11 @@ OdDbObjectId DxfBuilder::ref(const DxfTag& t) {
 
 OdDbDatabasePtr DxfBuilder::build() {
   m_db = odMake<OdDbDatabase>();
+  // The objects of the drawing come from a few chunks of about the file's size (a drawing's objects
+  // take somewhat more memory than its text).
+  OdDbObjectArena* arena = OdDbObjectArena::create(m_reader.size());
+  m_db->adoptObjectArena(arena);
+  OdDbObjectArena::Scope inArena(arena);
   // Drawings carry about one handle per 130-150 bytes; the index grows by doubling past the estimate,
   // and a larger one would hold idle slots through the life of the database.
   m_db->reserveHandles(std::min<size_t>(m_reader.size() / 128, size_t(1) << 24));

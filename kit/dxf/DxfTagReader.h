@@ -98,8 +98,10 @@ struct DxfTag {
   int code = 0;
   Type type = kString;
   std::string_view raw;  // ASCII: the value line; binary: string or chunk bytes
-  double real = 0;       // binary reals
-  int64_t integer = 0;   // binary integers
+  union {                // binary numbers, by type: records hold millions of tags, so kept small
+    double real = 0;     // kReal
+    int64_t integer;     // kInt
+  };
   size_t position = 0;   // ASCII: line number of the group code; binary: byte offset
 
   // Numeric value; false when the text is no number (ASCII) or the tag has no number (binary strings).

@@ -1,0 +1,45 @@
+// Memory for the objects a reader creates: large chunks handed out by bumping a pointer, so that reading
+// a drawing makes a few allocations in place of one per object. Every object made while an arena is
+// current on the thread comes from it and keeps it alive; the chunks go back to the heap when the last
+// such object and the arena's owner have let go, whatever the order (an object may outlive its database).
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+class OdDbObjectArena {
+public:
+  // An arena whose chunks hold about chunkBytes each (readers size them from the file); the caller owns
+  // the one reference it starts with.
+  static OdDbObjectArena* create(size_t chunkBytes);
+  void releaseOwner() { release(); }
+
+  // Makes an arena current on this thread for the life of the scope (the previous one comes back after).
+  class Scope {
+  public:
+    explicit Scope(OdDbObjectArena* arena);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+  private:
+    OdDbObjectArena* m_previous;
+  };
+
+  // The allocation functions of database objects: from the current arena when there is one, else from
+  // the heap. Both throw std::bad_alloc when memory is short.
+  static void* allocateObject(size_t n);
+  static void freeObject(void* p) noexcept;
+
+private:
+  explicit OdDbObjectArena(size_t chunkBytes) : m_chunkBytes(chunkBytes) {}
+  ~OdDbObjectArena();
+  void* take(size_t n);
+  void release() noexcept;
+
+  std::atomic<long> m_refs{1};
+  size_t m_chunkBytes;
+  char* m_next = nullptr;
+  char* m_end = nullptr;
+  std::vector<void*> m_chunks;
+};

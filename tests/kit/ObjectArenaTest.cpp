@@ -1,0 +1,46 @@
+// Objects a reader makes come from the database's arena: few allocations for many objects, and objects that
+// stay usable after their database is gone.
+#include "KitTestSupport.h"
+#include "alloc/FailingAllocator.h"
+
+using namespace kittest;
+
+namespace {
+
+std::string lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+  return s;
+}
+
+}  // namespace
+
+TEST(ObjectArena, ReadingMakesFewerAllocationsThanObjects) {
+  const int n = 4000;
+  const std::string dxf = dxfWithEntities(lines(n));
+  OdDbHostAppServices services;
+  OdDbDatabasePtr db;
+  const long allocations = countAllocations([&] { db = services.readBuffer(dxf.data(), dxf.size()); });
+  ASSERT_TRUE(db);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  ASSERT_TRUE(ms);
+  EXPECT_EQ(ms->entities().size(), size_t(n));
+  // One heap block per line would make n at least; the slots, index and lists add a few dozen.
+  EXPECT_LT(allocations, n / 4);
+}
+
+TEST(ObjectArena, ObjectsOutliveTheDatabaseThatReadThem) {
+  OdDbDatabasePtr db = readDxfText(dxfWithEntities(lines(3)));
+  ASSERT_TRUE(db);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  ASSERT_TRUE(ms);
+  OdSmartPtr<OdDbLine> kept = ms->entities().back().openAs<OdDbLine>();
+  ASSERT_TRUE(kept);
+  ms = nullptr;
+  db = nullptr;  // the database goes; the line keeps its memory
+  EXPECT_EQ(kept->start, OdGePoint3d(2, 0, 0));
+  EXPECT_EQ(kept->end, OdGePoint3d(2, 1, 0));
+  OdDbEntityPtr copy = kept->cloneEntity();  // made outside any read: from the heap
+  kept = nullptr;
+  EXPECT_EQ(static_cast<OdDbLine&>(*copy).end, OdGePoint3d(2, 1, 0));
+}
