@@ -19,15 +19,14 @@ void OdDbDatabase::adoptObjectArena(OdDbObjectArena* arena) {
 
 OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
   if (h.isNull()) return OdDbObjectId();
-  OdDbHandleIndex::Slot& slot = m_byHandle.probe(h.value());
-  if (slot.key) return OdDbObjectId(slot.stub);
-  m_stubs.emplace_back();
-  OdDbStub* s = &m_stubs.back();
-  s->handle = h;
-  s->database = this;
-  m_byHandle.claim(slot, h.value(), s);
-  if (h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
-  return OdDbObjectId(s);
+  return OdDbObjectId(m_byHandle.findOrAdd(h.value(), [&] {
+    m_stubs.emplace_back();
+    OdDbStub* s = &m_stubs.back();
+    s->handle = h;
+    s->database = this;
+    if (h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
+    return s;
+  }));
 }
 
 bool OdDbDatabase::changeHandle(OdDbObjectId id, OdDbHandle newHandle) {

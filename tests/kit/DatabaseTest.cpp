@@ -205,6 +205,30 @@ TEST(DatabaseTest, HandleIndexKeepsChainsAcrossErase) {
   EXPECT_EQ(index.find(0), nullptr);
 }
 
+// Handles far ahead of the rest wait in the hash until the plain table grows to cover them; scattered ones stay
+// there. Every handle is found, once, wherever it lives.
+TEST(DatabaseTest, HandleIndexMovesHandlesIntoThePlainTableAsItGrows) {
+  OdDbHandleIndex index;
+  std::vector<uint64_t> keys = {20000, 9000, 1ull << 40, 0x4000000000000001ull};
+  for (uint64_t i = 1; i <= 12000; ++i) if (i != 9000) keys.push_back(i);
+  std::vector<OdDbStub> stubs(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(index.findOrAdd(keys[i], [&] { return &stubs[i]; }), &stubs[i]) << keys[i];
+    EXPECT_EQ(index.findOrAdd(keys[i], [&] { return &stubs[0]; }), &stubs[i]) << keys[i];  // found, not made again
+  }
+  EXPECT_EQ(index.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(index.find(keys[i]), &stubs[i]) << keys[i];
+  EXPECT_EQ(index.find(12001), nullptr);
+  EXPECT_EQ(index.find(0), nullptr);
+  index.erase(20000);
+  index.erase(5);
+  index.erase(5);  // gone already: nothing happens
+  EXPECT_EQ(index.size(), keys.size() - 2);
+  EXPECT_EQ(index.find(20000), nullptr);
+  EXPECT_EQ(index.find(5), nullptr);
+  EXPECT_EQ(index.find(1ull << 40), &stubs[2]);
+}
+
 // Code that treats each kind of entity its own way switches on entityKind: a class derived from another entity class
 // that kept its base's kind would be drawn as its base (a wipeout as an image, an attribute as plain text).
 TEST(DatabaseTest, EveryEntityClassHasAKindOfItsOwn) {
