@@ -99,4 +99,14 @@ public:
     // A device context over the same surface, for drawing not expressed in these calls; null when there is none.
     // What the canvas drew before is on the surface when it returns.
     virtual CDC* GetDC() = 0;
+
+    // Items drawn one over the other: an area that a later item fills opaquely hides what earlier items draw there,
+    // and a canvas that keeps such covers may leave those pixels out. Every cover is given, in the items' order,
+    // before the first item begins.
+    virtual bool KeepsCovers() const { return false; }
+    // Item nItem fills every pixel of rc opaquely.
+    virtual void AddCover(const RECT& /*rc*/, int /*nItem*/) {}
+    // Item nItem, which draws within bounds (null: anywhere), is drawn next; true when all of bounds lies under
+    // later items' covers.
+    virtual bool BeginItem(int /*nItem*/, const RECT* /*pBounds*/) { return false; }
 };

@@ -1,6 +1,7 @@
 #include "markup/KVGlyphCache.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "markup/KVGdiCache.h"
@@ -132,6 +133,12 @@ void CKVGlyphCache::Render(Face& face, unsigned char ch, Glyph& glyph, CKVGdiCac
                 {static_cast<int16_t>(x - origin.x), static_cast<int16_t>(y - origin.y), w, b, ~0u, 0});
         }
     }
+    glyph.box = RECT{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (const Pixel& p : glyph.pixels)
+        glyph.box = RECT{std::min(glyph.box.left, LONG(p.dx)), std::min(glyph.box.top, LONG(p.dy)),
+                         std::max(glyph.box.right, LONG(p.dx) + 1), std::max(glyph.box.bottom, LONG(p.dy) + 1)};
+    if (glyph.pixels.empty())
+        glyph.box = RECT{0, 0, 0, 0};
     glyph.bUsable = true;
     m_nPixels += glyph.pixels.size();
 }
@@ -182,7 +189,7 @@ void CKVGlyphCache::Blend(const Face& face, Glyph& glyph, const KVPixels& pixels
 }
 
 BOOL CKVGlyphCache::TextOut(const KVPixels& pixels, const LOGFONTA& font, COLORREF cr, int x, int y,
-                            const char* text, int nLength, CKVGdiCache* pGdiCache)
+                            const char* text, int nLength, CKVGdiCache* pGdiCache, const KVHiddenPixels* pHidden)
 {
     if (!m_bSingleByte || !pixels.pBits || (cr >> 24) != 0 || font.lfHeight <= 0 || font.lfHeight > kMaxHeight ||
         font.lfEscapement != 0 || font.lfOrientation != 0)
@@ -215,7 +222,10 @@ BOOL CKVGlyphCache::TextOut(const KVPixels& pixels, const LOGFONTA& font, COLORR
     long long pen = x;
     for (int i = 0; i < nLength && pen < pixels.nWidth + reach; ++i)
     {
-        if (pen > -reach)
+        const RECT& box = glyphs[i]->box;
+        if (pen > -reach &&
+            !(pHidden && box.left < box.right &&
+              pHidden->Hides(RECT{LONG(pen) + box.left, y + box.top, LONG(pen) + box.right, y + box.bottom})))
             Blend(*pFace, *glyphs[i], pixels, static_cast<int>(pen), y);
         pen += glyphs[i]->nAdvance;
     }

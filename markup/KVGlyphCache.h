@@ -12,6 +12,17 @@
 
 class CKVGdiCache;
 
+// Parts of the pixels that need not be drawn: what is drawn there is covered over later.
+class KVHiddenPixels
+{
+public:
+    // Whether every pixel of rc is hidden.
+    virtual bool Hides(const RECT& rc) const = 0;
+
+protected:
+    ~KVHiddenPixels() = default;
+};
+
 class CKVGlyphCache
 {
 public:
@@ -20,11 +31,11 @@ public:
     CKVGlyphCache(const CKVGlyphCache&) = delete;
     CKVGlyphCache& operator=(const CKVGlyphCache&) = delete;
 
-    // Draws the text with its baseline's left end at (x, y), as TextOutA draws it on a transparent background;
-    // FALSE (and nothing drawn) when the cache cannot: a font too large to keep, a multi-byte code page, a glyph
-    // that GDI draws differently alone.
+    // Draws the text with its baseline's left end at (x, y), as TextOutA draws it on a transparent background,
+    // but for glyphs wholly within pHidden (when given); FALSE (and nothing drawn) when the cache cannot: a font too
+    // large to keep, a multi-byte code page, a glyph that GDI draws differently alone.
     BOOL TextOut(const KVPixels& pixels, const LOGFONTA& font, COLORREF cr, int x, int y, const char* text,
-                 int nLength, CKVGdiCache* pGdiCache);
+                 int nLength, CKVGdiCache* pGdiCache, const KVHiddenPixels* pHidden = nullptr);
 
     // Fonts taller than this go through GDI.
     static const int kMaxHeight = 128;
@@ -45,6 +56,8 @@ private:
         bool bUsable = false;
         int nAdvance = 0;
         std::vector<Pixel> pixels;
+        RECT box = {0, 0, 0, 0}; // of the pixels, from the pen position
+
     };
     struct Face
     {

@@ -79,6 +79,9 @@ public:
     virtual void UpdateLayout();
     // The fill under the frame; the base fills nothing.
     virtual void FillShape(CKVCanvas& canvas);
+    // An area every pixel of which the shape fills opaquely when it is drawn, in client pixels; FALSE when there is
+    // none (hidden, transparent, or a shape without one).
+    BOOL GetCoverRect(RECT& rc) const;
     // The grips of a selected shape; a shape that is not selected drops its grips.
     virtual void DrawGrips(CKVCanvas& canvas);
     // The shape's outline for pixel corners and a tip (grip-drag feedback); the base draws nothing.
@@ -179,6 +182,10 @@ protected:
     int DrawBoxed(CKVCanvas& canvas);
     // The brush colour of a fill: the fill colour, grey for a disabled marker.
     COLORREF FillColour() const;
+    // A rectangle within what FillShape fills; the base has none.
+    virtual BOOL GetFilledRect(RECT& rc) const;
+    // The stored box, normalised, in client pixels.
+    RECT GetDeviceBoxRect() const;
 
 private:
     void PaintBoxed(CKVCanvas& canvas);

@@ -138,6 +138,16 @@ void CKVMarkerCirRect::FillShape(CKVCanvas& canvas)
     canvas.FillRegion(area, FillColour());
 }
 
+BOOL CKVMarkerCirRect::GetFilledRect(RECT& rc) const
+{
+    // The band between the rounded corners, a pixel in from every edge.
+    KVLeader ld;
+    ComputeLeader(ld);
+    const LONG nInset = ld.nCornerHeight / 2 + 2;
+    rc = RECT{ld.tl.x + 2, ld.tl.y + nInset, ld.br.x - 2, ld.br.y - nInset};
+    return TRUE;
+}
+
 int CKVMarkerCirRect::DrawOn(CKVCanvas& canvas, BOOL)
 {
     return DrawBoxed(canvas);

@@ -18,6 +18,7 @@ public:
     void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
     // The rounded area, the leader quadrilateral and a strip over the open side.
     void FillShape(CKVCanvas& canvas) override;
+    BOOL GetFilledRect(RECT& rc) const override;
     void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
 
     // One path from P to the tip, to Q, then counter-clockwise round the rounded box back to where it began.

@@ -164,14 +164,24 @@ void CKVMarkerCloud::GetNormalBox(POINT& tl, POINT& br, POINT& m) const
     Normalise(a, b, tl, br);
 }
 
-void CKVMarkerCloud::FillCloudCore(CKVCanvas& canvas)
+RECT CKVMarkerCloud::CoreRect() const
 {
     POINT tl, br, m;
     GetNormalBox(tl, br, m);
     const CloudScale scale(tl, br);
-    canvas.FillRect(RECT{tl.x + scale.X(kCoreLeft), tl.y + scale.Y(kCoreTop), br.x - scale.X(kCoreRight),
-                         br.y - scale.Y(kCoreBottom)},
-                    FillColour());
+    return RECT{tl.x + scale.X(kCoreLeft), tl.y + scale.Y(kCoreTop), br.x - scale.X(kCoreRight),
+                br.y - scale.Y(kCoreBottom)};
+}
+
+void CKVMarkerCloud::FillCloudCore(CKVCanvas& canvas)
+{
+    canvas.FillRect(CoreRect(), FillColour());
+}
+
+BOOL CKVMarkerCloud::GetFilledRect(RECT& rc) const
+{
+    rc = CoreRect();
+    return TRUE;
 }
 
 void CKVMarkerCloud::FillShape(CKVCanvas& canvas)

@@ -26,6 +26,7 @@ public:
     void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
     // The circles, the bubbles and the inner rectangle, without outlines inside the cloud.
     void FillShape(CKVCanvas& canvas) override;
+    BOOL GetFilledRect(RECT& rc) const override;
     void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
     // The cloud's rubber band: DrawCloud in its rubber-band form.
     void DrawRubberBand(CDC* pDC, int x1, int y1, int x2, int y2) override;
@@ -45,6 +46,8 @@ protected:
 private:
     // The stored box's top-left and bottom-right pixels and the tip.
     void GetNormalBox(POINT& tl, POINT& br, POINT& m) const;
+    // The inner rectangle of the stored box.
+    RECT CoreRect() const;
     // The eleven arcs and the three bubble outlines for the box TL-BR and the tip M.
     void DrawCloudAt(CKVCanvas& canvas, POINT tl, POINT br, POINT c, POINT m);
 };

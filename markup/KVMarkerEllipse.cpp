@@ -155,6 +155,17 @@ void CKVMarkerEllipse::FillShape(CKVCanvas& canvas)
     }
 }
 
+BOOL CKVMarkerEllipse::GetFilledRect(RECT& rc) const
+{
+    // Within the inscribed square of the ellipse's circle (half sides under 1/sqrt(2) of the half axes), two
+    // pixels in for the rounding of its outline.
+    const RECT box = GetDeviceBoxRect();
+    const LONG cx = LONG((i64(box.left) + box.right) / 2), cy = LONG((i64(box.top) + box.bottom) / 2);
+    const LONG hx = LONG((i64(box.right) - box.left) * 7 / 20) - 2, hy = LONG((i64(box.bottom) - box.top) * 7 / 20) - 2;
+    rc = RECT{cx - hx, cy - hy, cx + hx, cy + hy};
+    return TRUE;
+}
+
 int CKVMarkerEllipse::DrawOn(CKVCanvas& canvas, BOOL)
 {
     return DrawBoxed(canvas);

@@ -17,6 +17,7 @@ public:
     // The ellipse, open towards the tip, and the two leader lines; closed while the tip is inside.
     void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
     void FillShape(CKVCanvas& canvas) override;
+    BOOL GetFilledRect(RECT& rc) const override;
     // The open ellipse and both leader lines for the pixel corners and tip, wherever the tip is.
     void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
 

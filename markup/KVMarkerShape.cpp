@@ -188,6 +188,25 @@ void CKVMarker::DrawGrips(CKVCanvas& canvas)
         grip.DrawOn(canvas, TRUE);
 }
 
+BOOL CKVMarker::GetFilledRect(RECT&) const
+{
+    return FALSE;
+}
+
+RECT CKVMarker::GetDeviceBoxRect() const
+{
+    POINT a, b, t;
+    GetDeviceBox(a, b, t);
+    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+BOOL CKVMarker::GetCoverRect(RECT& rc) const
+{
+    if (m_nHideType != 0 || m_bTransparent || !GetFilledRect(rc))
+        return FALSE;
+    return rc.left < rc.right && rc.top < rc.bottom;
+}
+
 COLORREF CKVMarker::FillColour() const
 {
     return m_bMarkEnable ? m_crFill : RGB(0xA0, 0xA0, 0xA0);

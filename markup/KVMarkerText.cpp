@@ -58,6 +58,13 @@ void CKVMarkerText::FillShape(CKVCanvas& canvas)
     canvas.FillRegion(box, FillColour());
 }
 
+BOOL CKVMarkerText::GetFilledRect(RECT& rc) const
+{
+    const RECT box = GetDeviceBoxRect();
+    rc = RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+    return TRUE;
+}
+
 void CKVMarkerText::DrawShape(CKVCanvas& canvas, BOOL)
 {
     POINT a, b, t;

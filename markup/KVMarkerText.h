@@ -19,6 +19,7 @@ public:
     // The box outline.
     void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
     void FillShape(CKVCanvas& canvas) override;
+    BOOL GetFilledRect(RECT& rc) const override;
     void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
 
     double m_dLineWidth = 0.0;

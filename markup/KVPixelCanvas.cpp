@@ -178,7 +178,8 @@ void CKVPixelCanvas::Segment(POINT a, POINT b, uint32_t c)
     for (long i = first; i < last; ++i, m += sm)
     {
         const long at = rem == 0 && tieBack ? n - sn : n;
-        if (static_cast<unsigned long>(at) < limitN)
+        if (static_cast<unsigned long>(at) < limitN &&
+            !(m_bItemCovered && (xMajor ? IsCovered(m, at) : IsCovered(at, m))))
             bits[xMajor ? at * stride + m : m * stride + at] = c;
         rem += step;
         if (rem >= den)
@@ -195,11 +196,95 @@ void CKVPixelCanvas::Span(long y, long x0, long x1, uint32_t c)
         return;
     x0 = std::max(x0, 0L);
     x1 = std::min(x1, static_cast<long>(m_pixels.nWidth));
-    if (x0 < x1)
+    if (x0 >= x1)
+        return;
+    uint32_t* row = m_pixels.pBits + size_t(y) * size_t(m_pixels.nWidth);
+    if (!m_bItemCovered)
     {
-        uint32_t* row = m_pixels.pBits + size_t(y) * size_t(m_pixels.nWidth);
         FillPixels(row + x0, row + x1, c);
+        return;
     }
+    // The tiles under a later cover are left out: that item fills them over.
+    const int* covers = &m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns)];
+    for (long x = x0; x < x1;)
+    {
+        long end = ((x >> kTileShift) + 1) << kTileShift;
+        if (covers[x >> kTileShift] > m_nItem)
+        {
+            x = end;
+            continue;
+        }
+        while (end < x1 && covers[end >> kTileShift] <= m_nItem)
+            end += kTileSize;
+        end = std::min(end, x1);
+        FillPixels(row + x, row + end, c);
+        x = end;
+    }
+}
+
+void CKVPixelCanvas::AddCover(const RECT& rc, int nItem)
+{
+    if (!m_pixels.pBits || !IsNear({rc.left, rc.top}) || !IsNear({rc.right, rc.bottom}))
+        return;
+    if (m_tileCovers.empty())
+    {
+        m_nTileColumns = (m_pixels.nWidth + kTileSize - 1) >> kTileShift;
+        m_nTileRows = (m_pixels.nHeight + kTileSize - 1) >> kTileShift;
+        m_tileCovers.assign(size_t(m_nTileColumns) * size_t(m_nTileRows), -1);
+    }
+    // The tiles the cover holds whole.
+    const long left = std::max((rc.left + kTileSize - 1) >> kTileShift, 0L);
+    const long top = std::max((rc.top + kTileSize - 1) >> kTileShift, 0L);
+    const long right = std::min(rc.right >> kTileShift, m_nTileColumns);
+    const long bottom = std::min(rc.bottom >> kTileShift, m_nTileRows);
+    for (long y = top; y < bottom; ++y)
+        for (long x = left; x < right; ++x)
+            m_tileCovers[size_t(y) * size_t(m_nTileColumns) + size_t(x)] = nItem;
+}
+
+bool CKVPixelCanvas::BeginItem(int nItem, const RECT* pBounds)
+{
+    m_nItem = nItem;
+    m_bItemCovered = false;
+    if (m_tileCovers.empty())
+        return false;
+    if (!pBounds)
+    {
+        m_bItemCovered = true;
+        return false;
+    }
+    bool bAll = false;
+    CoveredTiles(*pBounds, m_bItemCovered, bAll);
+    return bAll;
+}
+
+void CKVPixelCanvas::CoveredTiles(const RECT& rc, bool& bSome, bool& bAll) const
+{
+    const long left = std::max(rc.left, 0L) >> kTileShift, top = std::max(rc.top, 0L) >> kTileShift;
+    const long right = std::min((std::min(rc.right, long(m_pixels.nWidth)) + kTileSize - 1) >> kTileShift,
+                                m_nTileColumns);
+    const long bottom = std::min((std::min(rc.bottom, long(m_pixels.nHeight)) + kTileSize - 1) >> kTileShift,
+                                 m_nTileRows);
+    bSome = false;
+    bAll = left < right && top < bottom;
+    for (long y = top; y < bottom; ++y)
+    {
+        for (long x = left; x < right; ++x)
+        {
+            const bool bCovered = m_tileCovers[size_t(y) * size_t(m_nTileColumns) + size_t(x)] > m_nItem;
+            bSome |= bCovered;
+            bAll &= bCovered;
+        }
+    }
+}
+
+bool CKVPixelCanvas::Hides(const RECT& rc) const
+{
+    if (!m_bItemCovered)
+        return false;
+    bool bSome = false, bAll = false;
+    CoveredTiles(rc, bSome, bAll);
+    return bAll;
 }
 
 void CKVPixelCanvas::FillNormalRect(const RECT& rc, uint32_t c)
@@ -747,7 +832,7 @@ void CKVPixelCanvas::TextOut(const LOGFONTA& font, COLORREF cr, UINT nAlign, int
     if (m_pGlyphs && nAlign == (TA_BASELINE | TA_LEFT))
     {
         BeforePixels();
-        if (m_pGlyphs->TextOut(m_pixels, font, cr, x, y, text, nLength, m_pGdiCache))
+        if (m_pGlyphs->TextOut(m_pixels, font, cr, x, y, text, nLength, m_pGdiCache, this))
             return;
     }
     Gdi().TextOut(font, cr, nAlign, x, y, text, nLength);

@@ -12,7 +12,7 @@
 #include "markup/KVGlyphCache.h"
 #include "markup/KVStampCache.h"
 
-class CKVPixelCanvas : public CKVCanvas
+class CKVPixelCanvas : public CKVCanvas, private KVHiddenPixels
 {
 public:
     // pixels: the buffer of the bitmap selected into hdc. The caches are the view's, kept across frames.
@@ -36,6 +36,9 @@ public:
     BOOL GetClipBox(RECT& rc) override;
     BOOL IsDrawable() const override;
     CDC* GetDC() override;
+    bool KeepsCovers() const override { return true; }
+    void AddCover(const RECT& rc, int nItem) override;
+    bool BeginItem(int nItem, const RECT* pBounds) override;
 
     // Coordinates beyond this go to GDI: our loops keep their products within 64 bits.
     static const long kMaxCoordinate = 1L << 26;
@@ -56,6 +59,15 @@ private:
     static uint32_t PixelOf(COLORREF cr) noexcept;
     void Segment(POINT a, POINT b, uint32_t c);
     void Span(long y, long x0, long x1, uint32_t c);
+    // Whether some and whether all of the tiles rc touches on the buffer lie under covers of items after the current
+    // one (both false when it touches none).
+    void CoveredTiles(const RECT& rc, bool& bSome, bool& bAll) const;
+    bool Hides(const RECT& rc) const override;
+    // Whether the pixel lies under a cover of an item after the current one.
+    bool IsCovered(long x, long y) const noexcept
+    {
+        return m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns) + size_t(x >> kTileShift)] > m_nItem;
+    }
     void FillNormalRect(const RECT& rc, uint32_t c);
     // The alternate-rule inside of a polygon whose points are all near.
     void FillPolygon(const POINT* pts, int nPoints, uint32_t c);
@@ -98,4 +110,12 @@ private:
     std::vector<Edge> m_edges;
     std::vector<size_t> m_active;
     std::vector<long> m_xs;
+    // Covers, by square tiles of the buffer: the last item whose cover holds all of the tile (-1: none).
+    static const int kTileShift = 3;
+    static const long kTileSize = 1L << kTileShift;
+    std::vector<int> m_tileCovers;
+    long m_nTileColumns = 0, m_nTileRows = 0;
+    int m_nItem = -1;
+    // Some of the current item's bounds lies under a later cover: its pixels are tested tile by tile.
+    bool m_bItemCovered = false;
 };

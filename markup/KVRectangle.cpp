@@ -92,6 +92,14 @@ void CKVMarkerRect::FillShape(CKVCanvas& canvas)
     canvas.Polygon(pts, 7, FillColour());
 }
 
+BOOL CKVMarkerRect::GetFilledRect(RECT& rc) const
+{
+    // The box without its edges lies inside the outline polygon.
+    const RECT box = GetDeviceBoxRect();
+    rc = RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+    return TRUE;
+}
+
 void CKVMarkerRect::DrawShape(CKVCanvas& canvas, BOOL)
 {
     DrawFrame(canvas);

@@ -20,6 +20,7 @@ public:
     void DrawShape(CKVCanvas& canvas, BOOL bDraw) override;
     // The polygon of the outline, or the plain box while the tip is inside.
     void FillShape(CKVCanvas& canvas) override;
+    BOOL GetFilledRect(RECT& rc) const override;
     // The frame with its wedge for the pixel corners and tip; nothing while the tip is inside.
     void DrawOutlineAt(CKVCanvas& canvas, POINT tl, POINT tr, POINT br, POINT bl, POINT m) override;
 

@@ -151,6 +151,8 @@ public:
     COLORREF GetBackgroundColor() const;
     OdGsView* GetActiveView() const;
     void ZoomExtents();
+    // The kit's zoom to the extents alone, with no redraw: whether it zoomed.
+    bool ZoomToExtents();
     void ZoomAll();
     void ZoomIn();
     void ZoomOut();

@@ -209,20 +209,24 @@ OdGsView* CDwgCtrl::GetActiveView() const
 
 void CDwgCtrl::ZoomExtents()
 {
+    if (ZoomToExtents())
+        RedrawNow();
+}
+
+bool CDwgCtrl::ZoomToExtents()
+{
     OdGsView* pView = GetActiveView();
     if (!pView)
-        return;
-    bool bZoomed = false;
+        return false;
     try
     {
-        bZoomed = OdAbstractViewPEPtr(pView)->zoomExtents(pView, nullptr, 1.02);
+        return OdAbstractViewPEPtr(pView)->zoomExtents(pView, nullptr, 1.02);
     }
     catch (const std::exception&)
     {
         // Extents the kit cannot work out leave the view where it is.
+        return false;
     }
-    if (bZoomed)
-        RedrawNow();
 }
 
 void CDwgCtrl::ZoomAll()

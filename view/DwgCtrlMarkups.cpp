@@ -2,6 +2,8 @@
 // context-menu tests, deleting, Esc's share and drawing the markups of the current layout.
 #include "view/DwgCtrl.h"
 
+#include <vector>
+
 #include "control/QuillonApp.h"
 #include "markup/KVGdiCanvas.h"
 #include "markup/KVInPlaceEdit.h"
@@ -461,20 +463,48 @@ void CDwgCtrl::DrawMarkupsOn(CKVCanvas& canvas, BOOL bMonochrome)
     const TransformScope transforms(*this);
     RECT clip = {0, 0, 0, 0};
     const bool bClip = canvas.GetClipBox(clip) != FALSE;
+    struct Item
+    {
+        CKVEntity* p;
+        bool bBounded;
+        RECT bounds; // with the margin, when bounded
+    };
+    std::vector<Item> items;
+    items.reserve(static_cast<size_t>(m_markups.GetCount()));
     for (CKVEntity* p : m_markups)
     {
         if (p->IsDeleted() || !IsOnCurrentLayout(p))
             continue;
+        Item item = {p, AsMarker(p) || AsRedLine(p), {0, 0, 0, 0}};
         // Boxed markups and red lines draw within their bounds: those wholly outside the clip box are left out.
-        if (bClip && (AsMarker(p) || AsRedLine(p)))
+        if (item.bBounded)
         {
             POINT first = {0, 0}, second = {0, 0};
             p->GetDeviceBounds(first, second);
-            // The margin goes on the clip box: far markups have pixels at the ends of the range.
-            if (second.x < clip.left - kDrawMargin || first.x > clip.right + kDrawMargin ||
-                first.y < clip.top - kDrawMargin || second.y > clip.bottom + kDrawMargin)
+            // The margin goes on the bounds: far markups have pixels at the ends of the range.
+            item.bounds = {first.x - kDrawMargin, second.y - kDrawMargin, second.x + kDrawMargin,
+                           first.y + kDrawMargin};
+            if (bClip && (item.bounds.right < clip.left || item.bounds.left > clip.right ||
+                          item.bounds.bottom < clip.top || item.bounds.top > clip.bottom))
                 continue;
         }
+        items.push_back(item);
+    }
+    if (canvas.KeepsCovers())
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            RECT rc;
+            if (const CKVMarker* pMarker = AsMarker(items[i].p); pMarker && pMarker->GetCoverRect(rc))
+                canvas.AddCover(rc, static_cast<int>(i));
+        }
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        CKVEntity* p = items[i].p;
+        // A markup wholly under later ones is not drawn; a selected one is, for its grips are placed as it draws.
+        if (canvas.BeginItem(static_cast<int>(i), items[i].bBounded ? &items[i].bounds : nullptr) && !p->IsSelected())
+            continue;
         if (!bMonochrome)
         {
             p->DrawOn(canvas, TRUE);

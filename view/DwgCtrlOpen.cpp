@@ -397,8 +397,9 @@ int CDwgCtrl::ShowOpenedDrawing(const CString& strFailure)
     }
     // The extents fill the window's shape: the device learns the size before the zoom as well as after it.
     ResizeDevice();
+    // The zoom draws nothing itself: the redraw below paints the opened drawing's first picture once.
     if (m_bOpenZoomExtents)
-        ZoomExtents();
+        ZoomToExtents();
     ResizeDevice();
     UpdateSnapTolerance();
     RedrawNow();

@@ -8,6 +8,7 @@
 #include "kit/db/DbSymbolTables.h"
 #include "kit/db/DbTexts.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,12 @@ const uint64_t kAddedTextCost = 50;
 OdDbObjectId layoutBlock(const OdDbDictionary& layouts, const OdString& name) {
   auto layout = layouts.getAt(name).openAs<OdDbLayout>();
   return layout ? layout->blockRecord : OdDbObjectId();
+}
+
+// The entity an id names, unless erased or not an entity.
+OdDbEntityPtr entityOf(const OdDbObjectId& id) {
+  OdDbObjectPtr o = id.openObject();
+  return o && o->isEntity() ? OdDbEntityPtr(static_cast<OdDbEntity*>(o.get())) : OdDbEntityPtr();
 }
 
 // A single-line text with the attribute's look, for the attribute it replaces.
@@ -63,22 +70,24 @@ private:
     // Texts appended during the walk are not walked again.
     const std::vector<OdDbObjectId> ids = btr->entities();
     for (const auto& id : ids) {
-      OdDbEntityPtr e = id.openAs<OdDbEntity>();
-      if (!e || e->isErased()) continue;
-      if (!convert && !odCast<OdDbRasterImage>(e)) continue;
+      OdDbEntityPtr e = entityOf(id);
+      if (!e) continue;
+      if (!convert && e->entityKind() != OdDbEntityKind::kRasterImage && e->entityKind() != OdDbEntityKind::kWipeout)
+        continue;
       entity(e, blockId, eraseImages);
     }
   }
 
   void entity(const OdDbEntityPtr& e, const OdDbObjectId& blockId, bool eraseImages) {
     if (!m_walk.visit()) return;
-    if (odCast<OdDbRasterImage>(e) && !odCast<OdDbWipeout>(e)) {
+    const OdDbEntityKind kind = e->entityKind();
+    if (kind == OdDbEntityKind::kRasterImage) {
       // Images of the layout's own walk (model space on the model tab) stay and the walk goes on.
       if (eraseImages) e->erase();
       return;
     }
-    auto ref = odCast<OdDbBlockReference>(e);
-    if (!ref) return;
+    if (kind != OdDbEntityKind::kBlockReference && kind != OdDbEntityKind::kMInsertBlock) return;
+    OdDbBlockReference* ref = static_cast<OdDbBlockReference*>(e.get());
     auto owner = blockId.openAs<OdDbBlockTableRecord>();
     if (!owner) throw OdError(eKeyNotFound);
     // A text for an attribute of an exploded piece adds to the drawing (the attribute stays in its block), where
@@ -90,15 +99,44 @@ private:
       owner->appendOdDbEntity(textOfAttribute(*att));
       att->erase();
     }
+    // A reference of a block with nothing to change inside it is not exploded: most are of plain geometry.
+    if (kind == OdDbEntityKind::kBlockReference && !mayHoldWork(ref->blockRecord, 0)) return;
     m_walk.explodeReference(*ref, [&](const OdDbEntityPtr& p) {
       entity(p, blockId, eraseImages);
       return false;
     });
   }
 
+  // Whether the pieces of a reference of the block may hold something to change: an image, or a reference with
+  // attributes, in it or in the blocks it references. Each block is looked at once. A block met again inside
+  // itself, or past the walk's nesting cap, answers yes: the walk's own bounds then decide, as for any block.
+  bool mayHoldWork(const OdDbObjectId& blockId, int depth) {
+    auto known = m_holdsWork.find(blockId);
+    if (known != m_holdsWork.end()) return known->second;
+    if (depth >= OdDbBlockWalk::kMaxDepth) return true;
+    auto btr = blockId.openAs<OdDbBlockTableRecord>();
+    if (!btr) return true;
+    m_holdsWork[blockId] = true;
+    bool holds = false;
+    for (const auto& id : btr->entities()) {
+      OdDbEntityPtr e = entityOf(id);
+      if (!e) continue;
+      const OdDbEntityKind kind = e->entityKind();
+      if (kind == OdDbEntityKind::kRasterImage) holds = true;
+      else if (kind == OdDbEntityKind::kBlockReference || kind == OdDbEntityKind::kMInsertBlock) {
+        const auto& ref = static_cast<const OdDbBlockReference&>(*e);
+        holds = !ref.attributeIds.empty() || !ref.ownedAttributes.empty() || mayHoldWork(ref.blockRecord, depth + 1);
+      }
+      if (holds) break;
+    }
+    m_holdsWork[blockId] = holds;
+    return holds;
+  }
+
   OdDbDatabase& m_db;
   OdDbBlockWalk& m_walk;
   std::set<OdDbObjectId> m_converted;
+  std::map<OdDbObjectId, bool> m_holdsWork;
 };
 
 }  // namespace

@@ -19,14 +19,17 @@ void OdDbDatabase::adoptObjectArena(OdDbObjectArena* arena) {
 
 OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
   if (h.isNull()) return OdDbObjectId();
-  return OdDbObjectId(m_byHandle.findOrAdd(h.value(), [&] {
+  bool created = false;
+  OdDbStub* s = m_byHandle.findOrInsert(h.value(), [&] {
     m_stubs.emplace_back();
-    OdDbStub* s = &m_stubs.back();
-    s->handle = h;
-    s->database = this;
-    if (h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
-    return s;
-  }));
+    OdDbStub* stub = &m_stubs.back();
+    stub->handle = h;
+    stub->database = this;
+    created = true;
+    return stub;
+  });
+  if (created && h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
+  return OdDbObjectId(s);
 }
 
 bool OdDbDatabase::changeHandle(OdDbObjectId id, OdDbHandle newHandle) {

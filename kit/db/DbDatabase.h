@@ -73,7 +73,7 @@ public:
   OdDbHandle handseed() const { return OdDbHandle(m_nextHandle); }
   // Handles from this value up are provisional: readers give them to objects that come without a
   // handle and renumber them once every handle of the file is known.
-  static constexpr uint64_t kProvisionalHandleBase = 0x4000000000000000ull;
+  static constexpr uint64_t kProvisionalHandleBase = OdDbHandleIndex::kProvisionalBase;
   // Moves an object to a new, unused handle; false when the handle is taken or null.
   bool changeHandle(OdDbObjectId id, OdDbHandle newHandle);
   size_t numObjects() const { return m_byHandle.size(); }

@@ -1,6 +1,7 @@
 // The database without files: default content, ids and handles, erasing, entity properties,
 // hyperlinks and the attribute-to-text conversion the control performs after opening.
 #include "KitTestSupport.h"
+#include <new>
 #include <set>
 
 using namespace kittest;
@@ -205,28 +206,53 @@ TEST(DatabaseTest, HandleIndexKeepsChainsAcrossErase) {
   EXPECT_EQ(index.find(0), nullptr);
 }
 
-// Handles far ahead of the rest wait in the hash until the plain table grows to cover them; scattered ones stay
-// there. Every handle is found, once, wherever it lives.
-TEST(DatabaseTest, HandleIndexMovesHandlesIntoThePlainTableAsItGrows) {
+// Slots keep 32 bits of key: the file's own run and the provisional run each fit them, every other handle is kept
+// apart; all of them are found, erased and counted alike, and a stub that cannot be made leaves nothing recorded.
+TEST(DatabaseTest, HandleIndexKeepsHandlesOfEveryRange) {
+  const uint64_t p = OdDbDatabase::kProvisionalHandleBase;
+  std::vector<uint64_t> keys;
+  for (uint64_t i = 1; i <= 1500; ++i) keys.push_back(i);
+  for (uint64_t i = 0; i < 1500; ++i) keys.push_back(p + i);
+  // Around the edges of both runs, and handles with the same low 32 bits as the run's.
+  for (uint64_t h : std::initializer_list<uint64_t>{0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x100000001, 0x200000005, p - 1,
+                                                    p + 0x7FFFFFFF, p + 0x80000000, p + 0x100000000, ~uint64_t(0)})
+    keys.push_back(h);
   OdDbHandleIndex index;
-  std::vector<uint64_t> keys = {20000, 9000, 1ull << 40, 0x4000000000000001ull};
-  for (uint64_t i = 1; i <= 12000; ++i) if (i != 9000) keys.push_back(i);
   std::vector<OdDbStub> stubs(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    EXPECT_EQ(index.findOrAdd(keys[i], [&] { return &stubs[i]; }), &stubs[i]) << keys[i];
-    EXPECT_EQ(index.findOrAdd(keys[i], [&] { return &stubs[0]; }), &stubs[i]) << keys[i];  // found, not made again
-  }
+  for (size_t i = 0; i < keys.size(); ++i) index.insert(keys[i], &stubs[i]);
   EXPECT_EQ(index.size(), keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(index.find(keys[i]), &stubs[i]) << keys[i];
-  EXPECT_EQ(index.find(12001), nullptr);
-  EXPECT_EQ(index.find(0), nullptr);
-  index.erase(20000);
-  index.erase(5);
-  index.erase(5);  // gone already: nothing happens
-  EXPECT_EQ(index.size(), keys.size() - 2);
-  EXPECT_EQ(index.find(20000), nullptr);
-  EXPECT_EQ(index.find(5), nullptr);
-  EXPECT_EQ(index.find(1ull << 40), &stubs[2]);
+  for (size_t i = 0; i < keys.size(); i += 4) index.erase(keys[i]);
+  size_t kept = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i % 4 == 0) {
+      EXPECT_EQ(index.find(keys[i]), nullptr) << std::hex << keys[i];
+    } else {
+      EXPECT_EQ(index.find(keys[i]), &stubs[i]) << std::hex << keys[i];
+      ++kept;
+    }
+  }
+  EXPECT_EQ(index.size(), kept);
+  EXPECT_EQ(index.find(0x300000005ull), nullptr);
+
+  OdDbStub extra;
+  for (uint64_t h : std::initializer_list<uint64_t>{5000, p + 5000, 0x500000000}) {
+    EXPECT_THROW(index.findOrInsert(h, []() -> OdDbStub* { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_EQ(index.find(h), nullptr);
+    EXPECT_EQ(index.findOrInsert(h, [&] { return &extra; }), &extra);
+    EXPECT_EQ(index.findOrInsert(h, []() -> OdDbStub* { return nullptr; }), &extra);  // found: nothing made
+  }
+  EXPECT_EQ(index.size(), kept + 3);
+
+  // Through the database: provisional handles renumbered into the file's run keep their objects.
+  OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
+  auto line = odMake<OdDbLine>();
+  OdDbObjectId id = db->addObject(line, OdDbHandle(p + 7));
+  EXPECT_EQ(db->getObjectId(OdDbHandle(p + 7)), id);
+  const OdDbHandle seed = db->handseed();
+  EXPECT_TRUE(db->changeHandle(id, seed));
+  EXPECT_TRUE(db->getObjectId(OdDbHandle(p + 7)).isNull());
+  EXPECT_EQ(db->getObjectId(seed), id);
+  EXPECT_EQ(id.openObject().get(), line.get());
 }
 
 // Code that treats each kind of entity its own way switches on entityKind: a class derived from another entity class

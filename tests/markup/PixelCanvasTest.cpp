@@ -392,6 +392,49 @@ TEST_F(PixelCanvasView, MarkupsOfEveryKindArePixelForPixelThoseOfGdi)
     EXPECT_EQ(pair.DifferencesAfter([&](CKVCanvas& c) { m_view.DrawMarkupsOn(c, FALSE); }), 0);
 }
 
+TEST_F(PixelCanvasView, MarkupsUnderLaterOnesAreLeftOutOnlyWhereTheyAreHidden)
+{
+    // The first one ends wholly under the last: still drawn while selected, for its grips follow its paint.
+    CKVMarkerRect& under = Add<CKVMarkerRect>({300, 200, 340, 230}, {320, 215});
+    under.m_bSelected = TRUE;
+    // A pile of every kind, each partly or wholly over those before it; some transparent, some selected. (GDI makes
+    // the regions of very narrow shapes wrongly, and differently at each call: none is so small.)
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<LONG> x(-30, 600), y(-30, 440), size(60, 200), tip(-60, 60);
+    for (int i = 0; i < 120; ++i)
+    {
+        const LONG left = x(rng), top = y(rng), right = left + size(rng), bottom = top + size(rng) / 2 + 10;
+        const RECT box = {left, top, right, bottom};
+        const POINT m = {i % 3 ? left + tip(rng) : (left + right) / 2, i % 3 ? bottom + tip(rng) : (top + bottom) / 2};
+        CKVMarker* pShape = nullptr;
+        switch (i % 6)
+        {
+        case 0: pShape = &Add<CKVMarkerRect>(box, m); break;
+        case 1: pShape = &Add<CKVMarkerCirRect>(box, m); break;
+        case 2: pShape = &Add<CKVMarkerEllipse>(box, m); break;
+        case 3: pShape = &Add<CKVMarkerCloud>(box, m); break;
+        case 4: pShape = &Add<CKVMarkerText>(box, m); break;
+        default: AddLine({{left, top}, {right, bottom}, {left + 5, bottom + 7}}); break;
+        }
+        if (pShape && i % 7 == 0)
+            pShape->m_bTransparent = TRUE;
+        if (pShape && i % 11 == 0)
+            pShape->m_bSelected = TRUE;
+        if (pShape)
+            pShape->m_crFill = RGB(200 + i % 50, 255 - i, 150 + i % 100);
+    }
+    Add<CKVMarkerRect>({250, 150, 420, 300}, {330, 220});
+    CanvasPair pair(640, 480);
+    for (unsigned seed : {3u, 4u})
+    {
+        pair.Start().Noise(seed);
+        POINT first = {0, 0};
+        EXPECT_EQ(pair.DifferencesAfter([&](CKVCanvas& c) { m_view.DrawMarkupsOn(c, FALSE); }, &first), 0)
+            << "first at " << first.x << "," << first.y;
+    }
+    EXPECT_EQ(under.m_grips.size(), 6u);
+}
+
 // The view's window as its last paint left it; the part that is on the screen.
 RECT CaptureWindow(HWND hWnd, Dib32& dib)
 {

@@ -160,24 +160,44 @@ TEST(TiffDraw, ADrawingWithoutImagesOrReferencesIsLeftAsItIs)
 
 TEST(TiffDraw, AttributesOfANestedReferenceBecomeTextsOnceWhateverTheLayouts)
 {
-    for (const wchar_t* active : {L"Model", L"Layout1"})
-    {
-        Drawing d(false, false);
-        // Model space: a reference of OUTER, which holds an attributed reference of INNER.
-        auto inner = d.AddBlock(L"INNER");
-        inner->appendOdDbEntity(odMake<OdDbCircle>());
-        auto outer = d.AddBlock(L"OUTER");
-        d.AddInsert(outer, inner, L"NESTED");
-        auto ref = odMake<OdDbBlockReference>();
-        ref->blockRecord = outer->objectId();
-        d.Space(d.db->getModelSpaceId())->appendOdDbEntity(ref);
-        d.db->setCurrentLayout(OdString(active));
-        CTiffDraw step;
-        step.Collect(d.db);
-        auto texts = d.LiveOf<OdDbText>(d.db->getModelSpaceId());
-        ASSERT_EQ(texts.size(), 1u) << OdString(active).toUtf8();
-        EXPECT_EQ(texts[0]->text, OdString(L"NESTED"));
-    }
+    // The attributed reference one or two plain references down; beside it, references of a block of geometry alone.
+    for (int depth : {1, 2})
+        for (const wchar_t* active : {L"Model", L"Layout1"})
+        {
+            Drawing d(false, false);
+            // Model space: a reference of OUTER (through MIDDLE at depth 2), which holds an attributed reference of
+            // INNER, and references of PLAIN.
+            auto inner = d.AddBlock(L"INNER");
+            inner->appendOdDbEntity(odMake<OdDbCircle>());
+            auto outer = d.AddBlock(L"OUTER");
+            d.AddInsert(outer, inner, L"NESTED");
+            auto plain = d.AddBlock(L"PLAIN");
+            plain->appendOdDbEntity(odMake<OdDbCircle>());
+            auto top = outer;
+            if (depth == 2)
+            {
+                top = d.AddBlock(L"MIDDLE");
+                auto middleRef = odMake<OdDbBlockReference>();
+                middleRef->blockRecord = outer->objectId();
+                top->appendOdDbEntity(middleRef);
+            }
+            auto model = d.Space(d.db->getModelSpaceId());
+            for (int i = 0; i < 3; ++i)
+            {
+                auto plainRef = odMake<OdDbBlockReference>();
+                plainRef->blockRecord = plain->objectId();
+                model->appendOdDbEntity(plainRef);
+            }
+            auto ref = odMake<OdDbBlockReference>();
+            ref->blockRecord = top->objectId();
+            model->appendOdDbEntity(ref);
+            d.db->setCurrentLayout(OdString(active));
+            CTiffDraw step;
+            step.Collect(d.db);
+            auto texts = d.LiveOf<OdDbText>(d.db->getModelSpaceId());
+            ASSERT_EQ(texts.size(), 1u) << OdString(active).toUtf8() << " depth " << depth;
+            EXPECT_EQ(texts[0]->text, OdString(L"NESTED"));
+        }
 }
 
 } // namespace

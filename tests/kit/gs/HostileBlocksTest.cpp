@@ -226,7 +226,7 @@ TEST(HostileBlocks, TheStepAfterAnOpenEndsAndAddsABoundedNumberOfTexts) {
       {"self.dxf", true, 0, 0},
       {"mutual.dxf", true, 0, 0},
       {"model.dxf", true, 0, 0},
-      {"fanout.dxf", false, 0, 0},
+      {"fanout.dxf", true, 0, 0},  // blocks of geometry alone hold nothing to change: they are not exploded
       {"minsert.dxf", true, 0, 0},  // arrays of more cells than an explode makes are not exploded
       // 10^10 nested attributes: the top reference's own, and as many nested ones as the budget pays for.
       {"attributes.dxf", false, 1000, OdDbBlockWalk::kDefaultBudget / 50 + 1},
