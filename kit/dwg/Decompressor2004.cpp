@@ -52,8 +52,11 @@ public:
     }
 
 private:
+    // Out of line, so that the short steps of the loop stay inline.
+    [[noreturn]] static void fail(const char* what);
+
     uint8_t next() {
-        if (pos_ >= size_) throw DwgError("2004 decompressor: input ends inside an opcode");
+        if (pos_ >= size_) fail("input ends inside an opcode");
         return src_[pos_++];
     }
 
@@ -69,7 +72,7 @@ private:
             uint8_t c = next();
             if (c != 0) return total + c + 3;
             total += 0xFF;
-            if (total > max_ + 0x1000) throw DwgError("2004 decompressor: literal run too long");
+            if (total > max_ + 0x1000) fail("literal run too long");
         }
     }
 
@@ -81,7 +84,7 @@ private:
             uint8_t c = next();
             if (c != 0) return total + c;
             total += 0xFF;
-            if (total > max_ + 0x1000) throw DwgError("2004 decompressor: match too long");
+            if (total > max_ + 0x1000) fail("match too long");
         }
     }
 
@@ -96,8 +99,8 @@ private:
     // Runs are short: while both sides have room, whole eight-byte words are copied (the bytes written
     // past the run are overwritten by what follows).
     void copyLiterals(size_t n) {
-        if (n > size_ - pos_) throw DwgError("2004 decompressor: literal run past the input");
-        if (n > max_ - n_) throw DwgError("2004 decompressor: output overflow");
+        if (n > size_ - pos_) fail("literal run past the input");
+        if (n > max_ - n_) fail("output overflow");
         if (n <= 16 && size_ - pos_ >= 16 && max_ - n_ >= 16) {
             std::memcpy(out_ + n_, src_ + pos_, 8);
             std::memcpy(out_ + n_ + 8, src_ + pos_ + 8, 8);
@@ -109,8 +112,8 @@ private:
     }
 
     void copyBack(size_t count, size_t distance) {
-        if (distance > n_) throw DwgError("2004 decompressor: back-reference before the start");
-        if (count > max_ - n_) throw DwgError("2004 decompressor: output overflow");
+        if (distance > n_) fail("back-reference before the start");
+        if (count > max_ - n_) fail("output overflow");
         lzBackCopy(out_ + n_, distance, count, max_ - n_);
         n_ += count;
     }
@@ -122,6 +125,8 @@ private:
     size_t max_;
     size_t n_ = 0;
 };
+
+void Lz77::fail(const char* what) { throw DwgError(std::string("2004 decompressor: ") + what); }
 
 }  // namespace
 

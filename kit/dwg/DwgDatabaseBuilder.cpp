@@ -112,7 +112,7 @@ int odDwgCodePageNumber(uint16_t index) {
     }
 }
 
-DwgDatabaseBuilder::DwgDatabaseBuilder(const DwgFile& file, const OdDbReadOptions& options)
+DwgDatabaseBuilder::DwgDatabaseBuilder(DwgFile& file, const OdDbReadOptions& options)
     : m_file(file), m_opt(options), m_version(file.version()) {
     uint16_t cp = file.header().decoded && file.header().codePage ? file.header().codePage : file.codePage();
     m_codePage = odDwgCodePageNumber(cp);
@@ -189,6 +189,7 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_pending.reserve(m_file.objectMap().size());
     m_ownerPreset.reserve(m_file.objectMap().size());
     m_file.forEachObject([this](ObjectRecord& o) { readObject(o); });
+    m_file.releaseObjects();
     resolve();
     return m_db;
 }
@@ -662,7 +663,13 @@ void DwgDatabaseBuilder::keepGraphics(OdDbEntity& e, const ObjectRecord& o) {
 
 void DwgDatabaseBuilder::commonEntity(OdDbEntity& e, const ObjectRecord& o) {
     const uint64_t self = o.handle;
-    e.setLayer(ref(o.layer, self));
+    // Entities come in runs of one layer.
+    const uint64_t layer = o.layer.absolute(self);
+    if (layer != m_lastLayerHandle || m_lastLayer.isNull()) {
+        m_lastLayerHandle = layer;
+        m_lastLayer = layer ? m_db->getOrCreateObjectId(OdDbHandle(layer)) : OdDbObjectId();
+    }
+    e.setLayer(m_lastLayer);
     bool byLayer = m_version <= Version::R14 ? o.byLayerLtype : o.ltypeFlags == 0;
     if (m_version <= Version::R14) {
         if (!byLayer) e.setLinetype(ref(o.ltype, self));

@@ -13,7 +13,8 @@
 
 class DwgDatabaseBuilder {
 public:
-    DwgDatabaseBuilder(const dwg::DwgFile& file, const OdDbReadOptions& options);
+    // The file's objects are released once they are built.
+    DwgDatabaseBuilder(dwg::DwgFile& file, const OdDbReadOptions& options);
     OdDbDatabasePtr build();
 
 private:
@@ -57,7 +58,7 @@ private:
     void problem(const std::string& what);
     void info(const std::string& what);
 
-    const dwg::DwgFile& m_file;
+    dwg::DwgFile& m_file;
     OdDbReadOptions m_opt;
     dwg::Version m_version;
     int m_codePage = 1252;        // Windows code page of pre-2007 text
@@ -67,6 +68,8 @@ private:
     std::vector<bool> m_ownerPreset;         // by pending place: the entity got its owner when read
     OdDbStub* m_modelSpaceStub = nullptr;    // the space blocks the header names, once some object names them
     OdDbStub* m_paperSpaceStub = nullptr;
+    uint64_t m_lastLayerHandle = 0;          // the layer looked up last
+    OdDbObjectId m_lastLayer;
     uint64_t m_lastOwnerHandle = 0;          // the owner looked up last, for runs of entities of one owner
     OdDbStub* m_lastOwnerStub = nullptr;
     std::vector<std::vector<dwg::ExtendedData>> m_eed;

@@ -82,6 +82,15 @@ void DwgFile::load(ReadMode mode, ProblemSink sink, const Unlocker& unlock) {
     guarded("classes", &DwgFile::readClasses);
     guarded("object map", &DwgFile::readObjectMap);
     indexTypes();
+    // Only the objects are read from here on: the other sections' bytes go now.
+    for (auto it = sections_.data.begin(); it != sections_.data.end();)
+        it = it->first == "AcDb:AcDbObjects" ? std::next(it) : sections_.data.erase(it);
+}
+
+void DwgFile::releaseObjects() {
+    sections_.data.clear();
+    objects_ = nullptr;
+    objectsSize_ = 0;
 }
 
 // Looked up for every object: the class of each type code, its entity flag and every type's name.

@@ -54,6 +54,9 @@ public:
     // visitor may take what it keeps (the extended data) out of the record.
     void forEachObject(const std::function<void(ObjectRecord&)>& visit) const;
 
+    // Frees the decompressed objects once they are built; no object can be read after.
+    void releaseObjects();
+
     // The objects buffer: the file (R13-R15) or the AcDb:AcDbObjects section (2004+).
     const uint8_t* objectsData() const { return objects_; }
     size_t objectsSize() const { return objectsSize_; }
