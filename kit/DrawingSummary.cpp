@@ -12,8 +12,15 @@ void countBlock(const OdDbBlockTableRecord& btr, std::map<std::string, int>& out
   std::vector<std::pair<const char*, int>> byName;
   const char* last = nullptr;
   int* lastCount = nullptr;
-  for (const auto& id : btr.entityIds) {
-    const OdDbObject* o = id.stub() ? id.stub()->object.get() : nullptr;
+  const auto& ids = btr.entityIds;
+  const size_t n = ids.size();
+  for (size_t i = 0; i < n; ++i) {
+#if defined(__GNUC__)
+    // The walk waits on memory, object after object: ask for an object a few steps ahead meanwhile.
+    if (i + 8 < n && ids[i + 8].stub()) __builtin_prefetch(ids[i + 8].stub()->object.get());
+#endif
+    const OdDbStub* stub = ids[i].stub();
+    const OdDbObject* o = stub ? stub->object.get() : nullptr;
     if (!o || o->isErased() || !o->isEntity()) continue;
     const char* name = o->dxfName();
     if (name != last) {
@@ -24,7 +31,7 @@ void countBlock(const OdDbBlockTableRecord& btr, std::map<std::string, int>& out
     }
     ++*lastCount;
   }
-  for (const auto& [name, n] : byName) out[name] += n;
+  for (const auto& [name, count] : byName) out[name] += count;
 }
 
 std::string jsonString(const std::string& s) {
