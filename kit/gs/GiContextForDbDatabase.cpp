@@ -14,6 +14,7 @@ const OdGiDisplayList& OdGiContextForDbDatabase::displayList(OdDbObjectId blockI
   auto list = std::make_unique<OdGiDisplayList>();
   if (m_db) {
     OdGiVectorizer v(*m_db, *list);
+    v.shareBlockDefinitions(m_shareBlocks);
     if (auto btr = blockId.openAs<OdDbBlockTableRecord>()) v.reserveFor(*btr);
     v.vectorizeBlock(blockId);
     // The list lives as long as the drawing is shown: what the vectors grew by in advance goes back.

@@ -29,6 +29,9 @@ public:
   void setPlotGeneration(bool on) { m_plot = on; }
   bool isPlotGeneration() const { return m_plot; }
 
+  // Top-level block references share their blocks' primitives (on unless turned off; lists made afterwards follow).
+  void shareBlockDefinitions(bool share) { m_shareBlocks = share; }
+
   // The display list of a block, vectorised on first use (std::bad_alloc, and no list kept, when even
   // the part that fits cannot be kept).
   const OdGiDisplayList& displayList(OdDbObjectId blockId);
@@ -44,6 +47,7 @@ private:
   bool m_observing = true;
   bool m_gsModel = true;
   bool m_plot = false;
+  bool m_shareBlocks = true;
   ODCOLORREF m_background = 0;
   std::unordered_map<OdDbStub*, std::unique_ptr<OdGiDisplayList>> m_lists;
   unsigned m_vectorized = 0;

@@ -109,15 +109,17 @@ void OdGiDisplayList::addArc(const OdGiArc& a) {
   arcs.push_back(r);
 }
 
-void OdGiDisplayList::pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx) const {
+void OdGiDisplayList::pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx,
+                                 const OdGeVector3d& offset) const {
   out.clear();
   if (p.kind != OdGiPrimitive::kPolyline && p.kind != OdGiPrimitive::kPolygon && p.kind != OdGiPrimitive::kImage) return;
   uint32_t next = p.firstArc();
   const uint32_t arcEnd = next + p.numArcs();
   for (uint32_t i = 0; i < p.numPoints; ++i) {
-    out.push_back(points[p.firstPoint + i]);
+    out.push_back(points[p.firstPoint + i] + offset);
     if (next != arcEnd && arcs[next].segment == i) {
-      const OdGiArc a = arc(next);
+      OdGiArc a = arc(next);
+      a.center = a.center + offset;
       int n = odgiArcSegments(a.sweep, radiusPx);
       for (int k = 1; k < n; ++k) {
         double t = a.start + a.sweep * k / n;
@@ -125,6 +127,30 @@ void OdGiDisplayList::pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d
       }
       ++next;
     }
+  }
+}
+
+void OdGiDisplayList::addExtents(const OdGiPrimitive& p, OdGeExtents3d& ext, const OdGeVector3d& offset) const {
+  switch (p.kind) {
+    case OdGiPrimitive::kText: {
+      const OdGiTextRun& r = texts[p.text()];
+      const OdGePoint3d origin = r.origin + offset;
+      ext.addPoint(origin);
+      ext.addPoint(origin + r.xDir.normal() * r.estimatedWidth + r.yDir);
+      break;
+    }
+    case OdGiPrimitive::kInstance: {
+      const OdGiBlockInstance& in = instances[p.instance()];
+      for (uint32_t i = 0; i < in.numPrimitives; ++i) addExtents(blockPrimitives[in.firstPrimitive + i], ext, offset + in.offset);
+      break;
+    }
+    default:
+      for (uint32_t i = 0; i < p.numPoints; ++i) ext.addPoint(points[p.firstPoint + i] + offset);
+      for (uint32_t i = 0; i < p.numArcs(); ++i) {
+        OdGiArc a = arc(p.firstArc() + i);
+        a.center = a.center + offset;
+        odgiAddArcExtents(a, ext);
+      }
   }
 }
 
@@ -141,7 +167,8 @@ size_t OdGiDisplayList::memoryBytes() const {
              arcs.capacity() * sizeof(OdGiArcRecord) + arcAxes.capacity() * sizeof(OdGeVector3d) +
              texts.capacity() * sizeof(OdGiTextRun) + fonts.capacity() * sizeof(OdGiTextFont) +
              images.capacity() * sizeof(OdGiImageRun) + primitives.capacity() * sizeof(OdGiPrimitive) +
-             entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*);
+             entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*) +
+             instances.capacity() * sizeof(OdGiBlockInstance) + blockPrimitives.capacity() * sizeof(OdGiPrimitive);
   for (const auto& t : texts) n += t.text.getLength() * sizeof(wchar_t);
   for (const auto& f : fonts) n += f.typeface.getLength() * sizeof(wchar_t);
   for (const auto& i : images) n += i.clip.capacity() * sizeof(OdGePoint3d) + i.sourcePath.getLength() * sizeof(wchar_t);
@@ -166,4 +193,6 @@ void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(primitives);
   shrinkIfWorthIt(entities);
   shrinkIfWorthIt(layers);
+  shrinkIfWorthIt(instances);
+  shrinkIfWorthIt(blockPrimitives);
 }

@@ -88,15 +88,24 @@ int odgiArcSegments(double sweep, double radiusPx);
 // Adds the arc's exact extents: its end points and the extremes of each coordinate it passes.
 void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext);
 
+// A block reference drawn from primitives it shares with the block's other references of the same rotation,
+// scale and ByBlock properties: theirs, moved by the offset (added to their world points as they are drawn, so
+// that they land where the reference's own would).
+struct OdGiBlockInstance {
+  OdGeVector3d offset;
+  uint32_t firstPrimitive = 0, numPrimitives = 0;  // into blockPrimitives
+};
+
 struct OdGiPrimitive {
-  enum Kind : uint8_t { kPolyline, kPolygon, kText, kImage };
+  enum Kind : uint8_t { kPolyline, kPolygon, kText, kImage, kInstance };
   Kind kind = kPolyline;
   bool closed = false;           // polyline: last point joins the first
   int16_t lineWeight = 0;        // hundredths of a millimetre
   OdGiColor color;
   uint32_t firstPoint = 0, numPoints = 0;  // into points (polygon: all loops one after another)
   // What the kind adds: a polyline's curved segments (into arcs, by segment), a polygon's loops (into
-  // loopSizes), a text's or an image's run (into texts or images; its frame is in points).
+  // loopSizes), a text's or an image's run (into texts or images; its frame is in points), a block
+  // instance (into instances; each shared primitive shows by its own layer and this one's outer layer).
   uint32_t firstPart = 0, numParts = 0;
   uint32_t layer = 0;       // into layers: the effective layer (layer 0 inside blocks takes the reference's)
   uint32_t outerLayer = 0;  // into layers: the top-level entity's layer, frozen there hides the whole reference
@@ -106,6 +115,7 @@ struct OdGiPrimitive {
   uint32_t firstLoop() const { return firstPart; }
   uint32_t numLoops() const { return kind == kPolygon ? numParts : 0; }
   uint32_t text() const { return firstPart; }
+  uint32_t instance() const { return firstPart; }
 };
 
 struct OdGiEntityRecord {
@@ -133,6 +143,8 @@ public:
   std::vector<OdGiImageRun> images;
   std::vector<OdGiPrimitive> primitives;
   std::vector<OdGiEntityRecord> entities;
+  std::vector<OdGiBlockInstance> instances;
+  std::vector<OdGiPrimitive> blockPrimitives;  // what block instances share
   std::vector<OdDbStub*> layers;  // what primitives' layer indices stand for
   OdGeExtents3d extents;  // of every primitive but construction lines and rays
   // Entities that failed to vectorise (skipped).
@@ -154,7 +166,11 @@ public:
   // radius of radiusPx pixels (the default gives 128 steps a turn, the resolution curves were always
   // picked and clipped with, with a point at every quarter turn). A closed polyline does not repeat
   // its first point.
-  void pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx = 50) const;
+  // An instance's primitives give their points moved by its offset.
+  void pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx = 50,
+                  const OdGeVector3d& offset = OdGeVector3d()) const;
+  // Adds the exact world extents of a primitive (moved by offset; an instance's are those of its primitives).
+  void addExtents(const OdGiPrimitive& p, OdGeExtents3d& ext, const OdGeVector3d& offset = OdGeVector3d()) const;
   // Primitives of one top-level entity.
   std::vector<const OdGiPrimitive*> primitivesOf(OdDbObjectId id) const;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cwctype>
 #include <new>
 
@@ -170,7 +171,9 @@ struct ListEstimate {
 
 // By entity kind; references count their block once for every reference (each one is drawn), nested blocks a
 // few levels deep. Estimates saturate rather than wrap: they only size a reservation.
-ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<const OdDbStub*, ListEstimate>& known, int depth) {
+// With shared definitions, a top-level reference adds its block's content only the first time.
+ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<const OdDbStub*, ListEstimate>& known, int depth,
+                           bool shared) {
   ListEstimate est;
   for (const auto& id : btr.entityIds) {
     const OdDbEntity* e = entityOf(id);
@@ -197,12 +200,13 @@ ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<c
         est.texts += r->attributeIds.size();
         const OdDbStub* def = r->blockRecord.stub();
         auto it = known.find(def);
-        if (it == known.end() && depth < 4) {
+        const bool first = it == known.end();
+        if (first && depth < 4) {
           known[def] = ListEstimate();  // a block inside itself counts as empty
-          if (auto inner = r->blockRecord.openAs<OdDbBlockTableRecord>()) known[def] = estimateBlock(*inner, known, depth + 1);
+          if (auto inner = r->blockRecord.openAs<OdDbBlockTableRecord>()) known[def] = estimateBlock(*inner, known, depth + 1, false);
           it = known.find(def);
         }
-        if (it != known.end()) est.add(it->second);
+        if (it != known.end() && (first || !shared || depth > 0)) est.add(it->second);
         break;
       }
       case OdDbEntityKind::kHatch: est.points += 8; break;  // a fill or a few pattern lines
@@ -217,7 +221,7 @@ ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<c
 
 void OdGiVectorizer::reserveFor(const OdDbBlockTableRecord& btr) {
   std::unordered_map<const OdDbStub*, ListEstimate> known;
-  const ListEstimate est = estimateBlock(btr, known, 0);
+  const ListEstimate est = estimateBlock(btr, known, 0, m_shareBlocks);
   // Within what the walk may draw (each primitive costs it work) and what a list may hold.
   const uint64_t work = OdDbBlockWalk::kDefaultBudget + kWorkPerEntity * uint64_t(btr.entityIds.size());
   auto bounded = [&](size_t n, uint64_t limit) { return size_t(std::min<uint64_t>({uint64_t(n), limit, kMaxPoints})); };
@@ -241,6 +245,8 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
     // No memory left for the list: the entity's part goes (shrinking allocates nothing), what the list holds is drawn.
     m_out.primitives.resize(primitives);
     m_unboundedPoints.clear();
+    m_definitionPoints.clear();
+    m_definitionArcs.clear();
     m_walk.stop();
     m_out.truncated = true;
   }
@@ -266,27 +272,35 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   rec.numPrimitives = uint32_t(m_out.primitives.size()) - rec.firstPrimitive;
   if (rec.numPrimitives == 0) {
     m_unboundedPoints.clear();
+    m_definitionPoints.clear();
+    m_definitionArcs.clear();
     return;
   }
-  // Construction lines and rays are left out of the extents, as zoom to extents and printing expect.
+  // Construction lines and rays are left out of the extents, as zoom to extents and printing expect; so are the
+  // points of shared definitions, which stand where the block puts them, not where this reference does.
+  rec.unbounded = !m_unboundedPoints.empty();
+  m_unboundedPoints.insert(m_unboundedPoints.end(), m_definitionPoints.begin(), m_definitionPoints.end());
+  std::sort(m_unboundedPoints.begin(), m_unboundedPoints.end());
   m_unboundedPoints.emplace_back(m_out.points.size(), m_out.points.size());
-  rec.unbounded = m_unboundedPoints.size() > 1;
   size_t from = firstPoint;
   for (const auto& [begin, end] : m_unboundedPoints) {
     for (size_t i = from; i < begin; ++i) rec.extents.addPoint(m_out.points[i]);
     from = std::max(from, end);
   }
   m_unboundedPoints.clear();
-  for (size_t i = firstArc; i < m_out.arcs.size(); ++i) odgiAddArcExtents(m_out.arc(i), rec.extents);
+  m_definitionArcs.emplace_back(m_out.arcs.size(), m_out.arcs.size());
+  from = firstArc;
+  for (const auto& [begin, end] : m_definitionArcs) {
+    for (size_t i = from; i < begin; ++i) odgiAddArcExtents(m_out.arc(i), rec.extents);
+    from = std::max(from, end);
+  }
+  m_definitionPoints.clear();
+  m_definitionArcs.clear();
   const uint32_t outerLayer = layerIndex(t.outerLayer);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
     p.outerLayer = outerLayer;
-    if (p.kind == OdGiPrimitive::kText) {
-      const auto& r = m_out.texts[p.text()];
-      rec.extents.addPoint(r.origin);
-      rec.extents.addPoint(r.origin + r.xDir.normal() * r.estimatedWidth + r.yDir);
-    }
+    if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, rec.extents);
   }
   m_out.extents.addExt(rec.extents);
   m_out.entities.push_back(rec);
@@ -362,6 +376,91 @@ void OdGiVectorizer::block(OdDbObjectId blockId, const OdDbEntity& ref, const Tr
       ++m_out.failures;
     }
   }
+}
+
+bool OdGiVectorizer::DefinitionKey::operator<(const DefinitionKey& o) const {
+  if (block != o.block) return block < o.block;
+  if (color != o.color) return color < o.color;
+  if (layer != o.layer) return layer < o.layer;
+  if (linetype != o.linetype) return linetype < o.linetype;
+  if (lineWeight != o.lineWeight) return lineWeight < o.lineWeight;
+  return std::memcmp(linear, o.linear, sizeof linear) < 0;
+}
+
+void OdGiVectorizer::placeBlock(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld) {
+  const auto& e = blockToWorld.entry;
+  bool affine = e[3][0] == 0 && e[3][1] == 0 && e[3][2] == 0 && e[3][3] == 1;
+  for (int r = 0; r < 3 && affine; ++r)
+    for (int c = 0; c < 4; ++c) affine = affine && std::isfinite(e[r][c]);
+  // Only top-level references share: what a definition holds is then the same for every reference that uses it.
+  if (!m_shareBlocks || t.depth != 0 || !affine) return block(blockId, ref, t, blockToWorld, true);
+  OdGeMatrix3d linear = blockToWorld;
+  linear.entry[0][3] = linear.entry[1][3] = linear.entry[2][3] = 0;
+  // The world points of a reference are its block's points under the linear part plus the translation, added last
+  // as a whole transform adds it: the shared points moved by the offset are the same numbers.
+  const OdGeVector3d offset(e[0][3], e[1][3], e[2][3]);
+  const Traits c = childTraits(ref, t, linear);
+  DefinitionKey key{blockId.stub(), c.blockColor.raw(), c.blockLayer, c.blockLinetype, c.blockLineWeight, {}};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) key.linear[r * 3 + k] = linear.entry[r][k];
+  auto found = m_definitions.find(key);
+  const bool built = found == m_definitions.end();
+  if (built) found = m_definitions.emplace(key, defineBlock(blockId, ref, t, linear)).first;
+  const Definition d = found->second;
+  if (!d.shared) return block(blockId, ref, t, blockToWorld, true);
+  // The first reference paid for the definition as it was built; the others pay as much as if they drew it.
+  if (!built && !m_walk.visit(d.work)) return;
+  if (d.numPrimitives == 0) return;
+  Style s = styleOf(ref, t);
+  OdGiPrimitive prim = primitive(OdGiPrimitive::kInstance, s);
+  prim.firstPart = uint32_t(m_out.instances.size());
+  prim.numParts = 1;
+  OdGiBlockInstance in;
+  in.offset = offset;
+  in.firstPrimitive = d.firstPrimitive;
+  in.numPrimitives = d.numPrimitives;
+  m_out.instances.push_back(in);
+  m_out.primitives.push_back(prim);
+}
+
+OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t,
+                                                       const OdGeMatrix3d& linear) {
+  const size_t primitives = m_out.primitives.size(), points = m_out.points.size(), loops = m_out.loopSizes.size(),
+               arcs = m_out.arcs.size(), axes = m_out.arcAxes.size(), texts = m_out.texts.size(), images = m_out.images.size(),
+               unbounded = m_unboundedPoints.size();
+  auto undo = [&] {
+    m_out.primitives.resize(primitives);
+    m_out.points.resize(points);
+    m_out.loopSizes.resize(loops);
+    m_out.arcs.resize(arcs);
+    m_out.arcAxes.resize(axes);
+    m_out.texts.resize(texts);
+    m_out.images.resize(images);
+    m_unboundedPoints.resize(unbounded);
+  };
+  const uint64_t spent = m_walk.spent();
+  try {
+    block(blockId, ref, t, linear, true);
+  } catch (const std::bad_alloc&) {
+    undo();  // nothing of a definition half built stays behind, unmoved
+    throw;
+  }
+  Definition d;
+  d.work = m_walk.spent() - spent;
+  if (m_unboundedPoints.size() != unbounded) {
+    // Construction lines are as long as the drawing is wide around where they stand: drawn in place instead.
+    undo();
+    return d;
+  }
+  d.shared = true;
+  d.firstPrimitive = uint32_t(m_out.blockPrimitives.size());
+  d.numPrimitives = uint32_t(m_out.primitives.size() - primitives);
+  m_out.blockPrimitives.insert(m_out.blockPrimitives.end(), m_out.primitives.begin() + std::ptrdiff_t(primitives),
+                               m_out.primitives.end());
+  m_out.primitives.resize(primitives);
+  m_definitionPoints.emplace_back(points, m_out.points.size());
+  m_definitionArcs.emplace_back(arcs, m_out.arcs.size());
+  return d;
 }
 
 double OdGiVectorizer::infiniteLength() const {
@@ -485,7 +584,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
           OdGeVector3d off(c * e->columnSpacing, r * e->rowSpacing, 0);
           off = plane * (OdGeMatrix3d::rotation(e->rotation, OdGeVector3d::kZAxis) * off);
           const OdGeMatrix3d cell = m * OdGeMatrix3d::translation(off);
-          block(e->blockRecord, ent, t, cell * bt, true);
+          placeBlock(e->blockRecord, ent, t, cell * bt);
           // The attributes stand where the first cell has them; every cell shows them.
           if (!attributes.empty()) {
             Traits a = childTraits(ent, t, cell);
@@ -496,7 +595,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     }
     case OdDbEntityKind::kBlockReference: {
       const auto* e = static_cast<const OdDbBlockReference*>(&ent);
-      block(e->blockRecord, ent, t, m * e->blockTransform(), true);
+      placeBlock(e->blockRecord, ent, t, m * e->blockTransform());
       Traits c = childTraits(ent, t, m);
       if (e->attributeIds.empty()) {
         for (const auto& a : e->attributes()) entity(*a, c);

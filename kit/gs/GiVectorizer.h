@@ -23,6 +23,9 @@ public:
   // Grows the list once for what the block's entities are expected to give (by their kinds), so that building
   // it copies its vectors into fresh memory as few times as possible.
   void reserveFor(const OdDbBlockTableRecord& btr);
+  // Top-level block references share their block's primitives with the references of the same rotation, scale and
+  // ByBlock properties (block instances) instead of each holding its own.
+  void shareBlockDefinitions(bool share) { m_shareBlocks = share; }
 
   // Points one display list holds at most (their memory, not the time, is the limit).
   static constexpr size_t kMaxPoints = 16u << 20;
@@ -59,6 +62,26 @@ private:
   Style styleOf(const OdDbEntity& ent, const Traits& t) const;
   Traits childTraits(const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld) const;
   void block(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld, bool skipAttDefs);
+  // A reference's block without its attribute definitions: an instance of a shared definition where it can be one,
+  // else drawn in place.
+  void placeBlock(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& blockToWorld);
+  struct Definition {
+    bool shared = false;  // else drawn in place for each reference (its construction lines reach across the view)
+    uint32_t firstPrimitive = 0, numPrimitives = 0;  // into the list's blockPrimitives
+    uint64_t work = 0;    // what building it cost the walk: each further reference costs as much
+  };
+  Definition defineBlock(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& linear);
+  // What tells definitions apart: the block, the ByBlock properties and layer its entities take, and the
+  // rotation and scale (bit for bit), so that shared primitives are what each reference would have made.
+  struct DefinitionKey {
+    OdDbStub* block;
+    uint32_t color;
+    OdDbStub* layer;
+    OdDbStub* linetype;
+    int16_t lineWeight;
+    double linear[9];
+    bool operator<(const DefinitionKey& o) const;
+  };
 
   // emission (points already in world coordinates)
   void polyline(const Style& s, const std::vector<OdGePoint3d>& pts, bool closed, bool applyLinetype = true);
@@ -170,6 +193,11 @@ private:
   OdDbStub* m_lastLayer = nullptr;
   uint32_t m_lastLayerIndex = 0;
   std::map<std::tuple<std::wstring, bool, bool>, uint32_t> m_fontIndices;
+  bool m_shareBlocks = false;
+  std::map<DefinitionKey, Definition> m_definitions;
+  // Points and arcs of the definitions built while recording the current entity: not its own, left out of its
+  // extents (its instances add theirs).
+  std::vector<std::pair<size_t, size_t>> m_definitionPoints, m_definitionArcs;
 };
 
 // The circle of a bulged polyline segment from a to b: its centre, radius, the angle of a and the signed

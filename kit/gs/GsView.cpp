@@ -141,19 +141,20 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
   OdGeMatrix3d m = worldToDeviceMatrix();
   auto layers = m_device->layerStates();
   std::vector<OdGePoint3d> world;
+  std::vector<OdGePoint2d> dp;
   for (const auto& rec : list->entities) {
     bool inside = true, touches = false, any = false;
-    for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
-      const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
-      if (!m_device->isVisible(list->layerOf(p.layer), list->layerOf(p.outerLayer), *this, layers)) continue;
-      std::vector<OdGePoint2d> dp;
+    // A primitive shows by its own layer and the top-level entity's (an instance's primitives by its outer layer).
+    auto test = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
+      if (!m_device->isVisible(list->layerOf(p.layer), list->layerOf(outerLayer), *this, layers)) return;
+      dp.clear();
       if (p.kind == OdGiPrimitive::kText) {
         const auto& t = list->texts[p.text()];
-        OdGePoint3d o = t.origin, e = t.origin + t.xDir.normal() * t.estimatedWidth;
+        OdGePoint3d o = t.origin + offset, e = o + t.xDir.normal() * t.estimatedWidth;
         for (const OdGePoint3d& w : {o, e, e + t.yDir, o + t.yDir}) dp.push_back((m * w).convert2d());
         dp.push_back(dp.front());
       } else {
-        list->pathPoints(p, world);
+        list->pathPoints(p, world, 50, offset);
         for (const auto& w : world) dp.push_back((m * w).convert2d());
         if (!dp.empty() && (p.closed || p.kind == OdGiPrimitive::kPolygon)) dp.push_back(dp.front());
       }
@@ -163,6 +164,15 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
         if (dp.size() == 1) touches = dp[0].x >= x0 && dp[0].x <= x1 && dp[0].y >= y0 && dp[0].y <= y1;
         for (size_t i = 1; i < dp.size() && !touches; ++i) touches = segmentHitsBox(dp[i - 1], dp[i], x0, y0, x1, y1);
       }
+    };
+    for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
+      const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
+      if (p.kind != OdGiPrimitive::kInstance) {
+        test(p, p.outerLayer, OdGeVector3d());
+        continue;
+      }
+      const OdGiBlockInstance& in = list->instances[p.instance()];
+      for (uint32_t i = 0; i < in.numPrimitives; ++i) test(list->blockPrimitives[in.firstPrimitive + i], p.outerLayer, in.offset);
     }
     if (!any) continue;
     bool hit = mode == kWindow ? inside : (touches || inside);
@@ -180,10 +190,12 @@ bool textFilled(const OdDbDatabase* db) {
 
 // Device points of a world polyline; points within a pixel of the last kept one are dropped (the last
 // point always stays), so that small or distant curves cost what they show.
-void toDevicePoints(const OdGeMatrix3d& m, const OdGePoint3d* w, uint32_t n, std::vector<OdGePoint2d>& out, uint32_t stride = 1) {
+// (World points of a block instance's primitives are theirs plus its offset; adding a zero one changes nothing.)
+void toDevicePoints(const OdGeMatrix3d& m, const OdGePoint3d* w, uint32_t n, std::vector<OdGePoint2d>& out, uint32_t stride,
+                    const OdGeVector3d& offset) {
   out.clear();
   for (uint32_t i = 0; i < n; i = (i + stride < n || i + 1 == n) ? i + stride : n - 1) {
-    const OdGePoint3d& p = w[i];
+    const OdGePoint3d p = w[i] + offset;
     OdGePoint2d d(m.entry[0][0] * p.x + m.entry[0][1] * p.y + m.entry[0][2] * p.z + m.entry[0][3],
                   m.entry[1][0] * p.x + m.entry[1][1] * p.y + m.entry[1][2] * p.z + m.entry[1][3]);
     if (!out.empty() && i + 1 < n && std::fabs(d.x - out.back().x) < 1 && std::fabs(d.y - out.back().y) < 1) continue;
@@ -199,7 +211,8 @@ OdGeVector2d deviceVector(const OdGeMatrix3d& m, const OdGeVector3d& v) {
 
 // Device points of a polyline with curved segments, each curve tessellated for its size on the device;
 // points within a pixel of the last kept one are dropped as in toDevicePoints.
-void pathToDevicePoints(const OdGeMatrix3d& m, const OdGiDisplayList& list, const OdGiPrimitive& p, std::vector<OdGePoint2d>& out) {
+void pathToDevicePoints(const OdGeMatrix3d& m, const OdGiDisplayList& list, const OdGiPrimitive& p, std::vector<OdGePoint2d>& out,
+                        const OdGeVector3d& offset) {
   out.clear();
   auto keep = [&](const OdGePoint2d& d, bool always) {
     if (!always && !out.empty() && std::fabs(d.x - out.back().x) < 1 && std::fabs(d.y - out.back().y) < 1) return;
@@ -213,10 +226,10 @@ void pathToDevicePoints(const OdGeMatrix3d& m, const OdGiDisplayList& list, cons
   const uint32_t arcEnd = next + p.numArcs();
   for (uint32_t i = 0; i < p.numPoints; ++i) {
     const bool last = i + 1 == p.numPoints;
-    keep(device(list.points[p.firstPoint + i]), last && (next == arcEnd || list.arcs[next].segment != i));
+    keep(device(list.points[p.firstPoint + i] + offset), last && (next == arcEnd || list.arcs[next].segment != i));
     if (next != arcEnd && list.arcs[next].segment == i) {
       const OdGiArc arc = list.arc(next);
-      const OdGePoint2d c = device(arc.center);
+      const OdGePoint2d c = device(arc.center + offset);
       const OdGeVector2d x = deviceVector(m, arc.xAxis), y = deviceVector(m, arc.yAxis);
       const int n = odgiArcSegments(arc.sweep, std::max(x.length(), y.length()));
       // Each step turns the last (cos, sin) by the step angle: two sines an arc, not two a point.
@@ -272,12 +285,12 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
   };
   uint32_t lastLayer = 0, lastOuter = 0;
   bool lastVisible = true, first = true;
-  auto visible = [&](const OdGiPrimitive& p) {
-    if (first || p.layer != lastLayer || p.outerLayer != lastOuter) {
+  auto visible = [&](uint32_t layer, uint32_t outerLayer) {
+    if (first || layer != lastLayer || outerLayer != lastOuter) {
       first = false;
-      lastLayer = p.layer;
-      lastOuter = p.outerLayer;
-      lastVisible = device.isVisible(list->layerOf(p.layer), list->layerOf(p.outerLayer), view, layers);
+      lastLayer = layer;
+      lastOuter = outerLayer;
+      lastVisible = device.isVisible(list->layerOf(layer), list->layerOf(outerLayer), view, layers);
     }
     return lastVisible;
   };
@@ -324,26 +337,26 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
     }
     // highlighting draws dashes, which show on nothing a pixel or two across: such entities are not asked
     bool highlighted = !small && rec.entity && rec.entity->isHighlighted();
-    for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
-      const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
-      if (!visible(p)) continue;
+    // One primitive, its points moved by offset; false once an entity drawn as a dot is done.
+    auto draw = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
+      if (!visible(p.layer, outerLayer)) return true;
       OdGsDrawStyle s;
       s.color = colorOf(p.color);
       s.highlighted = highlighted;
       s.widthPx = lw ? std::max(1, int(std::lround(p.lineWeight / 100.0 * pxPerMm))) : 1;
       if (dot) {
         target.polyline(s, &centre, 1, false);
-        break;
+        return false;
       }
       switch (p.kind) {
         case OdGiPrimitive::kPolyline:
-          if (p.numArcs()) pathToDevicePoints(m, *list, p, dp);
-          else toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1);
+          if (p.numArcs()) pathToDevicePoints(m, *list, p, dp, offset);
+          else toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1, offset);
           target.polyline(s, dp.data(), dp.size(), p.closed && dp.size() > 2);
           break;
         case OdGiPrimitive::kPolygon:
           dp.clear();
-          for (uint32_t i = 0; i < p.numPoints; ++i) dp.push_back((m * list->points[p.firstPoint + i]).convert2d());
+          for (uint32_t i = 0; i < p.numPoints; ++i) dp.push_back((m * (list->points[p.firstPoint + i] + offset)).convert2d());
           target.polygon(s, dp.data(), &list->loopSizes[p.firstLoop()], p.numLoops());
           break;
         case OdGiPrimitive::kText: {
@@ -352,7 +365,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           OdGsDeviceText dt;
           dt.text = &tr.text;
           dt.typeface = &font.typeface;
-          dt.origin = (m * tr.origin).convert2d();
+          dt.origin = (m * (tr.origin + offset)).convert2d();
           dt.xDir = deviceVector(m, tr.xDir);
           dt.yDir = deviceVector(m, tr.yDir);
           dt.estimatedWidth = deviceVector(m, tr.xDir.normal() * tr.estimatedWidth).length();
@@ -383,11 +396,11 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           }
           di.width = ir.width;
           di.height = ir.height;
-          di.origin = (m * ir.origin).convert2d();
+          di.origin = (m * (ir.origin + offset)).convert2d();
           di.u = deviceVector(m, ir.u);
           di.v = deviceVector(m, ir.v);
           clip.clear();
-          for (const auto& q : ir.clip) clip.push_back((m * q).convert2d());
+          for (const auto& q : ir.clip) clip.push_back((m * (q + offset)).convert2d());
           di.clip = clip.empty() ? nullptr : clip.data();
           di.numClip = clip.size();
           di.clipInverted = ir.clipInverted;
@@ -400,12 +413,28 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           di.grey = mono;
           bool shown = (def || !ir.sourcePath.isEmpty()) && target.image(s, di);
           if (!shown) {
-            toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp);
+            toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, 1, offset);
             target.polyline(s, dp.data(), dp.size(), dp.size() > 2);
           }
           break;
         }
+        case OdGiPrimitive::kInstance:
+          break;
       }
+      return true;
+    };
+    const OdGeVector3d noOffset;
+    for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
+      const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
+      bool more = true;
+      if (p.kind == OdGiPrimitive::kInstance) {
+        const OdGiBlockInstance& in = list->instances[p.instance()];
+        for (uint32_t i = 0; i < in.numPrimitives && more; ++i)
+          more = draw(list->blockPrimitives[in.firstPrimitive + i], p.outerLayer, in.offset);
+      } else {
+        more = draw(p, p.outerLayer, noOffset);
+      }
+      if (!more) break;
     }
   }
 }

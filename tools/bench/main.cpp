@@ -146,8 +146,9 @@ int picture(const char* name, int redraws) {
   std::printf("file: %s (%.2f MB, %zu top-level entities)\n", name, mb, topLevelEntities(*db));
   std::printf("open to first picture %ldx%ld: %.4f s (read %.4f s, views and extents %.4f s, vectorise and draw %.4f s)\n", w, h,
               totalS, readS, setupS, firstS);
-  std::printf("display list: %zu entities, %zu primitives, %zu points, %.1f MB\n", list.entities.size(), list.primitives.size(),
-              list.points.size(), double(list.memoryBytes()) / (1024.0 * 1024.0));
+  std::printf("display list: %zu entities, %zu primitives, %zu points, %zu block instances sharing %zu primitives, %.1f MB\n",
+              list.entities.size(), list.primitives.size(), list.points.size(), list.instances.size(), list.blockPrimitives.size(),
+              double(list.memoryBytes()) / (1024.0 * 1024.0));
   if (!frames.empty()) {
     double best = *std::min_element(frames.begin(), frames.end()), slowest = *std::max_element(frames.begin(), frames.end());
     std::printf("redraws: %d, best %.1f ms, median %.1f ms, slowest %.1f ms\n", redraws, best * 1e3, median(frames) * 1e3,

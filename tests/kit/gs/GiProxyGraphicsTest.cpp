@@ -40,14 +40,7 @@ private:
 
 struct Drawing {
   OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
-  OdDbObjectId layer(const wchar_t* name, int color) {
-    auto l = odMake<OdDbLayerTableRecord>();
-    l->name = name;
-    l->color = OdCmColor::fromIndex(color);
-    OdDbObjectId id = db->addObject(l);
-    db->table(db->getLayerTableId())->add(id, name);
-    return id;
-  }
+  OdDbObjectId layer(const wchar_t* name, int color) { return gstest::addLayer(db, name, color); }
   // Its index in the layer table, as the graphics name layers.
   uint32_t indexOf(OdDbObjectId layer) {
     const auto& ids = db->table(db->getLayerTableId())->recordIds();

@@ -46,12 +46,22 @@ long Rendered::inkPixels() const {
   return n;
 }
 
-Rendered render(const OdDbDatabasePtr& db, long w, long h, ODCOLORREF background, bool zoomExtents) {
+OdDbObjectId addLayer(const OdDbDatabasePtr& db, const wchar_t* name, int color) {
+  auto l = odMake<OdDbLayerTableRecord>();
+  l->name = name;
+  l->color = OdCmColor::fromIndex(color);
+  OdDbObjectId id = db->addObject(l);
+  db->table(db->getLayerTableId())->add(id, name);
+  return id;
+}
+
+Rendered render(const OdDbDatabasePtr& db, long w, long h, ODCOLORREF background, bool zoomExtents, bool shareBlocks) {
   Rendered r;
   r.db = db;
   r.ctx = OdGiContextForDbDatabase::createObject();
   r.ctx->setDatabase(db.get());
   r.ctx->enableGsModel(true);
+  r.ctx->shareBlockDefinitions(shareBlocks);
   r.ctx->setPaletteBackground(background);
   r.device = odMake<OdGsRasterDevice>();
   OdGsDevicePtr layoutDevice = OdDbGsManager::setupActiveLayoutViews(r.device.get(), r.ctx.get());

@@ -29,8 +29,12 @@ struct Rendered {
   long inkPixels() const;
   void update() { device->update(); }
 };
-// Background white (light palette) unless given; zooms to extents when asked.
-Rendered render(const OdDbDatabasePtr& db, long w, long h, ODCOLORREF background = ODRGB(255, 255, 255), bool zoomExtents = true);
+// Background white (light palette) unless given; zooms to extents when asked; block references share their blocks
+// unless told not to.
+Rendered render(const OdDbDatabasePtr& db, long w, long h, ODCOLORREF background = ODRGB(255, 255, 255), bool zoomExtents = true,
+                bool shareBlocks = true);
+// A layer of the colour added to the drawing's layer table.
+OdDbObjectId addLayer(const OdDbDatabasePtr& db, const wchar_t* name, int color);
 
 }  // namespace gstest
 
