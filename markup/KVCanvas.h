@@ -106,7 +106,7 @@ public:
     virtual bool KeepsCovers() const { return false; }
     // Item nItem fills every pixel of rc opaquely.
     virtual void AddCover(const RECT& /*rc*/, int /*nItem*/) {}
-    // Item nItem, which draws within bounds (null: anywhere), is drawn next; true when all of bounds lies under
-    // later items' covers.
-    virtual bool BeginItem(int /*nItem*/, const RECT* /*pBounds*/) { return false; }
+    // Item nItem, which draws within bounds (null: anywhere), is drawn next; pOwner is what it draws, the same
+    // from one frame to the next. True when all of bounds lies under later items' covers.
+    virtual bool BeginItem(int /*nItem*/, const void* /*pOwner*/, const RECT* /*pBounds*/) { return false; }
 };

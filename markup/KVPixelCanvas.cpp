@@ -113,6 +113,8 @@ CKVPixelCanvas::CKVPixelCanvas(const KVPixels& pixels, HDC hdc, CKVGdiCache* pGd
 CKVPixelCanvas::~CKVPixelCanvas()
 {
     BeforePixels();
+    if (m_pStamps)
+        m_pStamps->BeginOwner(nullptr);
 }
 
 CKVCanvas& CKVPixelCanvas::Gdi()
@@ -242,8 +244,10 @@ void CKVPixelCanvas::AddCover(const RECT& rc, int nItem)
             m_tileCovers[size_t(y) * size_t(m_nTileColumns) + size_t(x)] = nItem;
 }
 
-bool CKVPixelCanvas::BeginItem(int nItem, const RECT* pBounds)
+bool CKVPixelCanvas::BeginItem(int nItem, const void* pOwner, const RECT* pBounds)
 {
+    if (m_pStamps)
+        m_pStamps->BeginOwner(pOwner);
     m_nItem = nItem;
     m_bItemCovered = false;
     if (m_tileCovers.empty())

@@ -38,7 +38,7 @@ public:
     CDC* GetDC() override;
     bool KeepsCovers() const override { return true; }
     void AddCover(const RECT& rc, int nItem) override;
-    bool BeginItem(int nItem, const RECT* pBounds) override;
+    bool BeginItem(int nItem, const void* pOwner, const RECT* pBounds) override;
 
     // Coordinates beyond this go to GDI: our loops keep their products within 64 bits.
     static const long kMaxCoordinate = 1L << 26;

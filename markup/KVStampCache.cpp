@@ -41,10 +41,64 @@ size_t CKVStampCache::KeyHash::operator()(const std::vector<long>& key) const no
     return h;
 }
 
-const CKVStampCache::Stamp* CKVStampCache::Find(const std::vector<long>& key) const
+void CKVStampCache::BeginOwner(const void* pOwner)
 {
+    m_nAsk = 0;
+    m_pRecall = nullptr;
+    if (!pOwner)
+        return;
+    // Owners come and go: the recalls of those gone are dropped now and then.
+    if (m_recalls.size() > kMaxOwners)
+        m_recalls.clear();
+    m_pRecall = &m_recalls[pOwner];
+    if (m_pRecall->nGeneration != m_nGeneration)
+    {
+        m_pRecall->entries.clear();
+        m_pRecall->nGeneration = m_nGeneration;
+    }
+}
+
+const CKVStampCache::Stamp* CKVStampCache::Find(const std::vector<long>& key)
+{
+    ++m_nAsk;
+    if (m_pRecall && m_nAsk <= m_pRecall->entries.size())
+    {
+        Table::value_type* pEntry = m_pRecall->entries[m_nAsk - 1];
+        if (pEntry && pEntry->first == key)
+            return &pEntry->second;
+    }
     const auto it = m_stamps.find(key);
-    return it == m_stamps.end() ? nullptr : &it->second;
+    if (it == m_stamps.end())
+        return nullptr;
+    Remember(*it);
+    return &it->second;
+}
+
+void CKVStampCache::Remember(Table::value_type& entry)
+{
+    if (!m_pRecall || m_nAsk == 0)
+        return;
+    if (m_pRecall->nGeneration != m_nGeneration)
+    {
+        m_pRecall->entries.clear();
+        m_pRecall->nGeneration = m_nGeneration;
+    }
+    if (m_pRecall->entries.size() < m_nAsk)
+        m_pRecall->entries.resize(m_nAsk, nullptr);
+    m_pRecall->entries[m_nAsk - 1] = &entry;
+}
+
+CKVStampCache::Table::value_type& CKVStampCache::Entry(const std::vector<long>& key)
+{
+    if (m_nRuns > kMaxRuns)
+    {
+        m_stamps.clear();
+        m_nRuns = 0;
+        ++m_nGeneration;
+    }
+    auto& entry = *m_stamps.try_emplace(key).first;
+    Remember(entry);
+    return entry;
 }
 
 CKVCanvas* CKVStampCache::BeginScratch(SIZE extent, CKVGdiCache* pGdiCache)
@@ -73,12 +127,7 @@ CKVCanvas* CKVStampCache::BeginScratch(SIZE extent, CKVGdiCache* pGdiCache)
 
 const CKVStampCache::Stamp& CKVStampCache::Put(const std::vector<long>& key, Stamp stamp)
 {
-    if (m_nRuns > kMaxRuns)
-    {
-        m_stamps.clear();
-        m_nRuns = 0;
-    }
-    Stamp& kept = m_stamps[key];
+    Stamp& kept = Entry(key).second;
     kept = std::move(stamp);
     if (kept.bUsable)
         m_nRuns += kept.runs.size() + kept.fillRuns.size();
@@ -87,12 +136,7 @@ const CKVStampCache::Stamp& CKVStampCache::Put(const std::vector<long>& key, Sta
 
 const CKVStampCache::Stamp& CKVStampCache::Keep(const std::vector<long>& key, SIZE extent, bool bDrawn)
 {
-    if (m_nRuns > kMaxRuns)
-    {
-        m_stamps.clear();
-        m_nRuns = 0;
-    }
-    Stamp& stamp = m_stamps[key];
+    Stamp& stamp = Entry(key).second;
     stamp = Stamp{};
     if (!bDrawn)
         return stamp;

@@ -503,7 +503,8 @@ void CDwgCtrl::DrawMarkupsOn(CKVCanvas& canvas, BOOL bMonochrome)
     {
         CKVEntity* p = items[i].p;
         // A markup wholly under later ones is not drawn; a selected one is, for its grips are placed as it draws.
-        if (canvas.BeginItem(static_cast<int>(i), items[i].bBounded ? &items[i].bounds : nullptr) && !p->IsSelected())
+        if (canvas.BeginItem(static_cast<int>(i), p, items[i].bBounded ? &items[i].bounds : nullptr) &&
+            !p->IsSelected())
             continue;
         if (!bMonochrome)
         {

@@ -401,6 +401,7 @@ TEST_F(PixelCanvasView, MarkupsUnderLaterOnesAreLeftOutOnlyWhereTheyAreHidden)
     // the regions of very narrow shapes wrongly, and differently at each call: none is so small.)
     std::mt19937 rng(31);
     std::uniform_int_distribution<LONG> x(-30, 600), y(-30, 440), size(60, 200), tip(-60, 60);
+    std::vector<std::pair<CKVMarker*, RECT>> shapes;
     for (int i = 0; i < 120; ++i)
     {
         const LONG left = x(rng), top = y(rng), right = left + size(rng), bottom = top + size(rng) / 2 + 10;
@@ -421,16 +422,27 @@ TEST_F(PixelCanvasView, MarkupsUnderLaterOnesAreLeftOutOnlyWhereTheyAreHidden)
         if (pShape && i % 11 == 0)
             pShape->m_bSelected = TRUE;
         if (pShape)
+        {
             pShape->m_crFill = RGB(200 + i % 50, 255 - i, 150 + i % 100);
+            shapes.emplace_back(pShape, box);
+        }
     }
     Add<CKVMarkerRect>({250, 150, 420, 300}, {330, 220});
     CanvasPair pair(640, 480);
-    for (unsigned seed : {3u, 4u})
+    for (unsigned seed : {3u, 4u, 5u})
     {
+        // The last frame after some shapes moved and some changed size.
+        if (seed == 5u)
+            for (size_t i = 0; i < shapes.size(); i += 3)
+            {
+                const RECT& b = shapes[i].second;
+                const LONG grow = i % 2 ? 0 : 9;
+                shapes[i].first->SetBoxFromDevice(b.left + 7, b.top - 5, b.right + 7 + grow, b.bottom - 5 + grow);
+            }
         pair.Start().Noise(seed);
         POINT first = {0, 0};
         EXPECT_EQ(pair.DifferencesAfter([&](CKVCanvas& c) { m_view.DrawMarkupsOn(c, FALSE); }, &first), 0)
-            << "first at " << first.x << "," << first.y;
+            << "frame " << seed << ": first at " << first.x << "," << first.y;
     }
     EXPECT_EQ(under.m_grips.size(), 6u);
 }
