@@ -96,23 +96,6 @@ void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
   addArcExtremes(arc, c0, s0, c1, s1, ext);
 }
 
-void odgiAddArcExtents(const OdGiArc& arc, const OdGePoint3d& from, const OdGePoint3d& to, OdGeExtents3d& ext) {
-  if (fullTurn(arc, ext)) return;
-  // The ends' parameter directions solve from = centre + x c + y s (least squares, for any pair of axes).
-  const OdGeVector3d& x = arc.xAxis;
-  const OdGeVector3d& y = arc.yAxis;
-  const double xx = x.dotProduct(x), xy = x.dotProduct(y), yy = y.dotProduct(y), det = xx * yy - xy * xy;
-  if (!(det > 1e-12 * xx * yy) || !std::isfinite(det)) {
-    odgiAddArcExtents(arc, ext);  // axes (nearly) along one line: from the angles
-    return;
-  }
-  ext.addPoint(from);
-  ext.addPoint(to);
-  const OdGeVector3d d0 = from - arc.center, d1 = to - arc.center;
-  const double u0 = d0.dotProduct(x), v0 = d0.dotProduct(y), u1 = d1.dotProduct(x), v1 = d1.dotProduct(y);
-  addArcExtremes(arc, u0 * yy - v0 * xy, v0 * xx - u0 * xy, u1 * yy - v1 * xy, v1 * xx - u1 * xy, ext);
-}
-
 OdGiArc OdGiDisplayList::arc(size_t i) const {
   const OdGiArcRecord& r = arcs[i];
   OdGiArc a;

@@ -87,8 +87,6 @@ struct OdGiArcRecord {
 int odgiArcSegments(double sweep, double radiusPx);
 // Adds the arc's exact extents: its end points and the extremes of each coordinate it passes.
 void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext);
-// The same for an arc whose end points are known (its path's points at `segment` and after): no sines needed.
-void odgiAddArcExtents(const OdGiArc& arc, const OdGePoint3d& from, const OdGePoint3d& to, OdGeExtents3d& ext);
 
 // A block reference drawn from primitives it shares with the block's other references of the same rotation,
 // scale and ByBlock properties: theirs, moved by the offset (added to their world points as they are drawn, so

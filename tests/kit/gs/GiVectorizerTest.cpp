@@ -208,11 +208,8 @@ TEST(GiDisplayList, ArcExtentsAreTheBoxOfTheCurve) {
     arc.yAxis = c.y;
     arc.start = c.start;
     arc.sweep = c.sweep;
-    OdGeExtents3d ext, fromEnds;
+    OdGeExtents3d ext;
     odgiAddArcExtents(arc, ext);
-    // the same from the curve's end points, as a path gives them
-    auto at = [&](double t) { return arc.center + arc.xAxis * std::cos(t) + arc.yAxis * std::sin(t); };
-    odgiAddArcExtents(arc, at(c.start), at(c.start + c.sweep), fromEnds);
     OdGeExtents3d sampled;
     const int n = 200000;
     for (int i = 0; i <= n; ++i) {
@@ -222,13 +219,11 @@ TEST(GiDisplayList, ArcExtentsAreTheBoxOfTheCurve) {
     // the samples run within 1e-8 of the true extremes
     const double eps = 1e-7;
     const OdGePoint3d want[2] = {sampled.minPoint(), sampled.maxPoint()};
-    for (const OdGeExtents3d* box : {&ext, &fromEnds}) {
-      const OdGePoint3d got[2] = {box->minPoint(), box->maxPoint()};
-      for (int e = 0; e < 2; ++e) {
-        EXPECT_NEAR(got[e].x, want[e].x, eps) << c.start << " " << c.sweep << (box == &ext ? "" : " from the ends");
-        EXPECT_NEAR(got[e].y, want[e].y, eps) << c.start << " " << c.sweep << (box == &ext ? "" : " from the ends");
-        EXPECT_NEAR(got[e].z, want[e].z, eps) << c.start << " " << c.sweep << (box == &ext ? "" : " from the ends");
-      }
+    const OdGePoint3d got[2] = {ext.minPoint(), ext.maxPoint()};
+    for (int e = 0; e < 2; ++e) {
+      EXPECT_NEAR(got[e].x, want[e].x, eps) << c.start << " " << c.sweep;
+      EXPECT_NEAR(got[e].y, want[e].y, eps) << c.start << " " << c.sweep;
+      EXPECT_NEAR(got[e].z, want[e].z, eps) << c.start << " " << c.sweep;
     }
   }
 }
