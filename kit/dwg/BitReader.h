@@ -74,11 +74,7 @@ public:
         const size_t p = pos_;
         uint64_t u;
         if (p + 8 < loadEnd_ && 64 <= end_ - p) {
-            uint64_t w;
-            std::memcpy(&w, data_ + (p >> 3), 8);
-            const unsigned sh = p & 7;
-            const uint64_t raw = sh ? (swap64(w) << sh) | (data_[(p >> 3) + 8] >> (8 - sh)) : swap64(w);
-            u = swap64(raw);   // the bytes come least significant first
+            u = swap64(window64(p));   // the bytes come least significant first
             pos_ = p + 64;
         } else {
             u = RLL();
@@ -164,6 +160,21 @@ public:
         return w & 0x8000 ? longMS(w) : w;
     }
     HandleRef H() {
+        // Code byte and value from one nine-byte window while the span has room (values of up to 7 bytes).
+        const size_t p = pos_;
+        if (p + 8 < loadEnd_ && 8 <= end_ - p) {
+            const uint64_t w = window64(p);
+            const unsigned counter = unsigned(w >> 56) & 0x0F;
+            const size_t nbits = 8 + 8 * size_t(counter);
+            if (counter < 8 && nbits <= end_ - p) {
+                HandleRef h;
+                h.code = static_cast<uint8_t>(w >> 60);
+                h.counter = static_cast<uint8_t>(counter);
+                h.value = counter ? (w << 8) >> (64 - 8 * counter) : 0;
+                pos_ = p + nbits;
+                return h;
+            }
+        }
         HandleRef h;
         const uint8_t b = RC();
         h.code = b >> 4;
@@ -202,6 +213,13 @@ private:
     uint64_t longUMC(uint8_t first);
     uint32_t longMS(uint16_t first);
     uint64_t longHandleValue(unsigned counter);
+    // The 64 bits from bit p on; bytes p/8 to p/8+8 must lie within the buffer.
+    uint64_t window64(size_t p) const {
+        uint64_t w;
+        std::memcpy(&w, data_ + (p >> 3), 8);
+        const unsigned sh = p & 7;
+        return sh ? (swap64(w) << sh) | (data_[(p >> 3) + 8] >> (8 - sh)) : swap64(w);
+    }
     static uint32_t swap32(uint32_t v) {
         return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
     }
