@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "kit/CmPalette.h"
+#include "kit/db/DbObjectArena.h"
 #include "kit/dwg/EntityDecoders.h"
 #include "kit/dwg/HatchDecoder.h"
 #include "kit/dwg/MLeaderDecoder.h"
@@ -183,6 +184,11 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
+    // The drawing's objects come from a few chunks sized from the object map (a built object takes
+    // somewhat more than a hundred bytes).
+    OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 64);
+    m_db->adoptObjectArena(arena);
+    OdDbObjectArena::Scope inArena(arena);
     m_db->reserveHandles(m_file.objectMap().size() + 16);
     m_db->setOriginalFileFormat("DWG");
     readHeader();
