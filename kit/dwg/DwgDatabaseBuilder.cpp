@@ -194,6 +194,7 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     readHeader();
     m_pending.reserve(m_file.objectMap().size());
     m_ownerPreset.reserve(m_file.objectMap().size());
+    if (m_version <= Version::R2000) m_nextEntity.reserve(m_file.objectMap().size());
     m_file.forEachObject([this](ObjectRecord& o) { readObject(o); });
     m_file.releaseObjects();
     resolve();
@@ -301,8 +302,6 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
     p.kind = kind;
     p.entMode = o.entMode;
     if (isEntity && m_version >= Version::R2000) p.ltype = o.ltypeFlags;
-    // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
-    if (isEntity && m_version <= Version::R2000) p.next = o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle);
     if (o.hasOwner && !(o.isEntity && o.entMode != 0)) p.owner = o.owner.absolute(o.handle);
     if (isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
     else m_ownerPreset.push_back(false);
@@ -316,6 +315,9 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
         OdDbObjectId rid = ref(r, o.handle);
         if (!rid.isNull()) obj->addReactor(rid);
     }
+    // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
+    if (m_version <= Version::R2000)
+        m_nextEntity.push_back(!isEntity ? 0 : o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle));
     m_pending.push_back(std::move(p));
 }
 
@@ -1541,7 +1543,7 @@ void DwgDatabaseBuilder::resolveOwnership() {
                 long k = take(h);
                 if (k < 0) break;
                 sorted.push_back(m_pending[found[size_t(k)]].id);
-                h = m_pending[found[size_t(k)]].next;
+                h = m_nextEntity[found[size_t(k)]];
             }
         } else {
             for (uint32_t k : found) sorted.push_back(m_pending[k].id);
