@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/DrawingSummary.h"
+#include "kit/db/Db.h"
 #include "kit/dwg/Decompressor2004.h"
 #include "kit/dwg/Decompressor2007.h"
 #include "kit/dwg/DwgReader.h"
@@ -76,6 +77,30 @@ TEST_P(BenchDrawing, ReadsToTheSourceAndItsCopies) {
     EXPECT_EQ(entities(*multiplied), entities(*original) + d.copies);
 }
 
+// A read's objects live in its database's arena, which an object kept past the database must keep alive (the
+// sanitizer build sees a chunk freed too early).
+TEST_P(BenchDrawing, EntitiesOutliveTheirDatabase) {
+    const std::string path = std::string(QUILLON_CORPUS_DIR) + "/dwg/" + GetParam();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) GTEST_SKIP() << "corpus absent: " << path;
+    const Bytes source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    benchdwg::Drawing d = benchdwg::multiply(source.data(), source.size(), 3000);
+    OdDbDatabasePtr db = odReadDwg(d.file.data(), d.file.size(), OdDbReadOptions());
+    std::vector<OdSmartPtr<OdDbLine>> kept;
+    std::vector<std::pair<OdGePoint3d, OdGePoint3d>> ends;
+    for (OdDbObjectId id : db->getModelSpaceId().openAs<OdDbBlockTableRecord>()->entities())
+        if (OdSmartPtr<OdDbLine> line = id.openAs<OdDbLine>()) {
+            kept.push_back(line);
+            ends.emplace_back(line->start, line->end);
+        }
+    ASSERT_GT(kept.size(), 20u);
+    db = nullptr;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i]->start, ends[i].first) << i;
+        EXPECT_EQ(kept[i]->end, ends[i].second) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, BenchDrawing,
                          ::testing::Values("example_r14.dwg", "example_2000.dwg", "example_2004.dwg", "example_2007.dwg",
                                            "example_2010.dwg", "example_2018.dwg"),
@@ -85,3 +110,4 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BenchDrawing,
                          });
 
 }  // namespace
+
