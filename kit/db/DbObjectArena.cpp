@@ -19,14 +19,13 @@ constexpr size_t kHeader = sizeof(ObjectHeader);
 
 constexpr size_t kMinChunk = size_t(64) << 10, kMaxChunk = size_t(16) << 20;
 
-#if defined(__linux__)
 // Chunks of large drawings are filled from end to end: in whole huge pages they cost one page fault (and
 // one page to clear) per 2 MB instead of one per 4 KB, the largest part of reading a big drawing's time
 // in the kernel.
 constexpr size_t kHugePage = size_t(2) << 20;
+#if defined(__linux__)
 constexpr bool kHugeChunks = true;
 #else
-constexpr size_t kHugePage = 0;
 constexpr bool kHugeChunks = false;
 #endif
 
