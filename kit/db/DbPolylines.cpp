@@ -1,6 +1,8 @@
 #include "kit/db/DbPolylines.h"
 #include "kit/db/DbCurves.h"
 #include "kit/db/GeOcs.h"
+#include <algorithm>
+#include <cmath>
 
 using namespace odgeom;
 
@@ -16,20 +18,35 @@ bool bulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoin
   OdGeVector2d perp(-d.y, d.x);
   double h = r * std::cos(std::fabs(theta) / 2);
   OdGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
-  c = mid + perp * (bulge > 0 ? h : -h);
-  if (std::fabs(theta) > M_PI) c = mid + perp * (bulge > 0 ? -h : h);
+  c = mid + perp * (bulge > 0 ? h : -h);  // past a half turn h < 0: the centre is on the arc's side
   double a1 = std::atan2(a.y - c.y, a.x - c.x), a2 = std::atan2(b.y - c.y, b.x - c.x);
   if (bulge > 0) { sa = a1; ea = a2; } else { sa = a2; ea = a1; }
   return true;
 }
 
+// The arc's extremes along each world axis, exactly and without angles: with bulge b = tan(sweep / 4), the
+// centre lies (1 - b^2) / 4b of the chord turned left from the chord's middle, the radius is
+// chord (1 + b^2) / 4|b|, and a point of the circle is on the arc when it lies on the side of the chord
+// the arc bulges to (right of a->b for counter-clockwise arcs). The end points are the caller's.
 void addBulgeExtents(OdGeExtents3d& ext, const OdGePoint2d& a, const OdGePoint2d& b, double bulge, double z, const OdGeMatrix3d& m) {
-  OdGePoint2d c; double r, sa, ea;
-  if (!bulgeArc(a, b, bulge, c, r, sa, ea)) return;
-  while (ea < sa) ea += 2 * M_PI;
-  for (int i = 1; i < 8; ++i) {
-    double t = sa + (ea - sa) * i / 8;
-    ext.addPoint(m * OdGePoint3d(c.x + r * std::cos(t), c.y + r * std::sin(t), z));
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double chord = std::sqrt(dx * dx + dy * dy);
+  // Straight and clamped as the vectoriser draws them.
+  if (std::fabs(bulge) < 1e-9 || chord < 1e-12 || !std::isfinite(bulge)) return;
+  bulge = std::max(-1e3, std::min(1e3, bulge));
+  const double k = (1 - bulge * bulge) / (4 * bulge);
+  const OdGePoint2d c((a.x + b.x) / 2 - dy * k, (a.y + b.y) / 2 + dx * k);
+  const double r = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
+  if (!std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
+  for (int axis = 0; axis < 3; ++axis) {
+    // In the plane, the direction along which world coordinate `axis` grows fastest.
+    const double ux = m(axis, 0), uy = m(axis, 1);
+    const double len = std::sqrt(ux * ux + uy * uy);
+    if (len == 0) continue;
+    for (double sign : {1.0, -1.0}) {
+      const double px = c.x + sign * r * ux / len, py = c.y + sign * r * uy / len;
+      if ((dx * (py - a.y) - dy * (px - a.x)) * bulge <= 0) ext.addPoint(m * OdGePoint3d(px, py, z));
+    }
   }
 }
 

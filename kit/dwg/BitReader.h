@@ -3,6 +3,7 @@
 // Bits run from the most significant bit of each byte. Any read past the end throws DwgError.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "kit/dwg/DwgError.h"
@@ -24,6 +25,7 @@ public:
             const size_t bytes = readable > size ? (readable < maxBytes ? readable : maxBytes) : size;
             loadEnd_ = bytes >= 8 ? (bytes - 7) * 8 : 0;
             end_ = size * 8;
+            setFastBounds();
         }
     }
 
@@ -46,6 +48,7 @@ public:
         if (bit > end_) failSeek("limit", bit);
         end_ = bit;
         if (pos_ > end_) pos_ = end_;
+        setFastBounds();
     }
     void alignByte();
     const uint8_t* data() const { return data_; }
@@ -73,12 +76,8 @@ public:
         // Eight bytes that need not be byte-aligned: one nine-byte window while the span has room.
         const size_t p = pos_;
         uint64_t u;
-        if (p + 8 < loadEnd_ && 64 <= end_ - p) {
-            uint64_t w;
-            std::memcpy(&w, data_ + (p >> 3), 8);
-            const unsigned sh = p & 7;
-            const uint64_t raw = sh ? (swap64(w) << sh) | (data_[(p >> 3) + 8] >> (8 - sh)) : swap64(w);
-            u = swap64(raw);   // the bytes come least significant first
+        if (p < windowEnd_ || (p + 8 < loadEnd_ && 64 <= end_ - p)) {
+            u = swap64(window64(p));   // the bytes come least significant first
             pos_ = p + 64;
         } else {
             u = RLL();
@@ -92,7 +91,7 @@ public:
     // Up to 64 bits, first read is most significant.
     uint64_t bits(unsigned count) {
         const size_t p = pos_;
-        if (count <= 56 && p < loadEnd_ && count <= end_ - p) {
+        if (count <= 56 && (p < fastEnd_ || (p < loadEnd_ && count <= end_ - p))) {
             uint64_t w;
             std::memcpy(&w, data_ + (p >> 3), 8);
             w = swap64(w);
@@ -164,6 +163,21 @@ public:
         return w & 0x8000 ? longMS(w) : w;
     }
     HandleRef H() {
+        // Code byte and value from one nine-byte window while the span has room (values of up to 7 bytes).
+        const size_t p = pos_;
+        if (p < windowEnd_ || (p + 8 < loadEnd_ && 8 <= end_ - p)) {
+            const uint64_t w = window64(p);
+            const unsigned counter = unsigned(w >> 56) & 0x0F;
+            const size_t nbits = 8 + 8 * size_t(counter);
+            if (counter < 8 && nbits <= end_ - p) {
+                HandleRef h;
+                h.code = static_cast<uint8_t>(w >> 60);
+                h.counter = static_cast<uint8_t>(counter);
+                h.value = counter ? (w << 8) >> (64 - 8 * counter) : 0;
+                pos_ = p + nbits;
+                return h;
+            }
+        }
         HandleRef h;
         const uint8_t b = RC();
         h.code = b >> 4;
@@ -202,6 +216,13 @@ private:
     uint64_t longUMC(uint8_t first);
     uint32_t longMS(uint16_t first);
     uint64_t longHandleValue(unsigned counter);
+    // The 64 bits from bit p on; bytes p/8 to p/8+8 must lie within the buffer.
+    uint64_t window64(size_t p) const {
+        uint64_t w;
+        std::memcpy(&w, data_ + (p >> 3), 8);
+        const unsigned sh = p & 7;
+        return sh ? (swap64(w) << sh) | (data_[(p >> 3) + 8] >> (8 - sh)) : swap64(w);
+    }
     static uint32_t swap32(uint32_t v) {
         return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
     }
@@ -214,8 +235,17 @@ private:
     }
 
     const uint8_t* data_ = nullptr;
+    // Bits before which a read needs no other check: up to 56 bits through one eight-byte load (fastEnd_), up
+    // to 64 through one nine-byte window (windowEnd_), both within the span and its end. Reads nearer the end
+    // check the bounds themselves.
+    void setFastBounds() {
+        fastEnd_ = end_ > 56 && loadEnd_ > 0 ? std::min(loadEnd_, end_ - 56) : 0;
+        windowEnd_ = end_ > 64 && loadEnd_ > 8 ? std::min(loadEnd_ - 8, end_ - 64) : 0;
+    }
+
     size_t loadEnd_ = 0;   // eight-byte loads from the byte of any bit before this stay within the span
     size_t end_ = 0;
+    size_t fastEnd_ = 0, windowEnd_ = 0;
     size_t pos_ = 0;
     Version version_ = Version::R2000;
     uint16_t codePage_ = 0;

@@ -53,11 +53,18 @@ uint16_t crc16(const uint8_t* data, size_t size, uint16_t seed) {
                                     t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^
                                     t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]]);
     }
-    for (; i + 8 <= size; i += 8) {
+    if (i + 8 <= size) {
         const uint8_t* p = data + i;
         unsigned lo = (crc ^ p[0]) & 0xFF, hi = ((crc >> 8) ^ p[1]) & 0xFF;
         crc = static_cast<uint16_t>(t[7][lo] ^ t[6][hi] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^ t[2][p[5]] ^
                                     t[1][p[6]] ^ t[0][p[7]]);
+        i += 8;
+    }
+    if (i + 4 <= size) {
+        const uint8_t* p = data + i;
+        unsigned lo = (crc ^ p[0]) & 0xFF, hi = ((crc >> 8) ^ p[1]) & 0xFF;
+        crc = static_cast<uint16_t>(t[3][lo] ^ t[2][hi] ^ t[1][p[2]] ^ t[0][p[3]]);
+        i += 4;
     }
     for (; i < size; ++i)
         crc = static_cast<uint16_t>((crc >> 8) ^ kCrc16[(crc ^ data[i]) & 0xFF]);

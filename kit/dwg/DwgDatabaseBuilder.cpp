@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "kit/CmPalette.h"
+#include "kit/db/DbObjectArena.h"
 #include "kit/dwg/EntityDecoders.h"
 #include "kit/dwg/HatchDecoder.h"
 #include "kit/dwg/MLeaderDecoder.h"
@@ -183,13 +184,18 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
+    // The drawing's objects come from a few chunks sized from the object map (a built object takes
+    // somewhat more than a hundred bytes).
+    OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 64);
+    m_db->adoptObjectArena(arena);
+    OdDbObjectArena::Scope inArena(arena);
     m_db->reserveHandles(m_file.objectMap().size() + 16);
     m_db->setOriginalFileFormat("DWG");
     readHeader();
     m_pending.reserve(m_file.objectMap().size());
     m_ownerPreset.reserve(m_file.objectMap().size());
-    m_file.forEachObject([this](ObjectRecord& o) { readObject(o); });
-    m_file.releaseObjects();
+    if (m_version <= Version::R2000) m_nextEntity.reserve(m_file.objectMap().size());
+    m_file.forEachObjectReleasing([this](ObjectRecord& o) { readObject(o); });
     resolve();
     return m_db;
 }
@@ -295,8 +301,6 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
     p.kind = kind;
     p.entMode = o.entMode;
     if (isEntity && m_version >= Version::R2000) p.ltype = o.ltypeFlags;
-    // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
-    if (isEntity && m_version <= Version::R2000) p.next = o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle);
     if (o.hasOwner && !(o.isEntity && o.entMode != 0)) p.owner = o.owner.absolute(o.handle);
     if (isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
     else m_ownerPreset.push_back(false);
@@ -310,6 +314,9 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
         OdDbObjectId rid = ref(r, o.handle);
         if (!rid.isNull()) obj->addReactor(rid);
     }
+    // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
+    if (m_version <= Version::R2000)
+        m_nextEntity.push_back(!isEntity ? 0 : o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle));
     m_pending.push_back(std::move(p));
 }
 
@@ -1535,7 +1542,7 @@ void DwgDatabaseBuilder::resolveOwnership() {
                 long k = take(h);
                 if (k < 0) break;
                 sorted.push_back(m_pending[found[size_t(k)]].id);
-                h = m_pending[found[size_t(k)]].next;
+                h = m_nextEntity[found[size_t(k)]];
             }
         } else {
             for (uint32_t k : found) sorted.push_back(m_pending[k].id);

@@ -22,7 +22,6 @@ private:
     struct Pending {             // what the resolution pass needs of each object
         OdDbObjectId id;
         uint64_t owner = 0;      // absolute owner handle, 0 when the entity mode names the space
-        uint64_t next = 0;       // R13-R2000 entities: the next entity of the block's chain
         uint32_t eed = 0;        // 1 + its index in m_eed; 0 without extended data
         uint8_t entMode = 0;
         uint8_t ltype = 0;       // 2000+ entity linetype flags: 1 by block, 2 continuous
@@ -64,6 +63,7 @@ private:
     int m_codePage = 1252;        // Windows code page of pre-2007 text
     OdDbDatabasePtr m_db;
     std::vector<Pending> m_pending;
+    std::vector<uint64_t> m_nextEntity;      // R13-R2000, by pending place: the next entity of the block's chain
     std::vector<uint32_t> m_needDefaults;   // entities (pending places) without a layer, or by block or continuous
     std::vector<bool> m_ownerPreset;         // by pending place: the entity got its owner when read
     OdDbStub* m_modelSpaceStub = nullptr;    // the space blocks the header names, once some object names them

@@ -182,9 +182,9 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
                 size_t blocks = static_cast<size_t>((aligned + 250) / 251);
                 std::vector<uint8_t> data;
                 if (desc.encoding == 4) {
-                    data = reedSolomonData(file + a, static_cast<size_t>(pg->second.size), blocks, 251, true);
-                    if (size_t bad = reedSolomonBadWords(file + a, static_cast<size_t>(pg->second.size), blocks,
-                                                         251, kRsDataPoly))
+                    size_t bad = 0;
+                    data = reedSolomonDataChecked(file + a, static_cast<size_t>(pg->second.size), blocks, bad);
+                    if (bad)
                         problems.report(ProblemKind::BadCrc, where,
                                         std::to_string(bad) + " damaged Reed-Solomon code words");
                 } else {

@@ -49,10 +49,10 @@ void ObjectRecord::reset() {
 void ObjectRecord::openStreams(Version v, uint16_t codePage, Streams& s) const {
     s.data = BitReader(body, size, v, readable);
     s.data.setCodePage(codePage);
+    s.strings = s.data;   // copies while the reader spans the object: no set-up again
+    s.handles = s.data;
     s.data.limitTo(dataEndBit);
     s.data.seekBit(dataStartBit);
-    s.strings = BitReader(body, size, v, readable);
-    s.strings.setCodePage(codePage);
     if (stringEndBit > stringStartBit) {
         s.strings.limitTo(stringEndBit);
         s.strings.seekBit(stringStartBit);
@@ -61,9 +61,21 @@ void ObjectRecord::openStreams(Version v, uint16_t codePage, Streams& s) const {
         s.strings.limitTo(0);
         s.data.setStringStream(&s.strings);
     }
-    s.handles = BitReader(body, size, v, readable);
     s.handles.limitTo(handleEndBit);
     s.handles.seekBit(specificHandlesBit ? specificHandlesBit : handleStartBit);
+}
+
+size_t objectBytesEnd(const uint8_t* buf, size_t bufSize, size_t offset, Version v) {
+    if (offset >= bufSize) return bufSize;
+    try {
+        BitReader head(buf + offset, bufSize - offset, v);
+        const uint64_t size = head.MS();
+        if (v >= Version::R2010) head.UMC();
+        const uint64_t end = offset + head.bitPos() / 8 + size + 2 + 16;
+        return end < bufSize ? size_t(end) : bufSize;
+    } catch (const DwgError&) {
+        return bufSize;
+    }
 }
 
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
@@ -133,12 +145,14 @@ void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, u
         throw DwgError("object data size " + std::to_string(o.dataEndBit) + " outside the object");
     o.handleStartBit = o.dataEndBit;
     o.handleEndBit = endBit;
+    // The other streams' readers are copies of this one while it still spans the object: no set-up again.
+    BitReader h = r;
 
     // 2007+: the string stream sits at the end of the data stream, flagged by its last bit.
     if (v >= Version::R2007) {
         if (o.dataEndBit == 0) throw DwgError("empty data stream");
         size_t flagBit = o.dataEndBit - 1;
-        BitReader s(o.body, o.size, v, o.readable);
+        BitReader s = h;
         s.seekBit(flagBit);
         if (s.B()) {
             if (flagBit < 16) throw DwgError("string stream size outside the object");
@@ -195,7 +209,6 @@ void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, u
     o.dataStartBit = r.bitPos();
 
     // Common handle references.
-    BitReader h(o.body, o.size, v, o.readable);
     h.seekBit(o.handleStartBit);
     if (o.numReactors > h.bitsLeft() / 8) throw DwgError("reactor count exceeds the handle stream");
     o.hasOwner = !o.isEntity || o.entMode == 0;

@@ -81,25 +81,39 @@ const DataRemainder& dataRemainder() {
     return r;
 }
 
+// Checks blockCount interleaved data-code words at once, a row of interleaved bytes at a time, from the highest
+// coefficient (the last data byte) down to the first parity byte; with out set, the data bytes go there in
+// word order on the way. Returns the number of words that are not code words.
+size_t checkDataWords(const uint8_t* src, size_t blockCount, uint8_t* out) {
+    constexpr size_t k = 251;
+    const DataRemainder& rem = dataRemainder();
+    std::vector<uint32_t> r(blockCount, 0);
+    for (size_t j = k; j-- > 0;) {
+        const uint8_t* p = src + j * blockCount;
+        if (out) {
+            uint8_t* o = out + j;
+            for (size_t b = 0; b < blockCount; ++b) {
+                r[b] = rem.step(r[b], p[b]);
+                o[b * k] = p[b];
+            }
+        } else {
+            for (size_t b = 0; b < blockCount; ++b) r[b] = rem.step(r[b], p[b]);
+        }
+    }
+    for (size_t j = 255; j-- > k;) {
+        const uint8_t* p = src + j * blockCount;
+        for (size_t b = 0; b < blockCount; ++b) r[b] = rem.step(r[b], p[b]);
+    }
+    size_t bad = 0;
+    for (uint32_t v : r) bad += v != 0;
+    return bad;
+}
+
 }  // namespace
 
 size_t reedSolomonBadWords(const uint8_t* src, size_t size, size_t blockCount, size_t k, unsigned poly) {
     if (k == 0 || k >= 255 || size / 255 < blockCount) return 0;
-    if (poly == kRsDataPoly && k == 251) {
-        // All words at once, a row of interleaved bytes at a time, from the highest coefficient (the last
-        // data byte) down to the first parity byte.
-        const DataRemainder& rem = dataRemainder();
-        std::vector<uint32_t> r(blockCount, 0);
-        auto row = [&](size_t j) {
-            const uint8_t* p = src + j * blockCount;
-            for (size_t b = 0; b < blockCount; ++b) r[b] = rem.step(r[b], p[b]);
-        };
-        for (size_t j = k; j-- > 0;) row(j);
-        for (size_t j = 255; j-- > k;) row(j);
-        size_t bad = 0;
-        for (uint32_t v : r) bad += v != 0;
-        return bad;
-    }
+    if (poly == kRsDataPoly && k == 251) return checkDataWords(src, blockCount, nullptr);
     const Field& f = field(poly);
     size_t bad = 0;
     uint8_t word[255];
@@ -125,6 +139,15 @@ std::vector<uint8_t> reedSolomonData(const uint8_t* src, size_t size, size_t blo
         if (size < blockCount * k) throw DwgError("Reed-Solomon: page shorter than its data blocks");
         for (size_t i = 0; i < out.size(); ++i) out[i] = src[i];
     }
+    return out;
+}
+
+std::vector<uint8_t> reedSolomonDataChecked(const uint8_t* src, size_t size, size_t blockCount, size_t& badWords) {
+    // The refusals of reedSolomonData, in its order.
+    if (blockCount > size / 251 + 1) throw DwgError("Reed-Solomon: bad block geometry");
+    if (size / 255 < blockCount) throw DwgError("Reed-Solomon: page shorter than its code words");
+    std::vector<uint8_t> out(blockCount * 251);
+    badWords = checkDataWords(src, blockCount, out.data());
     return out;
 }
 

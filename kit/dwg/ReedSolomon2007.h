@@ -23,4 +23,9 @@ constexpr unsigned kRsSystemPoly = 0x169;
 // src is shorter than blockCount code words.
 size_t reedSolomonBadWords(const uint8_t* src, size_t size, size_t blockCount, size_t k, unsigned poly);
 
+// Both at once for interleaved data-code words (255, 251): the data bytes, taken out while each word is
+// checked, in one pass over the page; badWords is set as reedSolomonBadWords counts. Throws DwgError when
+// src is shorter than blockCount code words.
+std::vector<uint8_t> reedSolomonDataChecked(const uint8_t* src, size_t size, size_t blockCount, size_t& badWords);
+
 }  // namespace dwg

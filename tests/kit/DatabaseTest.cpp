@@ -302,3 +302,80 @@ TEST(DatabaseTest, EveryEntityClassHasAKindOfItsOwn) {
   EXPECT_EQ(OdDbPolygonMesh().entityKind(), OdDbEntityKind::kPolylineBase);
   EXPECT_EQ(OdDbOle2Frame().entityKind(), OdDbEntityKind::kOther);
 }
+
+// Bulge segments reach past their end points: the extents must hold every point of every arc, and no
+// more than the arcs reach (sampling the arcs misses the extremes between the samples).
+TEST(DatabaseTest, PolylineExtentsHoldTheirBulgeArcsExactly) {
+  struct Case {
+    const char* what;
+    double bulge;
+    bool closed;
+    OdGeVector3d normal;
+  };
+  const Case cases[] = {
+      {"half turn counter-clockwise", 1, false, OdGeVector3d::kZAxis},
+      {"half turn clockwise", -1, false, OdGeVector3d::kZAxis},
+      {"shallow arc", 0.3, false, OdGeVector3d::kZAxis},
+      {"major arc", 2.5, false, OdGeVector3d::kZAxis},
+      {"major arc clockwise", -3.7, false, OdGeVector3d::kZAxis},
+      {"nearly straight", 1e-4, false, OdGeVector3d::kZAxis},
+      {"closed into a circle", 1, true, OdGeVector3d::kZAxis},
+      {"reversed plane", 0.8, false, OdGeVector3d(0, 0, -1)},
+      {"tilted plane", 1.6, true, OdGeVector3d(1, 2, 3)},
+      {"upright plane", -0.6, false, OdGeVector3d(0, 1, 0)},
+  };
+  auto coord = [](const OdGePoint3d& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OdDbPolyline pl;
+    pl.normal = c.normal;
+    pl.elevation = 2;
+    pl.closed = c.closed;
+    const OdGePoint2d pts[] = {{1, 1}, {4, 2.5}, {3, 5}};
+    for (const auto& p : pts) {
+      OdDbPolyline::Vertex v;
+      v.point = p;
+      v.bulge = c.bulge;
+      pl.vertices.push_back(v);
+    }
+    OdGeExtents3d ext;
+    ASSERT_EQ(pl.getGeomExtents(ext), eOk);
+    // Dense samples of each segment's arc, from its angle (sweep = 4 atan bulge), in world coordinates.
+    OdGeMatrix3d m = OdGeMatrix3d::planeToWorld(c.normal);
+    OdGeExtents3d sampled;
+    size_t n = pl.vertices.size(), segments = c.closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+      OdGePoint2d a = pl.vertices[i].point, b = pl.vertices[(i + 1) % n].point;
+      double sweep = 4 * std::atan(c.bulge), chord = a.distanceTo(b);
+      double r = chord / (2 * std::sin(std::fabs(sweep) / 2));
+      // The centre sits on the chord's perpendicular bisector, on the side that makes a->b turn by `sweep`.
+      OdGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+      OdGeVector2d left(-(b.y - a.y) / chord, (b.x - a.x) / chord);
+      OdGePoint2d centre = mid + left * (r * std::cos(sweep / 2) * (sweep > 0 ? 1 : -1));
+      double start = std::atan2(a.y - centre.y, a.x - centre.x);
+      for (int k = 0; k <= 20000; ++k) {
+        double t = start + sweep * k / 20000;
+        sampled.addPoint(m * OdGePoint3d(centre.x + r * std::cos(t), centre.y + r * std::sin(t), pl.elevation));
+      }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(coord(ext.minPoint(), axis), coord(sampled.minPoint(), axis), 1e-6) << "axis " << axis;
+      EXPECT_NEAR(coord(ext.maxPoint(), axis), coord(sampled.maxPoint(), axis), 1e-6) << "axis " << axis;
+    }
+    // Exploded, the segments become arcs over the same points (past a half turn too).
+    if (!(c.normal.x == 0 && c.normal.y == 0 && c.normal.z == 1)) continue;
+    OdRxObjectPtrArray pieces;
+    ASSERT_EQ(pl.explode(pieces), eOk);
+    OdGeExtents3d exploded;
+    for (const auto& piece : pieces) {
+      OdGeExtents3d pe;
+      auto* e = dynamic_cast<OdDbEntity*>(piece.get());
+      ASSERT_TRUE(e && e->getGeomExtents(pe) == eOk);
+      exploded.addExt(pe);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(coord(exploded.minPoint(), axis), coord(sampled.minPoint(), axis), 1e-6) << "exploded, axis " << axis;
+      EXPECT_NEAR(coord(exploded.maxPoint(), axis), coord(sampled.maxPoint(), axis), 1e-6) << "exploded, axis " << axis;
+    }
+  }
+}

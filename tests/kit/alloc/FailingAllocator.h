@@ -1,4 +1,5 @@
-// A global allocator that fails the allocation a test chooses, linked into the kit's test programs.
+// A global allocator that fails the allocation a test chooses (of those that throw when memory is short),
+// linked into the kit's test programs.
 #pragma once
 #include "kit/OdError.h"
 #include <gtest/gtest.h>

@@ -182,6 +182,45 @@ TEST(Handles, CodeCounterAndOffsets) {
     EXPECT_THROW(rl.H(), dwg::DwgError);
 }
 
+// Every counter at every bit offset, with the handle far from the end (one window) and ending just at
+// the end or one byte past it (bounds checked read by read): same value, same place, same refusal.
+TEST(Handles, EveryWidthAtEveryOffsetNearAndFarFromTheEnd) {
+    for (unsigned counter = 0; counter <= 8; ++counter) {
+        for (unsigned shift = 0; shift < 8; ++shift) {
+            std::string bits(shift, '1');
+            bits += "0100";
+            for (int b = 3; b >= 0; --b) bits += ((counter >> b) & 1) ? '1' : '0';
+            uint64_t value = 0;
+            for (unsigned k = 0; k < counter; ++k) {
+                const unsigned byte = (0x9D + 0x31 * k) & 0xFF;
+                value = (value << 8) | byte;
+                for (int b = 7; b >= 0; --b) bits += ((byte >> b) & 1) ? '1' : '0';
+            }
+            const size_t used = 8 + 8 * size_t(counter);
+            for (size_t tail : {size_t(0), size_t(64)}) {
+                std::vector<uint8_t> bytes = bitsToBytes(bits + std::string(tail, '0'));
+                const size_t sizeBits = shift + used + tail;
+                SCOPED_TRACE("counter " + std::to_string(counter) + " shift " + std::to_string(shift) +
+                             " tail " + std::to_string(tail));
+                // limitTo ends the stream exactly where asked, whatever the padding of the last byte.
+                BitReader r(bytes.data(), bytes.size());
+                r.limitTo(sizeBits);
+                r.seekBit(shift);
+                dwg::HandleRef h = r.H();
+                EXPECT_EQ(h.code, 4);
+                EXPECT_EQ(h.counter, counter);
+                EXPECT_EQ(h.value, value);
+                EXPECT_EQ(r.bitPos(), shift + used);
+                if (counter == 0) continue;
+                BitReader cut(bytes.data(), bytes.size());
+                cut.limitTo(shift + used - 1);
+                cut.seekBit(shift);
+                EXPECT_THROW(cut.H(), dwg::DwgError);
+            }
+        }
+    }
+}
+
 TEST(Texts, EightBitAndUnicode) {
     // T: BS length 3, "abc".
     auto t = bitsToBytes("01 00000011 01100001 01100010 01100011");
@@ -250,6 +289,17 @@ TEST(Checksums, KnownValues) {
     const uint8_t msg[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     EXPECT_EQ(dwg::crc16(msg, 9, 0), 0xBB3D);       // the reflected 0xA001 polynomial
     EXPECT_EQ(dwg::crc32(msg, 9, 0), 0xCBF43926u);  // the standard CRC-32 check value
+    // The sliced steps against one byte at a time, for every length through each step's tail.
+    std::vector<uint8_t> bytes(70);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (size_t n = 0; n <= bytes.size(); ++n) {
+        uint16_t one = 0xC0C1;
+        for (size_t i = 0; i < n; ++i) {
+            one ^= bytes[i];
+            for (int k = 0; k < 8; ++k) one = static_cast<uint16_t>((one & 1) ? (one >> 1) ^ 0xA001 : one >> 1);
+        }
+        EXPECT_EQ(dwg::crc16(bytes.data(), n, 0xC0C1), one) << n << " bytes";
+    }
     // Sum of bytes 477, sum of running sums 2325 (Adler-32 started from 0 instead of 1).
     EXPECT_EQ(dwg::pageChecksum(0, msg, 9), (2325u << 16) | 477u);
     // The running sums are reduced modulo 65521 per chunk, so long inputs stay in range.

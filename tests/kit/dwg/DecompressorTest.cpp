@@ -167,4 +167,31 @@ TEST(ReedSolomon2007, DetectsDamagedCodeWords) {
     EXPECT_EQ(dwg::reedSolomonData(inter.data(), inter.size(), 2, 239, true)[239], 0x5C);
 }
 
+// The one-pass road gives the data and the count of the two passes it stands for: clean, damaged in data and
+// in parity, and refused when the page is short of its words.
+TEST(ReedSolomon2007, DataAndCheckInOnePassAgreeWithTheTwoPasses) {
+    const size_t words = 5;
+    std::vector<std::vector<uint8_t>> coded;
+    for (size_t w = 0; w < words; ++w) {
+        std::vector<uint8_t> data(251);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * (w + 3) + w);
+        coded.push_back(encodeWord(data, dwg::kRsDataPoly));
+    }
+    std::vector<uint8_t> inter(255 * words + 7);
+    for (size_t j = 0; j < 255; ++j)
+        for (size_t w = 0; w < words; ++w) inter[j * words + w] = coded[w][j];
+    for (size_t damage : {size_t(0), size_t(1), size_t(2)}) {
+        std::vector<uint8_t> page = inter;
+        if (damage >= 1) page[3 * words + 1] ^= 0x40;     // a data byte of word 1
+        if (damage >= 2) page[253 * words + 4] ^= 0x01;   // a parity byte of word 4
+        size_t bad = 99;
+        const std::vector<uint8_t> data = dwg::reedSolomonDataChecked(page.data(), page.size(), words, bad);
+        EXPECT_EQ(data, dwg::reedSolomonData(page.data(), page.size(), words, 251, true)) << damage;
+        EXPECT_EQ(bad, dwg::reedSolomonBadWords(page.data(), page.size(), words, 251, dwg::kRsDataPoly)) << damage;
+        EXPECT_EQ(bad, damage);
+    }
+    size_t bad = 0;
+    EXPECT_THROW(dwg::reedSolomonDataChecked(inter.data(), 255 * words - 1, words, bad), dwg::DwgError);
+}
+
 }  // namespace
