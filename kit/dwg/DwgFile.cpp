@@ -68,6 +68,7 @@ void DwgFile::load(ReadMode mode, ProblemSink sink, const Unlocker& unlock) {
     } else if (const std::vector<uint8_t>* d = sections_.find("AcDb:AcDbObjects")) {
         objects_ = d->data();
         objectsSize_ = d->size();
+        objectsIntact_ = sections_.intact.count("AcDb:AcDbObjects") != 0;
     }
 
     auto guarded = [&](const char* where, void (DwgFile::*step)()) {
@@ -302,7 +303,8 @@ void DwgFile::object(size_t index, ObjectRecord& o) const {
     const auto& e = map_[index];
     if (e.offset < 0 || uint64_t(e.offset) >= objectsSize_)
         throw DwgError("object 0x" + std::to_string(e.handle) + ": offset outside the objects data");
-    parseObject(objects_, objectsSize_, static_cast<size_t>(e.offset), version(), codePage(), classIsEntity_, o);
+    parseObject(objects_, objectsSize_, static_cast<size_t>(e.offset), version(), codePage(), classIsEntity_, o,
+                !objectsIntact_);
     o.mapHandle = e.handle;
 }
 

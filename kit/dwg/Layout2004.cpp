@@ -164,7 +164,8 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
         descs.push_back(std::move(desc));
     }
 
-    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
+    // Every page carries a checksum, checked below: checked stays set.
+    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt, bool& /*checked*/) {
         const SectionInfo& info = desc.info;
         std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
         size_t untouched = 0;   // buf[untouched, end) is still all zero
@@ -235,7 +236,7 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
         return buf;
     };
 
-    readSectionsOfLayout(descs, [](const Description& d) { return !d.pages.empty(); }, readSection, unlock, set);
+    readSectionsOfLayout(descs, [](const Description& d) { return !d.pages.empty(); }, readSection, unlock, problems, set);
     return set;
 }
 

@@ -161,7 +161,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
         descs.push_back(std::move(desc));
     }
 
-    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
+    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt, bool& checked) {
         const SectionInfo& info = desc.info;
         std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
         size_t untouched = 0;   // buf[untouched, end) is still all zero
@@ -190,6 +190,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
                 } else {
                     // Plain blocks: the data bytes come first, parity after them.
                     if (comp > pg->second.size) throw DwgError("page shorter than its data");
+                    checked = false;
                     data.assign(file + a, file + a + comp);   // parity layout unverified: not checked
                 }
                 if (data.size() < comp) throw DwgError("coded data too short");
@@ -221,7 +222,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
         return buf;
     };
 
-    readSectionsOfLayout(descs, [](const Description& d) { return d.numPages > 0; }, readSection, unlock, set);
+    readSectionsOfLayout(descs, [](const Description& d) { return d.numPages > 0; }, readSection, unlock, problems, set);
     return set;
 }
 
