@@ -93,9 +93,10 @@ SectionSet readLayoutR15(const uint8_t* file, size_t size, const ProblemReporter
 
 // 2004, 2010, 2013, 2018: encrypted file header, page map, section map, LZ77 pages. Sections
 // encrypted with a password are decrypted through the decryptor that unlock returns; without an
-// unlocker such a file throws DwgError.
+// unlocker such a file throws DwgError. The pages of a large section decode on up to pageThreads
+// threads (0: as many as help, 1: one after the other); the result is the same.
 SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems,
-                          const Unlocker& unlock = {});
+                          const Unlocker& unlock = {}, unsigned pageThreads = 0);
 
 // 2007: Reed-Solomon coded header and pages, its own compression; password-protected as above.
 SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems,
