@@ -10,11 +10,11 @@
 
 namespace dwg {
 
-// Threads worth starting for count jobs: none below minJobs, else up to four (the caller's among them).
+// Threads worth starting for count jobs: the caller's alone below minJobs or on one core, else one more. More
+// would gain little on the pages of one drawing and cost much where the cores are busy or the process is held to
+// a few of them (the count of cores does not tell).
 inline unsigned pageThreads(size_t count, size_t minJobs) {
-    if (count < minJobs) return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores < 2 ? 1 : cores < 4 ? cores : 4;
+    return count >= minJobs && std::thread::hardware_concurrency() > 1 ? 2 : 1;
 }
 
 // Runs job(i) for every i in [0, count) on up to `threads` threads, the caller's among them; returns once all are

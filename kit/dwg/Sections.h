@@ -98,8 +98,9 @@ SectionSet readLayoutR15(const uint8_t* file, size_t size, const ProblemReporter
 SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems,
                           const Unlocker& unlock = {}, unsigned pageThreads = 0);
 
-// 2007: Reed-Solomon coded header and pages, its own compression; password-protected as above.
+// 2007: Reed-Solomon coded header and pages, its own compression; password-protected and pages on
+// threads as above.
 SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems,
-                          const Unlocker& unlock = {});
+                          const Unlocker& unlock = {}, unsigned pageThreads = 0);
 
 }  // namespace dwg

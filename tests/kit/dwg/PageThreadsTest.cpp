@@ -1,5 +1,5 @@
-// The pages of a 2004-family section decoded on several threads give what one thread gives: the same bytes, the
-// same intact sections and the same problems in the same order, for whole drawings and for damaged pages.
+// The pages of a section (2004 family and 2007) decoded on several threads give what one thread gives: the same
+// bytes, the same intact sections and the same problems in the same order, for whole drawings and damaged pages.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,12 +31,14 @@ struct Read {
 };
 
 Read readWith(const Bytes& file, dwg::ReadMode mode, unsigned threads) {
+    const bool is2007 = file.size() > 6 && std::string(file.begin(), file.begin() + 6) == "AC1021";
     Read r;
     const dwg::ProblemReporter reporter(mode, [&](const dwg::Problem& p) {
         r.problems.push_back(std::to_string(int(p.kind)) + " " + p.where + ": " + p.message);
     });
     try {
-        r.set = dwg::readLayout2004(file.data(), file.size(), reporter, {}, threads);
+        r.set = is2007 ? dwg::readLayout2007(file.data(), file.size(), reporter, {}, threads)
+                       : dwg::readLayout2004(file.data(), file.size(), reporter, {}, threads);
     } catch (const dwg::DwgError& e) {
         r.threw = true;
         r.error = e.what();
@@ -96,6 +98,23 @@ TEST(PageThreads, SameSectionsAndProblemsAsOneThread) {
         }
     }
     if (!drawings) GTEST_SKIP() << "corpus drawings absent";
+}
+
+// 2007 pages are Reed-Solomon coded: a changed byte anywhere in a page is a damaged code word, and maybe more.
+TEST(PageThreads, SameSectionsAndProblemsAsOneThreadIn2007) {
+    const Bytes source = load("example_2007.dwg");
+    if (source.empty()) GTEST_SKIP() << "corpus drawing absent";
+    const benchdwg::Drawing big = benchdwg::multiply(source.data(), source.size(), 20000);
+    for (const Bytes* file : {&source, &big.file}) {
+        const std::string what = file == &big.file ? "2007 x20000" : "2007";
+        expectSameRead(*file, what);
+        for (size_t part : {3, 5, 7, 9}) {
+            Bytes changed = *file;
+            const size_t at = changed.size() * part / 10;
+            for (size_t k = 0; k < 40; ++k) changed[at + k * 97] ^= 0x5A;
+            expectSameRead(changed, what + " changed at " + std::to_string(at));
+        }
+    }
 }
 
 }  // namespace
