@@ -9,7 +9,6 @@
 #include "kit/db/DbTexts.h"
 
 #include <map>
-#include <set>
 #include <vector>
 
 namespace {
@@ -65,15 +64,25 @@ private:
     OdDbBlockWalk::Enter in(m_walk, blockId);
     if (!in) return;
     // A block walked again (model space, before every paper-space layout) only loses its images, so that no
-    // nested attribute becomes a text twice.
-    const bool convert = m_converted.insert(blockId).second;
-    // Texts appended during the walk are not walked again.
-    const std::vector<OdDbObjectId> ids = btr->entities();
-    for (const auto& id : ids) {
+    // nested attribute becomes a text twice. The walks add only texts, so the images its first walk met are all
+    // a later walk looks at: a drawing with several layouts is not walked whole once for each.
+    auto known = m_images.find(blockId);
+    if (known != m_images.end()) {
+      const std::vector<OdDbObjectId> images = known->second;
+      for (const auto& id : images)
+        if (OdDbEntityPtr e = entityOf(id)) entity(e, blockId, eraseImages);
+      return;
+    }
+    std::vector<OdDbObjectId>& images = m_images[blockId];
+    // Texts appended during the walk are not walked again. The walk reads the ids in place, so that each entity is
+    // touched once; erased ones are passed over as they come.
+    const size_t count = btr->entityIds.size();
+    for (size_t i = 0; i < count; ++i) {
+      const OdDbObjectId id = btr->entityIds[i];
       OdDbEntityPtr e = entityOf(id);
       if (!e) continue;
-      if (!convert && e->entityKind() != OdDbEntityKind::kRasterImage && e->entityKind() != OdDbEntityKind::kWipeout)
-        continue;
+      const OdDbEntityKind kind = e->entityKind();
+      if (kind == OdDbEntityKind::kRasterImage || kind == OdDbEntityKind::kWipeout) images.push_back(id);
       entity(e, blockId, eraseImages);
     }
   }
@@ -135,7 +144,8 @@ private:
 
   OdDbDatabase& m_db;
   OdDbBlockWalk& m_walk;
-  std::set<OdDbObjectId> m_converted;
+  // The blocks walked so far, each with the images and wipeouts among its entities.
+  std::map<OdDbObjectId, std::vector<OdDbObjectId>> m_images;
   std::map<OdDbObjectId, bool> m_holdsWork;
 };
 

@@ -118,6 +118,26 @@ TEST(TiffDraw, OnAPaperLayoutModelImagesGoAndAttributesBecomeTexts)
     EXPECT_FALSE(IsErased(d.refId));
 }
 
+TEST(TiffDraw, OnTheModelTabModelImagesGoOnceAPaperLayoutIsWalked)
+{
+    Drawing d(true, true);
+    // An image erased before the step and a second live one after the reference.
+    auto model = d.Space(d.db->getModelSpaceId());
+    OdDbObjectId erasedImage = model->appendOdDbEntity(odMake<OdDbRasterImage>());
+    erasedImage.openObject()->erase();
+    OdDbObjectId lastImage = model->appendOdDbEntity(odMake<OdDbRasterImage>());
+    d.db->setCurrentLayout(OdString(L"Model"));
+    CTiffDraw step;
+    step.Collect(d.db);
+
+    // The model tab's own walk keeps them; the paper layout's walk of model space takes both.
+    EXPECT_TRUE(IsErased(d.imageId));
+    EXPECT_TRUE(IsErased(lastImage));
+    ASSERT_EQ(d.LiveOf<OdDbText>(d.db->getModelSpaceId()).size(), 1u);
+    EXPECT_EQ(d.LiveOf<OdDbLine>(d.db->getModelSpaceId()).size(), 1u);
+    EXPECT_FALSE(IsErased(d.refId));
+}
+
 TEST(TiffDraw, OnTheModelTabEveryLayoutIsWalkedAndEachAttributeConvertedOnce)
 {
     Drawing d(false, true);

@@ -124,6 +124,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "render: cannot read %s\n", in.c_str());
     return 1;
   }
+  const auto tRead = std::chrono::steady_clock::now();
   try {
     if (!layout.empty()) db->setCurrentLayout(OdString::fromUtf8(layout));
   } catch (const OdError& e) {
@@ -181,7 +182,9 @@ int run(int argc, char** argv) {
     std::printf("entities %zu primitives %zu points %zu first frame %.1f ms, next frames %.2f ms each (slowest %.1f ms), %u blocks vectorised during them\n",
                 list.entities.size(), list.primitives.size(), list.points.size(), std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 std::chrono::duration<double, std::milli>(t2 - t1).count() / bench, slowest, ctx->vectorizeCount() - vectorized);
-    std::printf("open to first picture %.3f s, peak memory %.1f MB\n", std::chrono::duration<double>(t1 - tOpen).count(),
+    std::printf("open to first picture %.3f s (read %.3f s, views and extents %.3f s, vectorise and draw %.3f s), peak memory %.1f MB\n",
+                std::chrono::duration<double>(t1 - tOpen).count(), std::chrono::duration<double>(tRead - tOpen).count(),
+                std::chrono::duration<double>(t0 - tRead).count(), std::chrono::duration<double>(t1 - t0).count(),
                 benchsupport::peakMegabytes());
   }
 #ifdef _WIN32
