@@ -36,8 +36,10 @@ OdGeVector3d OdGeMatrix3d::arbitraryXAxis(const OdGeVector3d& normal) {
 }
 
 OdGeMatrix3d OdGeMatrix3d::planeToWorld(const OdGeVector3d& normal) {
-  OdGeVector3d n = normal.normal();
   OdGeMatrix3d m;
+  // Nearly every entity lies in the world plane: no square root for it.
+  if (normal.x == 0 && normal.y == 0 && normal.z > 0) return m;
+  OdGeVector3d n = normal.normal();
   if (n.isZeroLength() || (n.x == 0 && n.y == 0 && n.z > 0)) return m;
   OdGeVector3d ax = arbitraryXAxis(n), ay = n.crossProduct(ax).normal();
   m.entry[0][0] = ax.x; m.entry[0][1] = ay.x; m.entry[0][2] = n.x;

@@ -1,6 +1,10 @@
 #include "kit/db/DbObjectArena.h"
 #include <algorithm>
+#include <cstdlib>
 #include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -15,14 +19,46 @@ constexpr size_t kHeader = sizeof(ObjectHeader);
 
 constexpr size_t kMinChunk = size_t(64) << 10, kMaxChunk = size_t(16) << 20;
 
+// Chunks of large drawings are filled from end to end: in whole huge pages they cost one page fault (and
+// one page to clear) per 2 MB instead of one per 4 KB, the largest part of reading a big drawing's time
+// in the kernel.
+constexpr size_t kHugePage = size_t(2) << 20;
+#if defined(__linux__)
+constexpr bool kHugeChunks = true;
+#else
+constexpr bool kHugeChunks = false;
+#endif
+
 }  // namespace
 
 OdDbObjectArena* OdDbObjectArena::create(size_t chunkBytes) {
-  return new OdDbObjectArena(std::clamp(chunkBytes, kMinChunk, kMaxChunk) & ~size_t(7));
+  size_t bytes = std::clamp(chunkBytes, kMinChunk, kMaxChunk) & ~size_t(7);
+  // Below a few huge pages, rounding up to whole ones would hold too much idle memory.
+  const bool huge = kHugeChunks && bytes >= 4 * kHugePage;
+  if (huge) bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  return new OdDbObjectArena(bytes, huge);
 }
 
 OdDbObjectArena::~OdDbObjectArena() {
-  for (void* c : m_chunks) ::operator delete(c);
+  for (const Chunk& c : m_chunks) {
+    if (c.huge) std::free(c.memory);
+    else ::operator delete(c.memory);
+  }
+}
+
+void* OdDbObjectArena::newChunk() {
+#if defined(__linux__)
+  if (m_hugeChunks) {
+    void* p = nullptr;
+    if (posix_memalign(&p, kHugePage, m_chunkBytes) != 0) throw std::bad_alloc();
+    madvise(p, m_chunkBytes, MADV_HUGEPAGE);  // a hint: without it the chunk works the same
+    m_chunks.push_back({p, true});
+    return p;
+  }
+#endif
+  void* p = ::operator new(m_chunkBytes);
+  m_chunks.push_back({p, false});
+  return p;
 }
 
 void OdDbObjectArena::release() noexcept {
@@ -41,11 +77,10 @@ void* OdDbObjectArena::take(size_t n) {
   if (n > m_chunkBytes / 8) {
     // A large object gets a block of its own; the current chunk stays in use.
     void* p = ::operator new(n);
-    m_chunks.push_back(p);
+    m_chunks.push_back({p, false});
     return p;
   }
-  char* c = static_cast<char*>(::operator new(m_chunkBytes));
-  m_chunks.push_back(c);
+  char* c = static_cast<char*>(newChunk());
   m_next = c + n;
   m_end = c + m_chunkBytes;
   return c;

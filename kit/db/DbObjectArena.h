@@ -32,14 +32,20 @@ public:
   static void freeObject(void* p) noexcept;
 
 private:
-  explicit OdDbObjectArena(size_t chunkBytes) : m_chunkBytes(chunkBytes) {}
+  OdDbObjectArena(size_t chunkBytes, bool hugeChunks) : m_chunkBytes(chunkBytes), m_hugeChunks(hugeChunks) {}
   ~OdDbObjectArena();
   void* take(size_t n);
+  void* newChunk();  // m_chunkBytes, recorded in m_chunks (which has room for it)
   void release() noexcept;
 
+  struct Chunk {
+    void* memory;
+    bool huge;  // aligned to huge pages (freed with std::free), else from operator new
+  };
   std::atomic<long> m_refs{1};
   size_t m_chunkBytes;
+  bool m_hugeChunks;
   char* m_next = nullptr;
   char* m_end = nullptr;
-  std::vector<void*> m_chunks;
+  std::vector<Chunk> m_chunks;
 };

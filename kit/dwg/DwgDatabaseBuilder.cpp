@@ -195,8 +195,7 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_pending.reserve(m_file.objectMap().size());
     m_ownerPreset.reserve(m_file.objectMap().size());
     if (m_version <= Version::R2000) m_nextEntity.reserve(m_file.objectMap().size());
-    m_file.forEachObject([this](ObjectRecord& o) { readObject(o); });
-    m_file.releaseObjects();
+    m_file.forEachObjectReleasing([this](ObjectRecord& o) { readObject(o); });
     resolve();
     return m_db;
 }

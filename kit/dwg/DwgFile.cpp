@@ -297,22 +297,29 @@ ObjectRecord DwgFile::object(size_t index) const {
     return o;
 }
 
-void DwgFile::object(size_t index, ObjectRecord& o) const {
+void DwgFile::object(size_t index, ObjectRecord& o) const { parseAt(objects_, 0, objectsSize_, objectsSize_, index, o); }
+
+// The object of map entry index, from bytes [from, end) of the objects data (total bytes in all) that lie at
+// base.
+void DwgFile::parseAt(const uint8_t* base, size_t from, size_t end, size_t total, size_t index, ObjectRecord& o) const {
     if (index >= map_.size()) throw DwgError("object index out of range");
     const auto& e = map_[index];
-    if (e.offset < 0 || uint64_t(e.offset) >= objectsSize_)
+    if (e.offset < 0 || uint64_t(e.offset) >= total)
         throw DwgError("object 0x" + std::to_string(e.handle) + ": offset outside the objects data");
-    parseObject(objects_, objectsSize_, static_cast<size_t>(e.offset), version(), codePage(), classIsEntity_, o);
+    parseObject(base, end - from, static_cast<size_t>(e.offset) - from, version(), codePage(), classIsEntity_, o);
+    o.offset = static_cast<size_t>(e.offset);
     o.mapHandle = e.handle;
 }
 
-void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) const {
+template <class Parse, class Visited>
+void DwgFile::visitEach(const std::function<void(ObjectRecord&)>& visit, Parse parse, Visited visited) const {
     ObjectRecord o;
     for (size_t i = 0; i < map_.size(); ++i) {
         try {
-            object(i, o);
+            parse(i, o);
         } catch (const DwgError& e) {
             problems_->report(ProblemKind::BadStructure, "object " + std::to_string(map_[i].handle), e.what());
+            visited(i);
             continue;
         }
         if (!o.crcOk) {
@@ -322,7 +329,59 @@ void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) con
             problems_->report(ProblemKind::BadStructure, "object " + std::to_string(o.mapHandle),
                               "handle differs from the object map");
         visit(o);
+        visited(i);
     }
+}
+
+void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) const {
+    visitEach(visit, [this](size_t i, ObjectRecord& o) { object(i, o); }, [](size_t) {});
+}
+
+void DwgFile::forEachObjectReleasing(const std::function<void(ObjectRecord&)>& visit) {
+    const std::vector<uint8_t>* whole = sections_.find("AcDb:AcDbObjects");
+    if (!whole || whole->data() != objects_ || objectsSize_ <= kObjectsPiece) {
+        // R13-R2000 objects lie in the file itself, which is not ours to give back.
+        forEachObject(visit);
+        releaseObjects();
+        std::vector<ObjectMapEntry>().swap(map_);
+        return;
+    }
+    // Each object is parsed from the piece its start falls in: a piece holds its share of the data and
+    // reaches on to the end of the last object starting in it, and goes once those objects are visited.
+    const size_t total = objectsSize_;
+    const size_t count = (total + kObjectsPiece - 1) / kObjectsPiece;
+    std::vector<size_t> ends(count), users(count, 0);
+    for (size_t k = 0; k < count; ++k) ends[k] = std::min(total, (k + 1) * kObjectsPiece);
+    auto pieceOf = [&](size_t i) -> size_t {
+        const int64_t at = map_[i].offset;
+        return at < 0 || uint64_t(at) >= total ? count : size_t(at) / kObjectsPiece;
+    };
+    for (size_t i = 0; i < map_.size(); ++i) {
+        const size_t k = pieceOf(i);
+        if (k == count) continue;
+        ++users[k];
+        ends[k] = std::max(ends[k], objectBytesEnd(objects_, total, size_t(map_[i].offset), version()));
+    }
+    std::vector<std::unique_ptr<uint8_t[]>> pieces(count);
+    for (size_t k = 0; k < count; ++k) {
+        if (!users[k]) continue;
+        const size_t from = k * kObjectsPiece;
+        pieces[k].reset(new uint8_t[ends[k] - from]);
+        std::memcpy(pieces[k].get(), objects_ + from, ends[k] - from);
+    }
+    releaseObjects();
+    visitEach(
+        visit,
+        [&](size_t i, ObjectRecord& o) {
+            const size_t k = pieceOf(i);
+            if (k == count) parseAt(nullptr, 0, 0, total, i, o);   // throws: the offset lies outside
+            parseAt(pieces[k].get(), k * kObjectsPiece, ends[k], total, i, o);
+        },
+        [&](size_t i) {
+            const size_t k = pieceOf(i);
+            if (k != count && --users[k] == 0) pieces[k].reset();
+        });
+    std::vector<ObjectMapEntry>().swap(map_);
 }
 
 }  // namespace dwg

@@ -54,6 +54,10 @@ public:
     // visitor may take what it keeps (the extended data) out of the record.
     void forEachObject(const std::function<void(ObjectRecord&)>& visit) const;
 
+    // As forEachObject, giving the decompressed objects back piece by piece as the objects in each are
+    // visited, and the object map after; no object can be read after.
+    void forEachObjectReleasing(const std::function<void(ObjectRecord&)>& visit);
+
     // Frees the decompressed objects once they are built; no object can be read after.
     void releaseObjects();
 
@@ -70,6 +74,12 @@ private:
     void indexTypes();
     // A section's content between its start sentinel and CRC (R13-R15 from the file, else by name).
     bool sectionBytes(const std::string& name, const uint8_t*& p, size_t& n) const;
+    void parseAt(const uint8_t* base, size_t from, size_t end, size_t total, size_t index, ObjectRecord& o) const;
+    // The visit of every object: parse(i, record) reads it, visited(i) follows it whether it could be read or not.
+    template <class Parse, class Visited>
+    void visitEach(const std::function<void(ObjectRecord&)>& visit, Parse parse, Visited visited) const;
+
+    static constexpr size_t kObjectsPiece = size_t(64) << 10;
 
     std::vector<uint8_t> copy_;      // the bytes, when read from a copy
     const uint8_t* file_ = nullptr;

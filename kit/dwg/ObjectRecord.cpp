@@ -65,6 +65,19 @@ void ObjectRecord::openStreams(Version v, uint16_t codePage, Streams& s) const {
     s.handles.seekBit(specificHandlesBit ? specificHandlesBit : handleStartBit);
 }
 
+size_t objectBytesEnd(const uint8_t* buf, size_t bufSize, size_t offset, Version v) {
+    if (offset >= bufSize) return bufSize;
+    try {
+        BitReader head(buf + offset, bufSize - offset, v);
+        const uint64_t size = head.MS();
+        if (v >= Version::R2010) head.UMC();
+        const uint64_t end = offset + head.bitPos() / 8 + size + 2 + 16;
+        return end < bufSize ? size_t(end) : bufSize;
+    } catch (const DwgError&) {
+        return bufSize;
+    }
+}
+
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
                          uint16_t codePage, const std::vector<uint8_t>& classIsEntity) {
     ObjectRecord o;

@@ -87,6 +87,10 @@ struct ObjectRecord {
     void openStreams(Version v, uint16_t codePage, Streams& s) const;
 };
 
+// Where the bytes the parse of the object at offset may look at end (its size, its CRC and a few bytes
+// more for word loads), at most bufSize; bufSize when its size cannot be read.
+size_t objectBytesEnd(const uint8_t* buf, size_t bufSize, size_t offset, Version v);
+
 // Parses the object whose MS size starts at buf[offset]. classIsEntity[type - 500] is non-zero for
 // the class types that are entities. Throws DwgError on damage; a CRC mismatch only clears crcOk.
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,

@@ -44,3 +44,29 @@ TEST(ObjectArena, ObjectsOutliveTheDatabaseThatReadThem) {
   kept = nullptr;
   EXPECT_EQ(static_cast<OdDbLine&>(*copy).end, OdGePoint3d(2, 1, 0));
 }
+
+// Arenas of large drawings take their chunks otherwise (whole huge pages where the system has them): the
+// objects of every chunk keep their values apart, and the chunks go when the last object does.
+TEST(ObjectArena, ChunksOfLargeDrawingsHoldTheirObjects) {
+  for (size_t chunkBytes : {size_t(64) << 10, size_t(9) << 20}) {
+    SCOPED_TRACE(chunkBytes);
+    OdDbObjectArena* arena = OdDbObjectArena::create(chunkBytes);
+    std::vector<OdSmartPtr<OdDbLine>> lines;
+    {
+      OdDbObjectArena::Scope inArena(arena);
+      // More than two chunks' worth.
+      for (size_t i = 0; i * 100 < 3 * chunkBytes; ++i) {
+        auto line = odMake<OdDbLine>();
+        line->start = OdGePoint3d(double(i), 0, 0);
+        line->end = OdGePoint3d(0, double(i), 0);
+        lines.push_back(line);
+      }
+    }
+    arena->releaseOwner();  // the lines keep the arena alive
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_EQ(lines[i]->start.x, double(i));
+      ASSERT_EQ(lines[i]->end.y, double(i));
+    }
+    lines.clear();  // the last object frees the chunks (the sanitizer build checks how)
+  }
+}

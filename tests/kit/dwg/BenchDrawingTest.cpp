@@ -13,6 +13,7 @@
 #include "kit/db/Db.h"
 #include "kit/dwg/Decompressor2004.h"
 #include "kit/dwg/Decompressor2007.h"
+#include "kit/dwg/DwgFile.h"
 #include "kit/dwg/DwgReader.h"
 #include "tools/bench/BenchDwg.h"
 
@@ -98,6 +99,48 @@ TEST_P(BenchDrawing, EntitiesOutliveTheirDatabase) {
     for (size_t i = 0; i < kept.size(); ++i) {
         EXPECT_EQ(kept[i]->start, ends[i].first) << i;
         EXPECT_EQ(kept[i]->end, ends[i].second) << i;
+    }
+}
+
+// Visiting the objects while giving their data back piece by piece sees what the plain visit sees, object by
+// object and problem by problem, in a drawing whose objects span many pieces, whole and damaged.
+TEST_P(BenchDrawing, ReleasingVisitSeesTheObjectsOfThePlainOne) {
+    const std::string path = std::string(QUILLON_CORPUS_DIR) + "/dwg/" + GetParam();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) GTEST_SKIP() << "corpus absent: " << path;
+    const Bytes source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Bytes whole = benchdwg::multiply(source.data(), source.size(), 6000).file;
+    struct Visit {
+        std::vector<std::string> seen;
+        bool failed = false;
+    };
+    auto visit = [](const Bytes& bytes, bool releasing) {
+        Visit v;
+        try {
+            dwg::DwgFile f = dwg::DwgFile::inPlace(bytes.data(), bytes.size(), dwg::ReadMode::Recover,
+                                                   [&](const dwg::Problem& p) { v.seen.push_back(p.where + ": " + p.message); });
+            auto record = [&](dwg::ObjectRecord& o) {
+                v.seen.push_back(std::to_string(o.mapHandle) + " " + std::to_string(o.handle) + " " + std::to_string(o.type) +
+                                 " " + std::to_string(o.offset) + " " + std::to_string(o.size) + " " +
+                                 std::to_string(o.crcOk) + " " + std::to_string(o.eed.size()) + " " +
+                                 std::to_string(o.handleEndBit - o.handleStartBit));
+            };
+            if (releasing) f.forEachObjectReleasing(record);
+            else f.forEachObject(record);
+        } catch (const dwg::DwgError&) {
+            v.failed = true;
+        }
+        return v;
+    };
+    // Damage lands in the later pages: the objects there decode to wrong sizes and offsets.
+    for (size_t stride : {size_t(0), size_t(997), size_t(4093)}) {
+        SCOPED_TRACE(stride);
+        Bytes bytes = whole;
+        for (size_t at = bytes.size() / 2; stride && at < bytes.size(); at += stride) bytes[at] ^= 0x5A;
+        const Visit plain = visit(bytes, false), releasing = visit(bytes, true);
+        EXPECT_EQ(plain.failed, releasing.failed);
+        if (!stride) EXPECT_GE(plain.seen.size(), 6000u);
+        EXPECT_EQ(plain.seen, releasing.seen);
     }
 }
 
