@@ -6,6 +6,7 @@
 
 #include "framework/DC.h"
 #include "markup/KVGdiCanvas.h"
+#include "markup/MarkupNumbers.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerCloud, CKVMarker)
 
@@ -29,19 +30,15 @@ namespace {
 // The inner rectangle's insets in percent of the box.
 const double kCoreLeft = 18.89, kCoreRight = 25.86, kCoreTop = 20.3106, kCoreBottom = 18.69;
 
-int TruncToInt(double v)
-{
-    return std::isfinite(v) ? static_cast<int>(std::clamp<double>(std::trunc(v), INT_MIN, INT_MAX)) : 0;
-}
 
 // Percent coordinates of the box TL-BR as pixels.
 class CloudScale
 {
 public:
     CloudScale(POINT tl, POINT br) : m_tl(tl), m_sx((double(br.x) - tl.x) / 100), m_sy((double(br.y) - tl.y) / 100) {}
-    POINT At(double x, double y) const { return {m_tl.x + TruncToInt(x * m_sx), m_tl.y + TruncToInt(y * m_sy)}; }
-    int X(double percent) const { return TruncToInt(percent * m_sx); }
-    int Y(double percent) const { return TruncToInt(percent * m_sy); }
+    POINT At(double x, double y) const { return {m_tl.x + KVTruncToInt(x * m_sx), m_tl.y + KVTruncToInt(y * m_sy)}; }
+    int X(double percent) const { return KVTruncToInt(percent * m_sx); }
+    int Y(double percent) const { return KVTruncToInt(percent * m_sy); }
 
 private:
     POINT m_tl;
@@ -63,9 +60,9 @@ void BubbleBounds(POINT c, POINT m, LONG nBoxWidth, RECT (&bubbles)[3])
     const double len = v.Length();
     CKVVector u = v;
     u.Normalize();
-    const POINT o1 = {TruncToInt(c.x + u.x * (0.8 * len) * 0.9), TruncToInt(c.y + u.y * (0.8 * len) * 0.9)};
+    const POINT o1 = {KVTruncToInt(c.x + u.x * (0.8 * len) * 0.9), KVTruncToInt(c.y + u.y * (0.8 * len) * 0.9)};
     const double rest = CKVVector(double(m.x) - o1.x, double(m.y) - o1.y).Length() / 2;
-    const POINT o2 = {TruncToInt(o1.x + u.x * rest), TruncToInt(o1.y + u.y * rest)};
+    const POINT o2 = {KVTruncToInt(o1.x + u.x * rest), KVTruncToInt(o1.y + u.y * rest)};
     const POINT centres[3] = {o1, o2, m};
     int s = nBoxWidth / 10;
     for (int i = 0; i < 3; ++i, s /= 2)
@@ -81,7 +78,7 @@ void Normalise(POINT a, POINT b, POINT& tl, POINT& br)
 
 POINT Centre(POINT tl, POINT br)
 {
-    return {TruncToInt((double(tl.x) + br.x) / 2), TruncToInt((double(tl.y) + br.y) / 2)};
+    return {KVTruncToInt((double(tl.x) + br.x) / 2), KVTruncToInt((double(tl.y) + br.y) / 2)};
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "markup/KVCanvas.h"
+#include "markup/MarkupNumbers.h"
 
 IMPLEMENT_DYNCREATE(CKVMarkerEllipse, CKVMarker)
 
@@ -20,18 +21,14 @@ int ClampToInt(i64 v)
     return static_cast<int>(std::clamp<i64>(v, INT_MIN, INT_MAX));
 }
 
-int TruncToInt(double v)
-{
-    return std::isfinite(v) ? static_cast<int>(std::clamp<double>(std::trunc(v), INT_MIN, INT_MAX)) : 0;
-}
 
 // The points of the ellipse of width W and height H about C at the parameter angles either side of the direction
 // from C to the tip M (y turned upwards).
 void GapEnds(POINT c, double w, double h, POINT m, POINT& e1, POINT& e2)
 {
     const double f = CKVVector(double(m.x) - c.x, double(c.y) - m.y).Angle();
-    e1 = {TruncToInt(c.x + std::cos(f + kHalfGap) * w / 2), TruncToInt(c.y - std::sin(f + kHalfGap) * h / 2)};
-    e2 = {TruncToInt(c.x + std::cos(f - kHalfGap) * w / 2), TruncToInt(c.y - std::sin(f - kHalfGap) * h / 2)};
+    e1 = {KVTruncToInt(c.x + std::cos(f + kHalfGap) * w / 2), KVTruncToInt(c.y - std::sin(f + kHalfGap) * h / 2)};
+    e2 = {KVTruncToInt(c.x + std::cos(f - kHalfGap) * w / 2), KVTruncToInt(c.y - std::sin(f - kHalfGap) * h / 2)};
 }
 
 // The ellipse in TL-BR from E1 counter-clockwise to E2, and the leader lines from E1 to M and from M to E2.
@@ -83,8 +80,8 @@ void CKVMarkerEllipse::LayoutTextBox(POINT lo, POINT hi)
     const double halfHeight = tall ? double(c) : e;
 
     const i64 ox = (i64(hi.x) + lo.x) / 2, oy = (i64(lo.y) + hi.y) / 2;
-    SetTextBoxAtPixels({TruncToInt(ox - halfWidth), TruncToInt(oy + halfHeight)},
-                       {TruncToInt(ox + halfWidth), TruncToInt(oy - halfHeight)});
+    SetTextBoxAtPixels({KVTruncToInt(ox - halfWidth), KVTruncToInt(oy + halfHeight)},
+                       {KVTruncToInt(ox + halfWidth), KVTruncToInt(oy - halfHeight)});
 }
 
 void CKVMarkerEllipse::ReadXml(const CXmlNode& node)

@@ -26,9 +26,15 @@ __attribute__((target("sse2"))) void FillPixelsSse2(uint32_t* p, uint32_t* end, 
         *p++ = c;
 }
 
-void FillPixels(uint32_t* p, uint32_t* end, uint32_t c)
+// Most runs of outlines and stamps are a few pixels long: those are written in place, without a call.
+inline void FillPixels(uint32_t* p, uint32_t* end, uint32_t c)
 {
-    if (g_bSse2 && end - p >= 8)
+    if (end - p < 8)
+    {
+        for (; p < end; ++p)
+            *p = c;
+    }
+    else if (g_bSse2)
         FillPixelsSse2(p, end, c);
     else
         std::fill(p, end, c);
@@ -555,6 +561,35 @@ void CKVPixelCanvas::ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr, 
     BeforePixels();
     const RECT& b = m_stampBounds;
     const uint32_t c = PixelOf(cr), f = PixelOf(crFill);
+    // Runs lie within the stamp's margin around its bounds: a stamp wholly on the buffer is written run by run
+    // without clipping; under later covers, a run on two tiles at most that are both open is written whole, the
+    // others go tile by tile.
+    const long m = CKVStampCache::kMargin;
+    if (b.left >= m && b.top >= m && b.right + m <= m_pixels.nWidth && b.bottom + m <= m_pixels.nHeight)
+    {
+        const size_t stride = size_t(m_pixels.nWidth);
+        uint32_t* const corner = m_pixels.pBits + size_t(b.top) * stride + size_t(b.left);
+        auto write = [&](const CKVStampCache::Run& run, uint32_t colour) {
+            if (m_bItemCovered)
+            {
+                const long y = b.top + run.dy, x0 = b.left + run.dx, x1 = x0 + run.n - 1;
+                const int* covers = &m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns)];
+                if ((x1 >> kTileShift) - (x0 >> kTileShift) > 1 || covers[x0 >> kTileShift] > m_nItem ||
+                    covers[x1 >> kTileShift] > m_nItem)
+                {
+                    Span(y, x0, x1 + 1, colour);
+                    return;
+                }
+            }
+            uint32_t* const p = corner + ptrdiff_t(run.dy) * ptrdiff_t(stride) + run.dx;
+            FillPixels(p, p + run.n, colour);
+        };
+        for (const CKVStampCache::Run& run : stamp.fillRuns)
+            write(run, f);
+        for (const CKVStampCache::Run& run : stamp.runs)
+            write(run, c);
+        return;
+    }
     for (const CKVStampCache::Run& run : stamp.fillRuns)
         Span(b.top + run.dy, b.left + run.dx, b.left + run.dx + run.n, f);
     for (const CKVStampCache::Run& run : stamp.runs)

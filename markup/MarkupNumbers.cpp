@@ -1,6 +1,8 @@
 #include "markup/MarkupNumbers.h"
 
+#include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -58,4 +60,16 @@ unsigned long KVReadUInt(LPCTSTR lpszText)
     unsigned long value = 0;
     const std::from_chars_result r = std::from_chars(p, end, value, 10);
     return r.ec == std::errc() ? value : 0;
+}
+
+int KVTruncToInt(double v) noexcept
+{
+    // The conversion truncates: no call to the library, which shapes make for every point of every frame.
+    if (v > -2147483649.0 && v < 2147483648.0)
+        return static_cast<int>(v);
+    if (v >= 2147483648.0 && v <= DBL_MAX)
+        return INT_MAX;
+    if (v <= -2147483649.0 && v >= -DBL_MAX)
+        return INT_MIN;
+    return 0;
 }

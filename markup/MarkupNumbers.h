@@ -1,4 +1,5 @@
-// Numbers in markup files: written with a full stop whatever the locale, read the forgiving way atof and atoi read.
+// Numbers in markup files: written with a full stop whatever the locale, read the forgiving way atof and atoi read;
+// and the truncation of the shapes' computed coordinates to pixels.
 #pragma once
 
 #include "framework/String.h"
@@ -12,3 +13,5 @@ double KVReadDouble(LPCTSTR lpszText);
 int KVReadInt(LPCTSTR lpszText);
 // The leading unsigned decimal integer (a colour word); out of range or negative gives 0.
 unsigned long KVReadUInt(LPCTSTR lpszText);
+// trunc(v) clamped to the range of int; 0 for a value that is not finite.
+int KVTruncToInt(double v) noexcept;

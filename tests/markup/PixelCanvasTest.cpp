@@ -312,8 +312,10 @@ TEST(KVPixelCanvas, ArcsEllipsesAndRoundedShapesCopiedFromGdiMatchItWhereverThey
                                        {KVPathStep::kLineTo, {at.x + w, at.y}, {}, {}, {}}};
             c.Path(path, 3, KVPen{RGB(255, 128, 0)});
         };
-        // Inside, across every edge, and the same places again once the shapes are known.
-        const POINT places[] = {{20, 15}, {21, 16}, {110, 90}, {-20, 40}, {60, -30}, {150, 110}, {20, 15}, {110, 90}};
+        // Inside, across every edge, just within the top-left and bottom-right corners with the stamp's margin, and
+        // the same places again once the shapes are known.
+        const POINT places[] = {{20, 15}, {21, 16}, {110, 90}, {-20, 40}, {60, -30},
+                                {150, 110}, {6, 6}, {154 - w, 114 - h}, {20, 15}, {110, 90}};
         for (const POINT& at : places)
         {
             pair.Start().Noise(unsigned(i));
