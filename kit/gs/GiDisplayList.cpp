@@ -101,25 +101,37 @@ void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
 OdGiArc OdGiDisplayList::arc(size_t i) const {
   const OdGiArcRecord& r = arcs[i];
   OdGiArc a;
-  a.center = r.center;
-  a.xAxis = r.xAxis;
-  a.yAxis = r.yAxis == OdGiArcRecord::kQuarterTurn ? OdGeVector3d(-r.xAxis.y, r.xAxis.x, 0) : arcAxes[r.yAxis];
+  const OdGeVector3d heights = r.raised ? arcAxes[r.yAxis + 1] : OdGeVector3d();
+  a.center = OdGePoint3d(r.centerX, r.centerY, heights.x);
+  a.xAxis = OdGeVector3d(r.xAxisX, r.xAxisY, heights.y);
+  a.yAxis = r.yAxis == OdGiArcRecord::kQuarterTurn ? OdGeVector3d(-r.xAxisY, r.xAxisX, 0) : arcAxes[r.yAxis];
   a.start = r.start;
   a.sweep = r.sweep;
   a.segment = r.segment;
   return a;
 }
 
+namespace {
+bool isPlusZero(double v) {
+  double zero = 0;
+  return std::memcmp(&v, &zero, sizeof v) == 0;
+}
+}  // namespace
+
 void OdGiDisplayList::addArc(const OdGiArc& a) {
   OdGiArcRecord r;
-  r.center = a.center;
-  r.xAxis = a.xAxis;
+  r.centerX = a.center.x;
+  r.centerY = a.center.y;
+  r.xAxisX = a.xAxis.x;
+  r.xAxisY = a.xAxis.y;
   r.start = a.start;
   r.sweep = a.sweep;
   r.segment = a.segment;
-  if (!(a.xAxis.z == 0 && a.yAxis.z == 0 && a.yAxis.x == -a.xAxis.y && a.yAxis.y == a.xAxis.x)) {
+  r.raised = !isPlusZero(a.center.z) || !isPlusZero(a.xAxis.z);
+  if (r.raised || !(a.xAxis.z == 0 && a.yAxis.z == 0 && a.yAxis.x == -a.xAxis.y && a.yAxis.y == a.xAxis.x)) {
     r.yAxis = uint32_t(arcAxes.size());
     arcAxes.push_back(a.yAxis);
+    if (r.raised) arcAxes.emplace_back(a.center.z, a.xAxis.z, 0);
   }
   arcs.push_back(r);
 }
@@ -168,13 +180,6 @@ void OdGiDisplayList::addExtents(const OdGiPrimitive& p, OdGeExtents3d& ext, con
       }
   }
 }
-
-namespace {
-bool isPlusZero(double v) {
-  double zero = 0;
-  return std::memcmp(&v, &zero, sizeof v) == 0;
-}
-}  // namespace
 
 OdGeExtents3d OdGiDisplayList::extentsOf(size_t i) const {
   const OdGiEntityRecord& rec = entities[i];

@@ -73,14 +73,17 @@ struct OdGiArc {
 };
 
 // How a list keeps an arc: the second axis is stored only when it is not the first turned a quarter turn
-// about z, which circles and arcs of plane drawings are, rotated and uniformly scaled too.
+// about z, which circles and arcs of plane drawings are, rotated and uniformly scaled too; centre and first axis
+// keep x and y only while they lie in the plane z = +0.
 struct OdGiArcRecord {
   static constexpr uint32_t kQuarterTurn = 0xFFFFFFFFu;
-  OdGePoint3d center;
-  OdGeVector3d xAxis;
+  double centerX = 0, centerY = 0, xAxisX = 0, xAxisY = 0;
   double start = 0, sweep = 0;
-  uint32_t segment = 0;
+  uint32_t segment : 31;
+  // Centre or first axis out of the plane: the second axis is stored, and after it (centre z, first axis z, 0).
+  uint32_t raised : 1;
   uint32_t yAxis = kQuarterTurn;  // into the list's arcAxes
+  OdGiArcRecord() : segment(0), raised(0) {}
 };
 
 // Segments that draw an arc of `sweep` radians whose radius is radiusPx device pixels, within a fiftieth
