@@ -8,6 +8,7 @@
 
 class OdDbEntity;
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Colour of a primitive: an index resolved through the device palette when drawn, a true colour, or
@@ -124,12 +125,15 @@ struct OdGiEntityRecord {
   // its display lists), read for its highlight while drawing.
   const OdDbEntity* entity = nullptr;
   uint32_t firstPrimitive = 0;
-  uint32_t numPrimitives : 31;
+  uint32_t numPrimitives : 30;
   // Draws construction lines or rays: their lines cross any view and stay out of the extents, which
   // hold the rest of the entity (invalid when nothing else).
   uint32_t unbounded : 1;
-  OdGeExtents3d extents;
-  OdGiEntityRecord() : numPrimitives(0), unbounded(0) {}
+  // The extents lie in the plane z = 0, as nearly all do: the record keeps x and y, and the list gives them back
+  // whole (OdGiDisplayList::extentsOf). Others are in the list's solidExtents.
+  uint32_t flat : 1;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  OdGiEntityRecord() : numPrimitives(0), unbounded(0), flat(0) {}
 };
 
 class OdGiDisplayList {
@@ -146,6 +150,8 @@ public:
   std::vector<OdGiBlockInstance> instances;
   std::vector<OdGiPrimitive> blockPrimitives;  // what block instances share
   std::vector<OdDbStub*> layers;  // what primitives' layer indices stand for
+  // Extents of the entities not flat, by their index in entities, in that order.
+  std::vector<std::pair<uint32_t, OdGeExtents3d>> solidExtents;
   OdGeExtents3d extents;  // of every primitive but construction lines and rays
   // Entities that failed to vectorise (skipped).
   unsigned failures = 0;
@@ -171,6 +177,11 @@ public:
                   const OdGeVector3d& offset = OdGeVector3d()) const;
   // Adds the exact world extents of a primitive (moved by offset; an instance's are those of its primitives).
   void addExtents(const OdGiPrimitive& p, OdGeExtents3d& ext, const OdGeVector3d& offset = OdGeVector3d()) const;
+  // The exact world extents of the entity at index i of entities (construction lines and rays left out; invalid
+  // when nothing else).
+  OdGeExtents3d extentsOf(size_t i) const;
+  // Appends the entity with its extents.
+  void addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents);
   // Primitives of one top-level entity.
   std::vector<const OdGiPrimitive*> primitivesOf(OdDbObjectId id) const;
 };

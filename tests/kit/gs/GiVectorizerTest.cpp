@@ -2,6 +2,8 @@
 #include "GsTestSupport.h"
 #include "kit/gs/GiVectorizer.h"
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -56,8 +58,8 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
   auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
   int circles = 0, polygons = 0, texts = 0;
   auto extentsOf = [&](OdDbObjectId id) {
-    for (const auto& e : list.entities)
-      if (e.id == id.stub()) return e.extents;
+    for (size_t i = 0; i < list.entities.size(); ++i)
+      if (list.entities[i].id == id.stub()) return list.extentsOf(i);
     return OdGeExtents3d();
   };
   for (const auto& id : ms->entities()) {
@@ -134,6 +136,35 @@ TEST(GiDisplayList, ArcsKeepTheirSecondAxisExactlyWhetherStoredOrDerived) {
     EXPECT_EQ(b.sweep, a.sweep) << k.what;
     EXPECT_EQ(b.segment, a.segment) << k.what;
     EXPECT_EQ(list.arcAxes.size(), stored) << k.what;
+  }
+}
+
+TEST(GiDisplayList, EntityExtentsComeBackToTheBitInThePlaneOrOutOfIt) {
+  // Extents in the plane z = +0 live in the record; any other (a height, -0, a 3D box, none) is kept whole aside,
+  // and every entity finds its own among them.
+  const double nan = std::nan("");
+  struct Case { const char* what; OdGeExtents3d ext; bool flat; };
+  const Case cases[] = {
+      {"plane", {{1e7 + 0.125, -3, 0}, {1e7 + 9, 4.5, 0}}, true},
+      {"raised", {{1, 2, 5}, {3, 4, 5}}, false},
+      {"minus zero", {{1, 2, -0.0}, {3, 4, 0}}, false},
+      {"plane again", {{-1e-300, 7, 0}, {2, 8, 0}}, true},
+      {"solid", {{0, 0, -2}, {1, 1, 2}}, false},
+      {"none", OdGeExtents3d(), false},
+      {"not a number", {{nan, 0, 0}, {1, nan, 0}}, true},
+  };
+  OdGiDisplayList list;
+  size_t aside = 0;
+  for (const auto& k : cases) {
+    list.addEntity(OdGiEntityRecord(), k.ext);
+    aside += k.flat ? 0 : 1;
+    EXPECT_EQ(list.entities.back().flat, k.flat ? 1u : 0u) << k.what;
+    EXPECT_EQ(list.solidExtents.size(), aside) << k.what;
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const OdGeExtents3d back = list.extentsOf(i);
+    EXPECT_EQ(std::memcmp(&back.minPoint(), &cases[i].ext.minPoint(), sizeof(OdGePoint3d)), 0) << cases[i].what;
+    EXPECT_EQ(std::memcmp(&back.maxPoint(), &cases[i].ext.maxPoint(), sizeof(OdGePoint3d)), 0) << cases[i].what;
   }
 }
 
