@@ -157,6 +157,20 @@ void CKVPixelCanvas::Segment(POINT a, POINT b, uint32_t c)
         Span(a.y, dx > 0 ? a.x : b.x + 1, dx > 0 ? b.x : a.x + 1, c);
         return;
     }
+    if (dx == 0)
+    {
+        // Upright: the rows from a.y towards b.y, b.y left out; half of every box's outline.
+        if (a.x < 0 || a.x >= m_pixels.nWidth)
+            return;
+        const long y0 = std::max(dy > 0 ? a.y : b.y + 1, 0L);
+        const long y1 = std::min(dy > 0 ? b.y : a.y + 1, static_cast<long>(m_pixels.nHeight));
+        const size_t stride = size_t(m_pixels.nWidth);
+        uint32_t* p = m_pixels.pBits + size_t(a.x);
+        for (long y = y0; y < y1; ++y)
+            if (!(m_bItemCovered && IsCovered(a.x, y)))
+                p[size_t(y) * stride] = c;
+        return;
+    }
     const bool xMajor = std::labs(dx) >= std::labs(dy);
     const unsigned octant = (dx < 0 ? 1u : 0u) | (dy < 0 ? 2u : 0u) | (xMajor ? 0u : 4u);
     const bool tieBack = (kTieBackOctants >> octant) & 1u;
@@ -277,11 +291,13 @@ void CKVPixelCanvas::CoveredTiles(const RECT& rc, bool& bSome, bool& bAll) const
                                  m_nTileRows);
     bSome = false;
     bAll = left < right && top < bottom;
-    for (long y = top; y < bottom; ++y)
+    // Done once a tile of each kind is seen.
+    for (long y = top; y < bottom && (bAll || !bSome); ++y)
     {
+        const int* covers = &m_tileCovers[size_t(y) * size_t(m_nTileColumns)];
         for (long x = left; x < right; ++x)
         {
-            const bool bCovered = m_tileCovers[size_t(y) * size_t(m_nTileColumns) + size_t(x)] > m_nItem;
+            const bool bCovered = covers[x] > m_nItem;
             bSome |= bCovered;
             bAll &= bCovered;
         }
