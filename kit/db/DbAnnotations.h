@@ -24,7 +24,7 @@ public:
   double textRotation = 0, horizontalRotation = 0, obliqueAngle = 0, rotation = 0;  // 53, 51, 52, 50 (radians)
   int attachment = 5;
   OdString text;             // user text; "<>" stands for the measurement
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
 
   OdGeMatrix3d blockTransform() const;
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
@@ -42,7 +42,7 @@ public:
   int annotationType = 3;
   OdDbObjectId dimStyle, annotation;
   double textHeight = 0, textWidth = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   OdGeVector3d horizontalDirection{1, 0, 0};
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
@@ -66,7 +66,7 @@ public:
   double blockRotation = 0;
   double arrowSize = 0;
   OdCmColor lineColor, textColor;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
 };
@@ -78,7 +78,7 @@ public:
   OdString text;
   OdGePoint3d location;
   OdGeVector3d direction{1, 0, 0};
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   OdDbObjectId dimStyle;
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
@@ -92,7 +92,7 @@ public:
   OdDbObjectId blockRecord, tableStyle;
   OdGePoint3d position;
   OdGeVector3d direction{1, 0, 0};
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   int rows = 0, columns = 0;
   std::vector<double> rowHeights, columnWidths;
   std::vector<OdString> cellTexts;

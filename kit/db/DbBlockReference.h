@@ -11,7 +11,7 @@ public:
   OdGePoint3d position;      // insertion point (object coordinates of the normal)
   OdGeVector3d scale{1, 1, 1};
   double rotation = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   OdDbObjectIdArray attributeIds;
   OdDbObjectId seqendId;
   // Attributes of a copy that belongs to no database (explode pieces); used when attributeIds is empty.

@@ -8,7 +8,7 @@ public:
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kLine; }
   OdGePoint3d start, end;
   double thickness = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   OdGePoint3d startPoint() const { return start; }
   OdGePoint3d endPoint() const { return end; }
   void setStartPoint(const OdGePoint3d& p) { start = p; }
@@ -24,7 +24,7 @@ public:
   OdGePoint3d position;
   double thickness = 0;
   double ecsRotation = 0;  // x-axis angle for the point display (PDMODE)
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
 };
@@ -37,7 +37,7 @@ public:
   OdGePoint3d center;
   double radius = 0;
   double thickness = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   OdGePoint3d getCenter() const { return center; }
   double getRadius() const { return radius; }
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
@@ -53,7 +53,7 @@ public:
   double radius = 0;
   double startAngle = 0, endAngle = 0;
   double thickness = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   OdGePoint3d startPoint() const;
   OdGePoint3d endPoint() const;
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
@@ -66,7 +66,7 @@ public:
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kEllipse; }
   OdGePoint3d center;
   OdGeVector3d majorAxis{1, 0, 0};  // world coordinates, length = major radius
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   double radiusRatio = 1;
   double startParam = 0, endParam = 2 * M_PI;
   OdGePoint3d pointAtParam(double t) const;
@@ -101,7 +101,7 @@ public:
   enum Flags { kClosed = 1, kPeriodic = 2, kRational = 4, kPlanar = 8, kLinear = 16 };
   int flags = 0;
   int degree = 3;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   std::vector<double> knots;
   std::vector<OdGePoint3d> controlPoints;
   std::vector<double> weights;  // empty, or one per control point

@@ -2,6 +2,7 @@
 #pragma once
 #include "kit/CmColor.h"
 #include "kit/GeExtents3d.h"
+#include "kit/db/DbNormal.h"
 #include "kit/db/DbObject.h"
 
 namespace OdDb {

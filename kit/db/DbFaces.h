@@ -7,7 +7,7 @@ public:
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kSolid; }
   OdGePoint3d corners[4];  // SOLID and TRACE: object coordinates of the normal, drawn 0-1-3-2
   double thickness = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   int invisibleEdges = 0;  // 3DFACE: bit per edge
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;

@@ -49,7 +49,7 @@ public:
   double patternAngle = 0, patternScale = 1;
   bool patternDouble = false;
   double elevation = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   std::vector<Loop> loops;
   std::vector<PatternLine> patternLines;
   std::vector<OdGePoint2d> seedPoints;

@@ -43,7 +43,7 @@ public:
   int justification = 0;  // 0 top, 1 zero, 2 bottom
   int flags = kHasVertices;
   OdGePoint3d basePoint;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   std::vector<Vertex> vertices;
 
   bool isClosed() const { return (flags & kClosed) != 0; }

@@ -17,7 +17,7 @@ public:
   double constantWidth = 0;
   double elevation = 0;
   double thickness = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
 
   unsigned numVerts() const { return unsigned(vertices.size()); }
   bool isClosed() const { return closed; }
@@ -58,7 +58,7 @@ public:
   double defaultStartWidth = 0, defaultEndWidth = 0;
   double elevation = 0;  // 2D polylines
   double thickness = 0;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   int meshM = 0, meshN = 0, smoothM = 0, smoothN = 0, curveType = 0;
   OdDbObjectIdArray vertexIds;
   OdDbObjectId seqendId;

@@ -23,7 +23,7 @@ public:
   OdDb::TextHorzMode horzMode = OdDb::kTextLeft;
   OdDb::TextVertMode vertMode = OdDb::kTextBase;
   OdDbObjectId textStyle;
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
 
   OdString textString() const { return text; }
   void setTextString(const OdString& s) { text = s; }
@@ -67,7 +67,7 @@ public:
   OdString contents;            // with its inline formatting codes
   OdGePoint3d location;         // world coordinates
   OdGeVector3d direction{1, 0, 0};  // world x axis of the text
-  OdGeVector3d normal = OdGeVector3d::kZAxis;
+  OdDbNormal normal;
   double textHeight = 0;
   double width = 0;             // reference rectangle width
   double rectHeight = 0;        // defined height (columns)

@@ -205,7 +205,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
 
   // Per-kind targets for the generic point codes.
   OdGePoint3d* pts[10] = {};
-  OdGeVector3d* normal = nullptr;
+  OdDbNormal* normal = nullptr;
   OdGeVector3d* vecs[10] = {};
 
   OdGePoint3d scratch;
@@ -335,7 +335,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
       if (pts[which]) { setAxis(*pts[which], axis, realInPlace(t)); if (face && which == 3) faceCorner3Set = true; continue; }
       if (vecs[which]) { setAxis(*vecs[which], axis, real(t)); continue; }
     }
-    if (c >= 210 && c <= 230 && c % 10 == 0 && normal) { setAxis(*normal, (c - 210) / 10, real(t)); continue; }
+    if (c >= 210 && c <= 230 && c % 10 == 0 && normal) { normal->setComponent((c - 210) / 10, real(t)); continue; }
 
     switch (kind) {
       case kLine: if (c == 39) line->thickness = real(t); break;
@@ -598,9 +598,9 @@ void DxfBuilder::readHatch(OdDbHatch& h, const Tags& tags, size_t from) {
       case 10: break;
       case 20: break;
       case 30: h.elevation = real(t); break;
-      case 210: h.normal.x = real(t); break;
-      case 220: h.normal.y = real(t); break;
-      case 230: h.normal.z = real(t); break;
+      case 210: h.normal.setComponent(0, real(t)); break;
+      case 220: h.normal.setComponent(1, real(t)); break;
+      case 230: h.normal.setComponent(2, real(t)); break;
       case 2: h.patternName = str(t); break;
       case 70: h.solidFill = integer(t) != 0; break;
       case 71: h.associative = integer(t) != 0; break;
@@ -765,7 +765,7 @@ void DxfBuilder::readMLeader(OdDbMLeader& m, const Tags& tags, size_t from) {
           else if (which == 3) setAxis(m.textDirection, axis, real(t));
           else if (which == 5) setAxis(m.blockPosition, axis, real(t));
           else if (which == 6) setAxis(m.blockScale, axis, real(t));
-          else if (which == 1) setAxis(m.normal, axis, real(t));
+          else if (which == 1) m.normal.setComponent(axis, real(t));
           break;
         }
         switch (c) {

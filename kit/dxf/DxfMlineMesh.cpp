@@ -25,7 +25,7 @@ void DxfBuilder::readMline(OdDbMline& m, const Tags& tags, size_t from) {
       case 70: m.justification = intValue(t); break;
       case 71: m.flags = intValue(t); break;
       case 10: case 20: case 30: setAxis(m.basePoint, c / 10 - 1, real(t)); break;
-      case 210: case 220: case 230: setAxis(m.normal, (c - 210) / 10, real(t)); break;
+      case 210: case 220: case 230: m.normal.setComponent((c - 210) / 10, real(t)); break;
       case 11:
         if (m.vertices.size() >= kMaxItems) return;
         m.vertices.emplace_back();

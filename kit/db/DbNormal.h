@@ -1,0 +1,49 @@
+// The plane normal (extrusion direction) an entity keeps. Nearly every entity lies in the world's xy plane:
+// its normal is the z axis and takes one null pointer; any other vector lives in a block of its own.
+#pragma once
+#include "kit/GePoint3d.h"
+#include <cmath>
+#include <memory>
+
+class OdDbNormal {
+public:
+  OdDbNormal() = default;
+  OdDbNormal(const OdGeVector3d& v) { *this = v; }
+  OdDbNormal(const OdDbNormal& o) : OdDbNormal(o.get()) {}
+  OdDbNormal& operator=(const OdDbNormal& o) { return *this = o.get(); }
+  OdDbNormal& operator=(const OdGeVector3d& v) {
+    if (isZAxis(v)) m_other.reset();
+    else if (m_other) *m_other = v;
+    else m_other = std::make_unique<OdGeVector3d>(v);
+    return *this;
+  }
+
+  // Sets one coordinate (0 x, 1 y, 2 z), as readers meet them one by one.
+  void setComponent(int axis, double value) {
+    OdGeVector3d v = get();
+    (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value;
+    *this = v;
+  }
+
+  const OdGeVector3d& get() const { return m_other ? *m_other : OdGeVector3d::kZAxis; }
+  operator const OdGeVector3d&() const { return get(); }
+
+  // The vector's own questions, asked of the normal in place.
+  double length() const { return get().length(); }
+  OdGeVector3d normal() const { return get().normal(); }
+  double dotProduct(const OdGeVector3d& v) const { return get().dotProduct(v); }
+  OdGeVector3d crossProduct(const OdGeVector3d& v) const { return get().crossProduct(v); }
+  OdGeVector3d operator*(double s) const { return get() * s; }
+  OdGeVector3d operator-() const { return -get(); }
+  bool operator==(const OdGeVector3d& v) const { return get() == v; }
+  bool operator!=(const OdGeVector3d& v) const { return !(get() == v); }
+  bool isEqualTo(const OdGeVector3d& v, const OdGeTol& t = odGeTol()) const { return get().isEqualTo(v, t); }
+  bool isZeroLength() const { return get().isZeroLength(); }
+
+private:
+  // Exactly (0, 0, 1): a negative zero is kept as it was read.
+  static bool isZAxis(const OdGeVector3d& v) {
+    return v.x == 0 && v.y == 0 && v.z == 1 && !std::signbit(v.x) && !std::signbit(v.y);
+  }
+  std::unique_ptr<OdGeVector3d> m_other;
+};
