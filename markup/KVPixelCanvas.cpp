@@ -214,34 +214,7 @@ void CKVPixelCanvas::Segment(POINT a, POINT b, uint32_t c)
 
 void CKVPixelCanvas::Span(long y, long x0, long x1, uint32_t c)
 {
-    if (y < 0 || y >= m_pixels.nHeight)
-        return;
-    x0 = std::max(x0, 0L);
-    x1 = std::min(x1, static_cast<long>(m_pixels.nWidth));
-    if (x0 >= x1)
-        return;
-    uint32_t* row = m_pixels.pBits + size_t(y) * size_t(m_pixels.nWidth);
-    if (!m_bItemCovered)
-    {
-        FillPixels(row + x0, row + x1, c);
-        return;
-    }
-    // The tiles under a later cover are left out: that item fills them over.
-    const int* covers = &m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns)];
-    for (long x = x0; x < x1;)
-    {
-        long end = ((x >> kTileShift) + 1) << kTileShift;
-        if (covers[x >> kTileShift] > m_nItem)
-        {
-            x = end;
-            continue;
-        }
-        while (end < x1 && covers[end >> kTileShift] <= m_nItem)
-            end += kTileSize;
-        end = std::min(end, x1);
-        FillPixels(row + x, row + end, c);
-        x = end;
-    }
+    FillRows(y, y + 1, x0, x1, c);
 }
 
 void CKVPixelCanvas::AddCover(const RECT& rc, int nItem)
@@ -315,9 +288,53 @@ bool CKVPixelCanvas::Hides(const RECT& rc) const
 
 void CKVPixelCanvas::FillNormalRect(const RECT& rc, uint32_t c)
 {
-    const long top = std::max(rc.top, 0L), bottom = std::min(rc.bottom, static_cast<long>(m_pixels.nHeight));
-    for (long y = top; y < bottom; ++y)
-        Span(y, rc.left, rc.right, c);
+    FillRows(rc.top, rc.bottom, rc.left, rc.right, c);
+}
+
+void CKVPixelCanvas::FillRows(long yTop, long yEnd, long x0, long x1, uint32_t c)
+{
+    yTop = std::max(yTop, 0L);
+    yEnd = std::min(yEnd, static_cast<long>(m_pixels.nHeight));
+    x0 = std::max(x0, 0L);
+    x1 = std::min(x1, static_cast<long>(m_pixels.nWidth));
+    if (yTop >= yEnd || x0 >= x1)
+        return;
+    const size_t stride = size_t(m_pixels.nWidth);
+    if (!m_bItemCovered)
+    {
+        for (long y = yTop; y < yEnd; ++y)
+        {
+            uint32_t* row = m_pixels.pBits + size_t(y) * stride;
+            FillPixels(row + x0, row + x1, c);
+        }
+        return;
+    }
+    // The tiles under a later cover are left out: that item fills them over. The rows of one band of tiles leave
+    // out the same tiles, so the open stretches are found once a band.
+    for (long yBand = yTop; yBand < yEnd;)
+    {
+        const long yBandEnd = std::min(yEnd, ((yBand >> kTileShift) + 1) << kTileShift);
+        const int* covers = &m_tileCovers[size_t(yBand >> kTileShift) * size_t(m_nTileColumns)];
+        for (long x = x0; x < x1;)
+        {
+            long end = ((x >> kTileShift) + 1) << kTileShift;
+            if (covers[x >> kTileShift] > m_nItem)
+            {
+                x = end;
+                continue;
+            }
+            while (end < x1 && covers[end >> kTileShift] <= m_nItem)
+                end += kTileSize;
+            end = std::min(end, x1);
+            for (long y = yBand; y < yBandEnd; ++y)
+            {
+                uint32_t* row = m_pixels.pBits + size_t(y) * stride;
+                FillPixels(row + x, row + end, c);
+            }
+            x = end;
+        }
+        yBand = yBandEnd;
+    }
 }
 
 void CKVPixelCanvas::FillPolygon(const POINT* pts, int nPoints, uint32_t c)
@@ -412,9 +429,8 @@ void CKVPixelCanvas::FillPolygon(const POINT* pts, int nPoints, uint32_t c)
         if (bUpright)
         {
             yStop = std::min(yStop, yEnd);
-            for (long yy = y + 1; yy < yStop; ++yy)
-                for (size_t i = 0; i + 1 < m_xs.size(); i += 2)
-                    Span(yy, m_xs[i], m_xs[i + 1], c);
+            for (size_t i = 0; i + 1 < m_xs.size(); i += 2)
+                FillRows(y + 1, yStop, m_xs[i], m_xs[i + 1], c);
             y = std::max(y, yStop - 1);
             continue;
         }
