@@ -594,38 +594,37 @@ void CKVPixelCanvas::ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr, 
     const RECT& b = m_stampBounds;
     const uint32_t c = PixelOf(cr), f = PixelOf(crFill);
     // Runs lie within the stamp's margin around its bounds: a stamp wholly on the buffer is written run by run
-    // without clipping; under later covers, a run on two tiles at most that are both open is written whole, the
-    // others go tile by tile.
+    // without clipping; under later covers, a run of one row on two tiles at most that are both open is written
+    // whole, the others go by the bands of tiles.
     const long m = CKVStampCache::kMargin;
-    if (b.left >= m && b.top >= m && b.right + m <= m_pixels.nWidth && b.bottom + m <= m_pixels.nHeight)
-    {
-        const size_t stride = size_t(m_pixels.nWidth);
-        uint32_t* const corner = m_pixels.pBits + size_t(b.top) * stride + size_t(b.left);
-        auto write = [&](const CKVStampCache::Run& run, uint32_t colour) {
-            if (m_bItemCovered)
+    const bool bInside =
+        b.left >= m && b.top >= m && b.right + m <= m_pixels.nWidth && b.bottom + m <= m_pixels.nHeight;
+    const size_t stride = size_t(m_pixels.nWidth);
+    uint32_t* const corner = bInside ? m_pixels.pBits + size_t(b.top) * stride + size_t(b.left) : nullptr;
+    auto write = [&](const CKVStampCache::Run& run, uint32_t colour) {
+        const long y = b.top + run.dy, x0 = b.left + run.dx, x1 = x0 + run.n - 1;
+        if (!bInside || run.nRows != 1)
+        {
+            FillRows(y, y + run.nRows, x0, x1 + 1, colour);
+            return;
+        }
+        if (m_bItemCovered)
+        {
+            const int* covers = &m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns)];
+            if ((x1 >> kTileShift) - (x0 >> kTileShift) > 1 || covers[x0 >> kTileShift] > m_nItem ||
+                covers[x1 >> kTileShift] > m_nItem)
             {
-                const long y = b.top + run.dy, x0 = b.left + run.dx, x1 = x0 + run.n - 1;
-                const int* covers = &m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns)];
-                if ((x1 >> kTileShift) - (x0 >> kTileShift) > 1 || covers[x0 >> kTileShift] > m_nItem ||
-                    covers[x1 >> kTileShift] > m_nItem)
-                {
-                    Span(y, x0, x1 + 1, colour);
-                    return;
-                }
+                FillRows(y, y + 1, x0, x1 + 1, colour);
+                return;
             }
-            uint32_t* const p = corner + ptrdiff_t(run.dy) * ptrdiff_t(stride) + run.dx;
-            FillPixels(p, p + run.n, colour);
-        };
-        for (const CKVStampCache::Run& run : stamp.fillRuns)
-            write(run, f);
-        for (const CKVStampCache::Run& run : stamp.runs)
-            write(run, c);
-        return;
-    }
+        }
+        uint32_t* const p = corner + ptrdiff_t(run.dy) * ptrdiff_t(stride) + run.dx;
+        FillPixels(p, p + run.n, colour);
+    };
     for (const CKVStampCache::Run& run : stamp.fillRuns)
-        Span(b.top + run.dy, b.left + run.dx, b.left + run.dx + run.n, f);
+        write(run, f);
     for (const CKVStampCache::Run& run : stamp.runs)
-        Span(b.top + run.dy, b.left + run.dx, b.left + run.dx + run.n, c);
+        write(run, c);
 }
 
 bool CKVPixelCanvas::StampRegion(const KVRegion& region, COLORREF crFill)
@@ -704,10 +703,10 @@ CKVStampCache::Stamp CKVPixelCanvas::RegionStamp(const KVRegion& region) const
     {
         if (r.left < b.left || r.top < b.top || r.right > b.right || r.bottom > b.bottom)
             return stamp;
-        for (LONG y = r.top; y < r.bottom; ++y)
-            stamp.runs.push_back(CKVStampCache::Run{static_cast<int16_t>(y - b.top),
-                                                    static_cast<int16_t>(r.left - b.left),
-                                                    static_cast<int16_t>(r.right - r.left)});
+        // One run for all the rows of a rectangle: the fill finds the open cover tiles once for each band of them.
+        stamp.runs.push_back(CKVStampCache::Run{
+            static_cast<int16_t>(r.top - b.top), static_cast<int16_t>(r.left - b.left),
+            static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top)});
     }
     stamp.bUsable = true;
     return stamp;
