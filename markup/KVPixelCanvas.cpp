@@ -15,15 +15,16 @@ const unsigned kTieBackOctants = 0x53;
 // Fills write most of the pixels: sixteen bytes a store where the processor has the instructions.
 const bool g_bSse2 = ::IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
 
+// At least eight pixels: the first four and the last four by unaligned stores, those between by aligned ones; a
+// few pixels are written twice with the same value rather than one at a time.
 __attribute__((target("sse2"))) void FillPixelsSse2(uint32_t* p, uint32_t* end, uint32_t c)
 {
-    while (p < end && (reinterpret_cast<uintptr_t>(p) & 15) != 0)
-        *p++ = c;
     const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
+    p = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(p) + 16) & ~uintptr_t(15));
     for (; end - p >= 4; p += 4)
         _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-    while (p < end)
-        *p++ = c;
 }
 
 // Most runs of outlines and stamps are a few pixels long: those are written in place, without a call.
