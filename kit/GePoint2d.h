@@ -1,5 +1,6 @@
 // 2D points and vectors.
 #pragma once
+#include "kit/GeHypot.h"
 #include "kit/GeTol.h"
 #include <cmath>
 
@@ -8,7 +9,7 @@ public:
   double x = 0, y = 0;
   OdGeVector2d() = default;
   OdGeVector2d(double xx, double yy) : x(xx), y(yy) {}
-  double length() const { return std::hypot(x, y); }
+  double length() const { return odGeHypot(x, y); }
   OdGeVector2d normal() const { double l = length(); return l > 0 ? OdGeVector2d(x / l, y / l) : *this; }
   OdGeVector2d& normalize() { *this = normal(); return *this; }
   double dotProduct(const OdGeVector2d& v) const { return x * v.x + y * v.y; }
@@ -27,7 +28,7 @@ public:
   double x = 0, y = 0;
   OdGePoint2d() = default;
   OdGePoint2d(double xx, double yy) : x(xx), y(yy) {}
-  double distanceTo(const OdGePoint2d& p) const { return std::hypot(x - p.x, y - p.y); }
+  double distanceTo(const OdGePoint2d& p) const { return odGeHypot(x - p.x, y - p.y); }
   OdGePoint2d operator+(const OdGeVector2d& v) const { return {x + v.x, y + v.y}; }
   OdGePoint2d operator-(const OdGeVector2d& v) const { return {x - v.x, y - v.y}; }
   OdGeVector2d operator-(const OdGePoint2d& p) const { return {x - p.x, y - p.y}; }

@@ -4,6 +4,7 @@
 
 #include "framework/String.h"
 #include "kit/HostAppServices.h"
+#include "view/MappedFileServices.h"
 
 // A progress meter that shows nothing; it only keeps the limit it was given.
 class CSilentProgressMeter : public OdDbHostAppProgressMeter
@@ -30,6 +31,8 @@ public:
     OdDbHostAppProgressMeter* newProgressMeter() override { return &m_meter; }
     // Asks the user in the password dialog; false when the dialog is not confirmed.
     bool getPassword(const OdString& dwgName, bool isXref, OdString& password) override;
+    // Drawings on local disks are read from mapped views of their files.
+    OdDbSystemServices* systemServices() override { return &m_files; }
 
     // The folder of the drawing being opened, up to and including its last backslash.
     CString m_strDrawingFolder;
@@ -40,6 +43,7 @@ private:
     bool IsReadable(const CString& strPath);
 
     CSilentProgressMeter m_meter;
+    CMappedFileServices m_files;
 };
 
 // The folders of the current AutoCAD profile's support path, in order, as listed (";"-separated); empty when any

@@ -1,4 +1,5 @@
 #include "kit/db/DbHatch.h"
+#include "kit/GeHypot.h"
 #include "kit/db/GeOcs.h"
 
 using namespace odgeom;
@@ -14,7 +15,7 @@ OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& ext) const {
         case kLine: add(e.start); add(e.end); break;
         case kCircArc: add(OdGePoint2d(e.center.x - e.radius, e.center.y - e.radius)); add(OdGePoint2d(e.center.x + e.radius, e.center.y + e.radius)); break;
         case kEllArc: {
-          double r = std::hypot(e.majorAxis.x, e.majorAxis.y);
+          double r = odGeHypot(e.majorAxis.x, e.majorAxis.y);
           add(OdGePoint2d(e.center.x - r, e.center.y - r)); add(OdGePoint2d(e.center.x + r, e.center.y + r));
           break;
         }

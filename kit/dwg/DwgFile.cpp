@@ -68,6 +68,7 @@ void DwgFile::load(ReadMode mode, ProblemSink sink, const Unlocker& unlock) {
     } else if (const std::vector<uint8_t>* d = sections_.find("AcDb:AcDbObjects")) {
         objects_ = d->data();
         objectsSize_ = d->size();
+        objectsIntact_ = sections_.intact.count("AcDb:AcDbObjects") != 0;
     }
 
     auto guarded = [&](const char* where, void (DwgFile::*step)()) {
@@ -306,7 +307,8 @@ void DwgFile::parseAt(const uint8_t* base, size_t from, size_t end, size_t total
     const auto& e = map_[index];
     if (e.offset < 0 || uint64_t(e.offset) >= total)
         throw DwgError("object 0x" + std::to_string(e.handle) + ": offset outside the objects data");
-    parseObject(base, end - from, static_cast<size_t>(e.offset) - from, version(), codePage(), classIsEntity_, o);
+    parseObject(base, end - from, static_cast<size_t>(e.offset) - from, version(), codePage(), classIsEntity_, o,
+                !objectsIntact_);
     o.offset = static_cast<size_t>(e.offset);
     o.mapHandle = e.handle;
 }

@@ -86,6 +86,8 @@ private:
     size_t fileSize_ = 0;
     const uint8_t* objects_ = nullptr;
     size_t objectsSize_ = 0;
+    // The objects section passed its pages' checks whole: the objects' own CRCs would only repeat them.
+    bool objectsIntact_ = false;
     SectionSet sections_;
     HeaderVariables header_;
     std::vector<ClassDef> classes_;

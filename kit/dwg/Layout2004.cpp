@@ -6,6 +6,7 @@
 #include "kit/dwg/BitReader.h"
 #include "kit/dwg/Crc.h"
 #include "kit/dwg/Decompressor2004.h"
+#include "kit/dwg/PageWorkers.h"
 #include "kit/dwg/Sections.h"
 
 namespace dwg {
@@ -64,7 +65,7 @@ std::vector<uint8_t> readSystemPage(const uint8_t* file, size_t size, uint64_t a
 }  // namespace
 
 SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems,
-                          const Unlocker& unlock) {
+                          const Unlocker& unlock, unsigned threadsAsked) {
     if (size < 0x100) throw DwgError("file header: file too short");
     SectionSet set;
     if (!versionFromId(reinterpret_cast<const char*>(file), set.version))
@@ -164,78 +165,126 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
         descs.push_back(std::move(desc));
     }
 
-    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
+    // What became of one page, reported in page order once it is read.
+    struct PageOutcome {
+        bool sizeDiffers = false;   // its header's size is not the section map's
+        bool sumBad = false;        // its checksum does not match
+        bool failed = false;        // it could not be read: its part of the section stays zero
+        std::string error;
+    };
+    // Reads one page into buf. A page goes straight into the section when it fits and lands on bytes no page
+    // wrote yet (buf[untouched, end) is still zero): the decompressor's word copies may run up to 16 bytes past
+    // its output, and those (or all of a damaged page) are zeroed again. Any other page goes through a
+    // page-sized buffer, the excess past the section's end dropped.
+    auto readPage = [&](const Description& desc, const PageRef& ref, const PageDecryptor* decrypt,
+                        std::vector<uint8_t>& plain, std::vector<uint8_t>& buf, size_t& untouched,
+                        PageOutcome& out) {
+        const SectionInfo& info = desc.info;
+        try {
+            auto pl = pages.find(ref.number);
+            if (pl == pages.end()) throw DwgError("not in the page map");
+            uint64_t a = pl->second.address;
+            if (a > size || size - a < 32) throw DwgError("page header outside the file");
+            uint8_t hdr[32];
+            std::memcpy(hdr, file + a, 32);
+            uint32_t mask = 0x4164536B ^ static_cast<uint32_t>(a);
+            for (int j = 0; j < 8; ++j) {
+                uint32_t v = le32(hdr + 4 * j) ^ mask;
+                for (int b = 0; b < 4; ++b) hdr[4 * j + b] = static_cast<uint8_t>(v >> (8 * b));
+            }
+            if (le32(hdr) != kDataPageType) throw DwgError("wrong data page type");
+            uint32_t comp = le32(hdr + 8);
+            if (comp > size - a - 32) throw DwgError("page data runs past the file");
+            out.sizeDiffers = comp != ref.dataSize && ref.dataSize != 0;
+            const uint8_t* data = file + a + 32;
+            bool sumOk = pageChecksum(0, data, comp) == le32(hdr + 0x1C);
+            if (decrypt) {
+                plain.assign(data, data + comp);
+                (*decrypt)(plain.data(), plain.size());
+                data = plain.data();
+                // Writers may sum the page before or after encrypting it.
+                if (!sumOk) sumOk = pageChecksum(0, data, comp) == le32(hdr + 0x1C);
+            }
+            out.sumBad = !sumOk;
+            if (ref.start > buf.size()) throw DwgError("page start beyond the section size");
+            size_t room = buf.size() - static_cast<size_t>(ref.start);
+            if (info.compressed) {
+                const size_t pageMax = desc.maxPage ? desc.maxPage : room;
+                const size_t at = static_cast<size_t>(ref.start);
+                if (pageMax <= room && at >= untouched) {
+                    size_t n = 0;
+                    try {
+                        n = decompress2004Into(data, comp, buf.data() + at, pageMax);
+                    } catch (const DwgError&) {
+                        std::memset(buf.data() + at, 0, pageMax);
+                        throw;
+                    }
+                    std::memset(buf.data() + at + n, 0, std::min<size_t>(16, pageMax - n));
+                    untouched = at + n;
+                } else {
+                    std::vector<uint8_t> decoded = decompress2004(data, comp, pageMax);
+                    const size_t n = std::min(room, decoded.size());
+                    std::memcpy(buf.data() + at, decoded.data(), n);
+                    untouched = std::max(untouched, at + n);
+                }
+            } else {
+                const size_t n = std::min<size_t>(room, comp);
+                std::memcpy(buf.data() + ref.start, data, n);
+                untouched = std::max(untouched, static_cast<size_t>(ref.start) + n);
+            }
+        } catch (const DwgError& e) {
+            out.failed = true;
+            out.error = e.what();
+        }
+    };
+    auto reportPage = [&](const Description& desc, const PageRef& ref, const PageOutcome& out) {
+        if (!out.sizeDiffers && !out.sumBad && !out.failed) return;
+        const std::string where = desc.info.name + " page " + std::to_string(ref.number);
+        if (out.sizeDiffers) problems.report(ProblemKind::BadStructure, where, "size differs from the section map");
+        if (out.sumBad) problems.report(ProblemKind::BadCrc, where, "page data checksum mismatch");
+        if (out.failed) problems.report(ProblemKind::BadStructure, where, out.error);
+    };
+    // The compressed pages of a large section decode on several threads when each has a part of the section of
+    // its own (in order, none past the end, the last one's cut at the end): each then goes in as it would one
+    // after the other, and the section comes out the same. Encrypted pages stay in one thread with their cipher.
+    auto ownParts = [&](const Description& desc, size_t sectionSize) {
+        if (!desc.info.compressed || desc.maxPage == 0) return false;
+        uint64_t free = 0;   // the first byte no earlier page may write
+        for (const PageRef& ref : desc.pages) {
+            if (ref.start < free || ref.start > sectionSize) return false;
+            free = ref.start + std::min<uint64_t>(desc.maxPage, sectionSize - ref.start);
+        }
+        return true;
+    };
+    constexpr size_t kThreadedPages = 16;
+
+    // Every page carries a checksum, checked above: checked stays set.
+    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt, bool& /*checked*/) {
         const SectionInfo& info = desc.info;
         std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
-        size_t untouched = 0;   // buf[untouched, end) is still all zero
+        const unsigned threads =
+            decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(desc.pages.size(), kThreadedPages);
+        if (threads > 1 && ownParts(desc, buf.size())) {
+            std::vector<PageOutcome> outcomes(desc.pages.size());
+            runPageJobs(desc.pages.size(), threads, [&](size_t i) {
+                std::vector<uint8_t> unused;   // for decrypted bytes: none here
+                size_t untouched = 0;
+                readPage(desc, desc.pages[i], nullptr, unused, buf, untouched, outcomes[i]);
+            });
+            for (size_t i = 0; i < desc.pages.size(); ++i) reportPage(desc, desc.pages[i], outcomes[i]);
+            return buf;
+        }
+        size_t untouched = 0;
         std::vector<uint8_t> plain;
         for (const PageRef& ref : desc.pages) {
-            const std::string where = info.name + " page " + std::to_string(ref.number);
-            try {
-                auto pl = pages.find(ref.number);
-                if (pl == pages.end()) throw DwgError("not in the page map");
-                uint64_t a = pl->second.address;
-                if (a > size || size - a < 32) throw DwgError("page header outside the file");
-                uint8_t hdr[32];
-                std::memcpy(hdr, file + a, 32);
-                uint32_t mask = 0x4164536B ^ static_cast<uint32_t>(a);
-                for (int j = 0; j < 8; ++j) {
-                    uint32_t v = le32(hdr + 4 * j) ^ mask;
-                    for (int b = 0; b < 4; ++b) hdr[4 * j + b] = static_cast<uint8_t>(v >> (8 * b));
-                }
-                if (le32(hdr) != kDataPageType) throw DwgError("wrong data page type");
-                uint32_t comp = le32(hdr + 8);
-                if (comp > size - a - 32) throw DwgError("page data runs past the file");
-                if (comp != ref.dataSize && ref.dataSize != 0)
-                    problems.report(ProblemKind::BadStructure, where, "size differs from the section map");
-                const uint8_t* data = file + a + 32;
-                bool sumOk = pageChecksum(0, data, comp) == le32(hdr + 0x1C);
-                if (decrypt) {
-                    plain.assign(data, data + comp);
-                    (*decrypt)(plain.data(), plain.size());
-                    data = plain.data();
-                    // Writers may sum the page before or after encrypting it.
-                    if (!sumOk) sumOk = pageChecksum(0, data, comp) == le32(hdr + 0x1C);
-                }
-                if (!sumOk) problems.report(ProblemKind::BadCrc, where, "page data checksum mismatch");
-                if (ref.start > buf.size()) throw DwgError("page start beyond the section size");
-                size_t room = buf.size() - static_cast<size_t>(ref.start);
-                if (info.compressed) {
-                    // A page goes straight into the section when it fits and lands on bytes no page wrote
-                    // yet: the decompressor's word copies may run up to 16 bytes past its output, and those
-                    // (or all of a damaged page) are zeroed again. Any other page goes through a page-sized
-                    // buffer, the excess past the section's end dropped.
-                    const size_t pageMax = desc.maxPage ? desc.maxPage : room;
-                    const size_t at = static_cast<size_t>(ref.start);
-                    if (pageMax <= room && at >= untouched) {
-                        size_t n = 0;
-                        try {
-                            n = decompress2004Into(data, comp, buf.data() + at, pageMax);
-                        } catch (const DwgError&) {
-                            std::memset(buf.data() + at, 0, pageMax);
-                            throw;
-                        }
-                        std::memset(buf.data() + at + n, 0, std::min<size_t>(16, pageMax - n));
-                        untouched = at + n;
-                    } else {
-                        std::vector<uint8_t> out = decompress2004(data, comp, pageMax);
-                        const size_t n = std::min(room, out.size());
-                        std::memcpy(buf.data() + at, out.data(), n);
-                        untouched = std::max(untouched, at + n);
-                    }
-                } else {
-                    const size_t n = std::min<size_t>(room, comp);
-                    std::memcpy(buf.data() + ref.start, data, n);
-                    untouched = std::max(untouched, static_cast<size_t>(ref.start) + n);
-                }
-            } catch (const DwgError& e) {
-                problems.report(ProblemKind::BadStructure, where, e.what());
-            }
+            PageOutcome out;
+            readPage(desc, ref, decrypt, plain, buf, untouched, out);
+            reportPage(desc, ref, out);
         }
         return buf;
     };
 
-    readSectionsOfLayout(descs, [](const Description& d) { return !d.pages.empty(); }, readSection, unlock, set);
+    readSectionsOfLayout(descs, [](const Description& d) { return !d.pages.empty(); }, readSection, unlock, problems, set);
     return set;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/dwg/Decompressor2007.h"
+#include "kit/dwg/PageWorkers.h"
 #include "kit/dwg/ReedSolomon2007.h"
 #include "kit/dwg/Sections.h"
 
@@ -66,7 +67,7 @@ std::vector<uint8_t> readSystemPage(const uint8_t* file, size_t size, uint64_t a
 }  // namespace
 
 SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems,
-                          const Unlocker& unlock) {
+                          const Unlocker& unlock, unsigned threadsAsked) {
     if (size < 0x480) throw DwgError("file header: file too short");
     SectionSet set;
     if (!versionFromId(reinterpret_cast<const char*>(file), set.version))
@@ -161,67 +162,120 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
         descs.push_back(std::move(desc));
     }
 
-    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt) {
+    // One page of a section as the section map lists it, and what became of it (reported in page order).
+    struct PageEntry {
+        uint64_t dataOffset = 0, uncomp = 0, comp = 0;
+        int64_t id = 0;
+    };
+    struct PageOutcome {
+        size_t badWords = 0;        // damaged Reed-Solomon code words
+        bool unchecked = false;     // stored without a check of its own
+        bool failed = false;        // it could not be read: its part of the section stays zero
+        std::string error;
+    };
+    // Reads one page into buf. A page goes straight into the section when it fits and lands on bytes no page
+    // wrote yet (buf[untouched, end) is still zero; a damaged page then leaves them as they were: zero); any
+    // other through a copy, the excess past the section's end dropped.
+    auto readPage = [&](const Description& desc, const PageEntry& pe, const PageDecryptor* decrypt,
+                        std::vector<uint8_t>& buf, size_t& untouched, PageOutcome& out) {
+        try {
+            auto pg = pages.find(pe.id < 0 ? -pe.id : pe.id);
+            if (pg == pages.end()) throw DwgError("not in the page map");
+            uint64_t a = kPagesBase + pg->second.offset;
+            if (a > size || pg->second.size > size - a) throw DwgError("page outside the file");
+            if (pe.comp > maxSectionSize(size) || pe.uncomp > maxSectionSize(size))
+                throw DwgError("implausible page sizes");
+            uint64_t aligned = (pe.comp + 7) & ~uint64_t(7);
+            size_t blocks = static_cast<size_t>((aligned + 250) / 251);
+            std::vector<uint8_t> data;
+            if (desc.encoding == 4) {
+                data = reedSolomonDataChecked(file + a, static_cast<size_t>(pg->second.size), blocks, out.badWords);
+            } else {
+                // Plain blocks: the data bytes come first, parity after them.
+                if (pe.comp > pg->second.size) throw DwgError("page shorter than its data");
+                out.unchecked = true;
+                data.assign(file + a, file + a + pe.comp);   // parity layout unverified: not checked
+            }
+            if (data.size() < pe.comp) throw DwgError("coded data too short");
+            if (decrypt) (*decrypt)(data.data(), static_cast<size_t>(pe.comp));
+            if (pe.dataOffset > buf.size()) throw DwgError("page offset beyond the section size");
+            size_t room = buf.size() - static_cast<size_t>(pe.dataOffset);
+            const size_t at = static_cast<size_t>(pe.dataOffset);
+            const size_t comp = static_cast<size_t>(pe.comp), uncomp = static_cast<size_t>(pe.uncomp);
+            if (uncomp <= room && at >= untouched) {
+                try {
+                    expandInto(data.data(), comp, buf.data() + at, uncomp);
+                } catch (const DwgError&) {
+                    std::memset(buf.data() + at, 0, uncomp);
+                    throw;
+                }
+                untouched = at + uncomp;
+            } else {
+                std::vector<uint8_t> decoded = expand(data.data(), comp, uncomp);
+                const size_t n = std::min(room, decoded.size());
+                std::memcpy(buf.data() + at, decoded.data(), n);
+                untouched = std::max(untouched, at + n);
+            }
+        } catch (const DwgError& e) {
+            out.failed = true;
+            out.error = e.what();
+        }
+    };
+    auto reportPage = [&](const Description& desc, const PageEntry& pe, const PageOutcome& out) {
+        if (!out.badWords && !out.failed) return;
+        const std::string where = desc.info.name + " page " + std::to_string(pe.id);
+        if (out.badWords)
+            problems.report(ProblemKind::BadCrc, where, std::to_string(out.badWords) + " damaged Reed-Solomon code words");
+        if (out.failed) problems.report(ProblemKind::BadStructure, where, out.error);
+    };
+    // The pages of a large section decode on several threads when each has a part of the section of its own (in
+    // order, none past the end, the last one's cut at the end): each then goes in as it would one after the
+    // other, and the section comes out the same. Encrypted pages stay in one thread with their cipher.
+    auto ownParts = [](const std::vector<PageEntry>& entries, size_t sectionSize) {
+        uint64_t free = 0;   // the first byte no earlier page may write
+        for (const PageEntry& pe : entries) {
+            if (pe.dataOffset < free || pe.dataOffset > sectionSize) return false;
+            free = pe.dataOffset + std::min<uint64_t>(pe.uncomp, sectionSize - pe.dataOffset);
+        }
+        return true;
+    };
+    constexpr size_t kThreadedPages = 16;
+
+    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt, bool& checked) {
         const SectionInfo& info = desc.info;
         std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
-        size_t untouched = 0;   // buf[untouched, end) is still all zero
-        size_t q = desc.pageList;
-        for (uint64_t k = 0; k < desc.numPages; ++k, q += 56) {
-            uint64_t dataOffset = le64(&sm[q]);
-            int64_t id = static_cast<int64_t>(le64(&sm[q + 0x10]));
-            uint64_t uncomp = le64(&sm[q + 0x18]);
-            uint64_t comp = le64(&sm[q + 0x20]);
-            const std::string where = info.name + " page " + std::to_string(id);
-            try {
-                auto pg = pages.find(id < 0 ? -id : id);
-                if (pg == pages.end()) throw DwgError("not in the page map");
-                uint64_t a = kPagesBase + pg->second.offset;
-                if (a > size || pg->second.size > size - a) throw DwgError("page outside the file");
-                if (comp > maxSectionSize(size) || uncomp > maxSectionSize(size)) throw DwgError("implausible page sizes");
-                uint64_t aligned = (comp + 7) & ~uint64_t(7);
-                size_t blocks = static_cast<size_t>((aligned + 250) / 251);
-                std::vector<uint8_t> data;
-                if (desc.encoding == 4) {
-                    size_t bad = 0;
-                    data = reedSolomonDataChecked(file + a, static_cast<size_t>(pg->second.size), blocks, bad);
-                    if (bad)
-                        problems.report(ProblemKind::BadCrc, where,
-                                        std::to_string(bad) + " damaged Reed-Solomon code words");
-                } else {
-                    // Plain blocks: the data bytes come first, parity after them.
-                    if (comp > pg->second.size) throw DwgError("page shorter than its data");
-                    data.assign(file + a, file + a + comp);   // parity layout unverified: not checked
-                }
-                if (data.size() < comp) throw DwgError("coded data too short");
-                if (decrypt) (*decrypt)(data.data(), static_cast<size_t>(comp));
-                if (dataOffset > buf.size()) throw DwgError("page offset beyond the section size");
-                size_t room = buf.size() - static_cast<size_t>(dataOffset);
-                // A page goes straight into the section when it fits and lands on bytes no page wrote yet (a
-                // damaged page then leaves them as they were: zero); any other through a copy, the excess
-                // past the section's end dropped.
-                const size_t at = static_cast<size_t>(dataOffset);
-                if (uncomp <= room && at >= untouched) {
-                    try {
-                        expandInto(data.data(), static_cast<size_t>(comp), buf.data() + at, static_cast<size_t>(uncomp));
-                    } catch (const DwgError&) {
-                        std::memset(buf.data() + at, 0, static_cast<size_t>(uncomp));
-                        throw;
-                    }
-                    untouched = at + static_cast<size_t>(uncomp);
-                } else {
-                    std::vector<uint8_t> out = expand(data.data(), static_cast<size_t>(comp), static_cast<size_t>(uncomp));
-                    const size_t n = std::min(room, out.size());
-                    std::memcpy(buf.data() + at, out.data(), n);
-                    untouched = std::max(untouched, at + n);
-                }
-            } catch (const DwgError& e) {
-                problems.report(ProblemKind::BadStructure, where, e.what());
+        std::vector<PageEntry> entries(static_cast<size_t>(desc.numPages));
+        for (size_t k = 0, q = desc.pageList; k < entries.size(); ++k, q += 56) {
+            entries[k].dataOffset = le64(&sm[q]);
+            entries[k].id = static_cast<int64_t>(le64(&sm[q + 0x10]));
+            entries[k].uncomp = le64(&sm[q + 0x18]);
+            entries[k].comp = le64(&sm[q + 0x20]);
+        }
+        const unsigned threads =
+            decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(entries.size(), kThreadedPages);
+        std::vector<PageOutcome> outcomes(threads > 1 && ownParts(entries, buf.size()) ? entries.size() : 0);
+        if (!outcomes.empty()) {
+            runPageJobs(entries.size(), threads, [&](size_t k) {
+                size_t untouched = 0;
+                readPage(desc, entries[k], nullptr, buf, untouched, outcomes[k]);
+            });
+            for (size_t k = 0; k < entries.size(); ++k) {
+                checked &= !outcomes[k].unchecked;
+                reportPage(desc, entries[k], outcomes[k]);
             }
+            return buf;
+        }
+        size_t untouched = 0;
+        for (const PageEntry& pe : entries) {
+            PageOutcome out;
+            readPage(desc, pe, decrypt, buf, untouched, out);
+            checked &= !out.unchecked;
+            reportPage(desc, pe, out);
         }
         return buf;
     };
 
-    readSectionsOfLayout(descs, [](const Description& d) { return d.numPages > 0; }, readSection, unlock, set);
+    readSectionsOfLayout(descs, [](const Description& d) { return d.numPages > 0; }, readSection, unlock, problems, set);
     return set;
 }
 

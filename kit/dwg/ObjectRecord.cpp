@@ -86,7 +86,7 @@ ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Vers
 }
 
 void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, uint16_t codePage,
-                 const std::vector<uint8_t>& classIsEntity, ObjectRecord& o) {
+                 const std::vector<uint8_t>& classIsEntity, ObjectRecord& o, bool checkCrc) {
     o.reset();
     o.offset = offset;
     if (offset >= bufSize) throw DwgError("object offset outside the objects data");
@@ -102,7 +102,7 @@ void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, u
     if (bufSize - offset - msBytes - o.size >= 2) {
         const uint8_t* c = o.body + o.size;
         uint16_t stored = static_cast<uint16_t>(c[0] | (c[1] << 8));
-        o.crcOk = crc16(buf + offset, msBytes + o.size, 0xC0C1) == stored;
+        o.crcOk = !checkCrc || crc16(buf + offset, msBytes + o.size, 0xC0C1) == stored;
     }
 
     BitReader r(o.body, o.size, v, o.readable);

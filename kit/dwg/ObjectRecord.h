@@ -95,8 +95,9 @@ size_t objectBytesEnd(const uint8_t* buf, size_t bufSize, size_t offset, Version
 // the class types that are entities. Throws DwgError on damage; a CRC mismatch only clears crcOk.
 ObjectRecord parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v,
                          uint16_t codePage, const std::vector<uint8_t>& classIsEntity);
-// The same into an existing record, whose lists keep their room.
+// The same into an existing record, whose lists keep their room. Without checkCrc the object's CRC is taken as
+// good when present (its bytes passed a check of their own).
 void parseObject(const uint8_t* buf, size_t bufSize, size_t offset, Version v, uint16_t codePage,
-                 const std::vector<uint8_t>& classIsEntity, ObjectRecord& out);
+                 const std::vector<uint8_t>& classIsEntity, ObjectRecord& out, bool checkCrc = true);
 
 }  // namespace dwg

@@ -2,6 +2,7 @@
 // File layouts of each release family, reduced to the same result: the logical sections' bytes.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct SectionSet {
     std::vector<SectionInfo> list;
     // Logical section bytes by name (2004+). R13-R15 keep the file itself and locators.
     std::map<std::string, std::vector<uint8_t>> data;
+    // Sections whose every page passed the page's own check (2004+ checksum, 2007 Reed-Solomon words) and
+    // was read without a problem: their bytes are the writer's.
+    std::set<std::string> intact;
     SecondHeader secondHeader;
     const std::vector<uint8_t>* find(const std::string& name) const {
         auto it = data.find(name);
@@ -47,10 +51,12 @@ struct SectionSet {
 // The last step of the 2004 and 2007 layouts, over their own section descriptions (each with `info` and
 // `plausible`): when a section with pages is encrypted, the security section is read and unlock asked for the
 // decryptor; then every plausible section is read into set.data and every description listed.
-// hasPages(desc) tells whether a description has pages; readSection(desc, decryptor or null) its bytes.
+// hasPages(desc) tells whether a description has pages; readSection(desc, decryptor or null, checked) its bytes,
+// clearing checked when a page was taken without a check of its own. A section whose pages were all checked and
+// read without a problem is listed in set.intact.
 template <class Description, class HasPages, class ReadSection>
 void readSectionsOfLayout(const std::vector<Description>& descs, HasPages hasPages, ReadSection readSection,
-                          const Unlocker& unlock, SectionSet& set) {
+                          const Unlocker& unlock, const ProblemReporter& problems, SectionSet& set) {
     PageDecryptor decryptor;
     bool anyEncrypted = false;
     for (const Description& d : descs) anyEncrypted |= d.info.encrypted && d.plausible && hasPages(d);
@@ -60,7 +66,8 @@ void readSectionsOfLayout(const std::vector<Description>& descs, HasPages hasPag
             if (d.info.name == "AcDb:Security" && d.plausible) security = &d;
         if (!security) throw DwgError("encrypted sections without a security section");
         if (security->info.encrypted) throw DwgError("security section: encrypted itself");
-        std::vector<uint8_t> sec = readSection(*security, nullptr);
+        bool checked = true;
+        std::vector<uint8_t> sec = readSection(*security, nullptr, checked);
         SecurityInfo si = parseSecuritySection(sec.data(), sec.size());
         if (!unlock) throw DwgError("the drawing is password-protected");
         decryptor = unlock(si);
@@ -69,8 +76,13 @@ void readSectionsOfLayout(const std::vector<Description>& descs, HasPages hasPag
     }
     for (const Description& d : descs) {
         if (d.plausible) {
-            std::vector<uint8_t> buf = readSection(d, d.info.encrypted ? &decryptor : nullptr);
-            if (!d.info.name.empty()) set.data[d.info.name] = std::move(buf);
+            bool checked = true;
+            const size_t problemsBefore = problems.count();
+            std::vector<uint8_t> buf = readSection(d, d.info.encrypted ? &decryptor : nullptr, checked);
+            if (!d.info.name.empty()) {
+                if (checked && problems.count() == problemsBefore) set.intact.insert(d.info.name);
+                set.data[d.info.name] = std::move(buf);
+            }
         }
         set.list.push_back(d.info);
     }
@@ -81,12 +93,14 @@ SectionSet readLayoutR15(const uint8_t* file, size_t size, const ProblemReporter
 
 // 2004, 2010, 2013, 2018: encrypted file header, page map, section map, LZ77 pages. Sections
 // encrypted with a password are decrypted through the decryptor that unlock returns; without an
-// unlocker such a file throws DwgError.
+// unlocker such a file throws DwgError. The pages of a large section decode on up to pageThreads
+// threads (0: as many as help, 1: one after the other); the result is the same.
 SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporter& problems,
-                          const Unlocker& unlock = {});
+                          const Unlocker& unlock = {}, unsigned pageThreads = 0);
 
-// 2007: Reed-Solomon coded header and pages, its own compression; password-protected as above.
+// 2007: Reed-Solomon coded header and pages, its own compression; password-protected and pages on
+// threads as above.
 SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporter& problems,
-                          const Unlocker& unlock = {});
+                          const Unlocker& unlock = {}, unsigned pageThreads = 0);
 
 }  // namespace dwg

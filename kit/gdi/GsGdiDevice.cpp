@@ -478,17 +478,21 @@ private:
     long adx = std::labs(dx), ady = std::labs(dy), sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
     long steps = std::max(adx, ady);
     long first = std::max(0L, long(t0 * double(steps)) - 1), last = std::min(steps, long(t1 * double(steps)) + 2);
-    if (adx >= ady) {
-      for (long i = first; i < last; ++i) {
-        long x = x0 + sx * i;
-        long y = y0 + sy * long((2 * int64_t(i) * ady + adx) / (2 * int64_t(adx)));
-        plot(x, y, c);
-      }
-    } else {
-      for (long i = first; i < last; ++i) {
-        long y = y0 + sy * i;
-        long x = x0 + sx * long((2 * int64_t(i) * adx + ady) / (2 * int64_t(ady)));
-        plot(x, y, c);
+    if (first >= last) return;
+    // Step i of the major axis moves the minor one by (2 i minor + major) / (2 major), rounded down: divided
+    // once at the first step, then carried as a remainder (one 64-bit division a pixel is dear on 32 bits).
+    const bool xMajor = adx >= ady;
+    const long major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+    const int64_t den = 2 * int64_t(major), num = 2 * int64_t(first) * minor + major;
+    long q = long(num / den);
+    int64_t r = num % den;
+    for (long i = first; i < last; ++i) {
+      if (xMajor) plot(x0 + sx * i, y0 + sy * q, c);
+      else plot(x0 + sx * q, y0 + sy * i, c);
+      r += 2 * int64_t(minor);
+      if (r >= den) {
+        r -= den;
+        ++q;
       }
     }
   }

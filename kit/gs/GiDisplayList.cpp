@@ -1,4 +1,5 @@
 #include "kit/gs/GiDisplayList.h"
+#include "kit/GeHypot.h"
 #include <algorithm>
 #include <cmath>
 
@@ -68,7 +69,7 @@ void addArcExtremes(const OdGiArc& arc, double c0, double s0, double c1, double 
   for (int k = 0; k < 3; ++k) {
     if (xs[k] == 0 && ys[k] == 0) continue;
     // x cos t + y sin t peaks at +h where (cos t, sin t) = (x, y) / h, and is lowest at -h opposite.
-    const double h = std::hypot(xs[k], ys[k]);
+    const double h = odGeHypot(xs[k], ys[k]);
     if (onRun(xs[k], ys[k])) *his[k] = std::max(*his[k], centre[k] + h);
     if (onRun(-xs[k], -ys[k])) *los[k] = std::min(*los[k], centre[k] - h);
   }
@@ -79,8 +80,8 @@ void addArcExtremes(const OdGiArc& arc, double c0, double s0, double c1, double 
 bool fullTurn(const OdGiArc& arc, OdGeExtents3d& ext) {
   if (!(std::fabs(arc.sweep) >= 2 * kPi)) return false;
   // A whole turn reaches sqrt(x^2 + y^2) either side of the centre in each coordinate.
-  const OdGeVector3d r(std::hypot(arc.xAxis.x, arc.yAxis.x), std::hypot(arc.xAxis.y, arc.yAxis.y),
-                       std::hypot(arc.xAxis.z, arc.yAxis.z));
+  const OdGeVector3d r(odGeHypot(arc.xAxis.x, arc.yAxis.x), odGeHypot(arc.xAxis.y, arc.yAxis.y),
+                       odGeHypot(arc.xAxis.z, arc.yAxis.z));
   ext.addPoint(arc.center - r);
   ext.addPoint(arc.center + r);
   return true;

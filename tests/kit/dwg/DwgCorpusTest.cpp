@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/dwg/Crc.h"
 #include "kit/dwg/DwgFile.h"
 #include "kit/dwg/EntityDecoders.h"
 
@@ -75,6 +76,10 @@ TEST_P(ExampleRelease, ReadsStrictlyWithEveryObject) {
         ++n;
         EXPECT_EQ(o.handle, o.mapHandle);
         EXPECT_TRUE(o.crcOk);
+        // The CRC itself, also where the reader left it to the pages' checks.
+        const uint8_t* start = f.objectsData() + o.offset;
+        const uint16_t stored = static_cast<uint16_t>(o.body[o.size] | (o.body[o.size + 1] << 8));
+        EXPECT_EQ(dwg::crc16(start, size_t(o.body - start) + o.size, 0xC0C1), stored) << o.handle;
         EXPECT_LE(o.dataStartBit, o.dataEndBit);
         EXPECT_LE(o.handleStartBit, o.handleEndBit);
     });

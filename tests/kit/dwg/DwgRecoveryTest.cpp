@@ -178,6 +178,35 @@ TEST(DamagedPages2004, ABrokenPageLeavesItsPartOfTheSectionZero) {
     }
 }
 
+// A section is listed intact only while each of its pages passed its checksum: one byte changed in a page's
+// compressed data takes its section off the list (its objects' CRCs are then checked one by one), and what
+// stays listed reads as before.
+TEST(DamagedPages2004, ADamagedPageTakesItsSectionOffTheIntactList) {
+    for (const char* name : {"example_2004.dwg", "example_2018.dwg"}) {
+        const std::vector<uint8_t> bytes = load(name);
+        if (bytes.empty()) GTEST_SKIP() << name << " absent";
+        const dwg::ProblemReporter quiet(dwg::ReadMode::Recover, {});
+        const dwg::SectionSet whole = dwg::readLayout2004(bytes.data(), bytes.size(), quiet, {});
+        EXPECT_EQ(whole.intact.count("AcDb:AcDbObjects"), 1u) << name;
+        EXPECT_EQ(whole.intact.size(), whole.data.size()) << name;
+        size_t tried = 0;
+        for (size_t a = 0x100; a + 32 <= bytes.size() && tried < 3; ++a) {
+            const uint32_t mask = 0x4164536B ^ static_cast<uint32_t>(a);
+            if ((le32(&bytes[a]) ^ mask) != 0x4163043B) continue;
+            const uint32_t comp = le32(&bytes[a + 8]) ^ mask;
+            if (comp < 16 || comp > bytes.size() - a - 32) continue;
+            ++tried;
+            std::vector<uint8_t> copy = bytes;
+            copy[a + 32 + comp / 2] ^= 0x20;
+            const dwg::SectionSet damaged = dwg::readLayout2004(copy.data(), copy.size(), quiet, {});
+            EXPECT_EQ(damaged.intact.size() + 1, whole.intact.size()) << name << " page at " << a;
+            for (const std::string& section : damaged.intact)
+                EXPECT_EQ(*damaged.find(section), *whole.find(section)) << name << " " << section;
+        }
+        EXPECT_EQ(tried, 3u) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, Damaged,
                          ::testing::Values("example_2000.dwg", "example_2004.dwg", "example_2007.dwg",
                                            "example_2018.dwg", "example_r14.dwg"),
