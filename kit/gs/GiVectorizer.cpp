@@ -196,8 +196,13 @@ ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<c
         break;
       case OdDbEntityKind::kBlockReference: {
         const auto* r = static_cast<const OdDbBlockReference*>(e);
-        est.primitives += r->attributeIds.size();
-        est.texts += r->attributeIds.size();
+        // Only attributes that draw: the step after an open erases those it turned into texts, which the block's
+        // own count of texts already holds (a reservation of a few hundred thousand runs too many would be given
+        // back by a copy of the whole vector).
+        size_t attributes = 0;
+        for (const auto& a : r->attributeIds) attributes += a.isValid() && !a.isErased();
+        est.primitives += attributes;
+        est.texts += attributes;
         const OdDbStub* def = r->blockRecord.stub();
         auto it = known.find(def);
         const bool first = it == known.end();
@@ -282,16 +287,17 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   m_unboundedPoints.insert(m_unboundedPoints.end(), m_definitionPoints.begin(), m_definitionPoints.end());
   std::sort(m_unboundedPoints.begin(), m_unboundedPoints.end());
   m_unboundedPoints.emplace_back(m_out.points.size(), m_out.points.size());
+  OdGeExtents3d extents;
   size_t from = firstPoint;
   for (const auto& [begin, end] : m_unboundedPoints) {
-    for (size_t i = from; i < begin; ++i) rec.extents.addPoint(m_out.points[i]);
+    for (size_t i = from; i < begin; ++i) extents.addPoint(m_out.points[i]);
     from = std::max(from, end);
   }
   m_unboundedPoints.clear();
   m_definitionArcs.emplace_back(m_out.arcs.size(), m_out.arcs.size());
   from = firstArc;
   for (const auto& [begin, end] : m_definitionArcs) {
-    for (size_t i = from; i < begin; ++i) odgiAddArcExtents(m_out.arc(i), rec.extents);
+    for (size_t i = from; i < begin; ++i) odgiAddArcExtents(m_out.arc(i), extents);
     from = std::max(from, end);
   }
   m_definitionPoints.clear();
@@ -300,10 +306,10 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
     p.outerLayer = outerLayer;
-    if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, rec.extents);
+    if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, extents);
   }
-  m_out.extents.addExt(rec.extents);
-  m_out.entities.push_back(rec);
+  m_out.addEntity(rec, extents);
+  m_out.extents.addExt(extents);
 }
 
 OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Traits& t) const {
