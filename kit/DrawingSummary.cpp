@@ -17,6 +17,8 @@ void countBlock(const OdDbBlockTableRecord& btr, std::map<std::string, int>& out
   for (size_t i = 0; i < n; ++i) {
 #if defined(__GNUC__)
     // The walk waits on memory, object after object: ask for an object a few steps ahead meanwhile.
+    // The stubs further ahead, so that reading the object pointer of the one 8 steps ahead does not wait either.
+    if (i + 16 < n) __builtin_prefetch(ids[i + 16].stub());
     if (i + 8 < n && ids[i + 8].stub()) __builtin_prefetch(ids[i + 8].stub()->object.get());
 #endif
     const OdDbStub* stub = ids[i].stub();

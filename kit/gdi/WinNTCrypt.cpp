@@ -49,7 +49,7 @@ HCRYPTPROV acquire(LPCWSTR providerName) {
 
 }  // namespace
 
-OdWinNTCrypt::OdWinNTCrypt() { m_provider = static_cast<uintptr_t>(acquire(nullptr)); }
+OdWinNTCrypt::OdWinNTCrypt() = default;
 
 OdWinNTCrypt::~OdWinNTCrypt() {
   releaseKey();
@@ -65,7 +65,11 @@ OdCryptPtr OdWinNTCrypt::createCipher() const { return odMake<OdWinNTCrypt>(); }
 
 bool OdWinNTCrypt::initialize(const OdString& password, uint32_t keyLengthBits) {
   releaseKey();
-  if (!m_provider || !odIsValidCryptKeyLength(keyLengthBits)) return false;
+  if (!odIsValidCryptKeyLength(keyLengthBits)) return false;
+  // Acquired at the first key: a process that opens no protected drawing never loads a provider (nor the
+  // libraries providers bring along).
+  if (!m_provider) m_provider = static_cast<uintptr_t>(acquire(nullptr));
+  if (!m_provider) return false;
   std::vector<uint8_t> bytes = odPasswordBytes(password);
   auto derive = [&](HCRYPTPROV provider) -> HCRYPTKEY {
     Hash hash(provider, CALG_MD5);

@@ -1,5 +1,6 @@
 // The drawing cipher over the Windows CryptoAPI: MD5 hash of the password, RC4 session key derived
-// without salt. Registered as the "OdCrypt" service by the host at kit start-up.
+// without salt. Registered as the "OdCrypt" service by the host at kit start-up; the provider is acquired with the
+// first key.
 #pragma once
 #include "kit/OdCrypt.h"
 

@@ -12,10 +12,11 @@ bool OdAbstractViewPE::viewExtents(const OdGsView* view, OdGeExtents3d& eyeExten
   // transform each entity's box rather than the whole: a rotated view gets tight extents. A box's image spans its
   // centre's image plus or minus |vm| times its half size.
   double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-  for (const auto& e : list->entities) {
-    if (!e.extents.isValidExtents()) continue;
-    const OdGePoint3d& mn = e.extents.minPoint();
-    const OdGePoint3d& mx = e.extents.maxPoint();
+  for (size_t i = 0; i < list->entities.size(); ++i) {
+    const OdGeExtents3d extents = list->extentsOf(i);
+    if (!extents.isValidExtents()) continue;
+    const OdGePoint3d& mn = extents.minPoint();
+    const OdGePoint3d& mx = extents.maxPoint();
     const double c[3] = {(mn.x + mx.x) / 2, (mn.y + mx.y) / 2, (mn.z + mx.z) / 2};
     const double h[3] = {(mx.x - mn.x) / 2, (mx.y - mn.y) / 2, (mx.z - mn.z) / 2};
     for (int r = 0; r < 3; ++r) {

@@ -2,6 +2,7 @@
 #include "kit/GeHypot.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -100,25 +101,37 @@ void odgiAddArcExtents(const OdGiArc& arc, OdGeExtents3d& ext) {
 OdGiArc OdGiDisplayList::arc(size_t i) const {
   const OdGiArcRecord& r = arcs[i];
   OdGiArc a;
-  a.center = r.center;
-  a.xAxis = r.xAxis;
-  a.yAxis = r.yAxis == OdGiArcRecord::kQuarterTurn ? OdGeVector3d(-r.xAxis.y, r.xAxis.x, 0) : arcAxes[r.yAxis];
+  const OdGeVector3d heights = r.raised ? arcAxes[r.yAxis + 1] : OdGeVector3d();
+  a.center = OdGePoint3d(r.centerX, r.centerY, heights.x);
+  a.xAxis = OdGeVector3d(r.xAxisX, r.xAxisY, heights.y);
+  a.yAxis = r.yAxis == OdGiArcRecord::kQuarterTurn ? OdGeVector3d(-r.xAxisY, r.xAxisX, 0) : arcAxes[r.yAxis];
   a.start = r.start;
   a.sweep = r.sweep;
   a.segment = r.segment;
   return a;
 }
 
+namespace {
+bool isPlusZero(double v) {
+  double zero = 0;
+  return std::memcmp(&v, &zero, sizeof v) == 0;
+}
+}  // namespace
+
 void OdGiDisplayList::addArc(const OdGiArc& a) {
   OdGiArcRecord r;
-  r.center = a.center;
-  r.xAxis = a.xAxis;
+  r.centerX = a.center.x;
+  r.centerY = a.center.y;
+  r.xAxisX = a.xAxis.x;
+  r.xAxisY = a.xAxis.y;
   r.start = a.start;
   r.sweep = a.sweep;
   r.segment = a.segment;
-  if (!(a.xAxis.z == 0 && a.yAxis.z == 0 && a.yAxis.x == -a.xAxis.y && a.yAxis.y == a.xAxis.x)) {
+  r.raised = !isPlusZero(a.center.z) || !isPlusZero(a.xAxis.z);
+  if (r.raised || !(a.xAxis.z == 0 && a.yAxis.z == 0 && a.yAxis.x == -a.xAxis.y && a.yAxis.y == a.xAxis.x)) {
     r.yAxis = uint32_t(arcAxes.size());
     arcAxes.push_back(a.yAxis);
+    if (r.raised) arcAxes.emplace_back(a.center.z, a.xAxis.z, 0);
   }
   arcs.push_back(r);
 }
@@ -168,6 +181,31 @@ void OdGiDisplayList::addExtents(const OdGiPrimitive& p, OdGeExtents3d& ext, con
   }
 }
 
+OdGeExtents3d OdGiDisplayList::extentsOf(size_t i) const {
+  const OdGiEntityRecord& rec = entities[i];
+  if (rec.flat) return OdGeExtents3d(OdGePoint3d(rec.minX, rec.minY, 0), OdGePoint3d(rec.maxX, rec.maxY, 0));
+  auto found = std::lower_bound(solidExtents.begin(), solidExtents.end(), uint32_t(i),
+                                [](const std::pair<uint32_t, OdGeExtents3d>& k, uint32_t n) { return k.first < n; });
+  return found != solidExtents.end() && found->first == i ? found->second : OdGeExtents3d();
+}
+
+void OdGiDisplayList::addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents) {
+  // Given back to the bit: the plane's zero is +0, anything else (another z, -0, none) is kept whole.
+  rec.flat = isPlusZero(extents.minPoint().z) && isPlusZero(extents.maxPoint().z);
+  rec.minX = extents.minPoint().x;
+  rec.minY = extents.minPoint().y;
+  rec.maxX = extents.maxPoint().x;
+  rec.maxY = extents.maxPoint().y;
+  entities.push_back(rec);
+  if (rec.flat) return;
+  try {
+    solidExtents.emplace_back(uint32_t(entities.size() - 1), extents);
+  } catch (...) {
+    entities.pop_back();  // no entity without its extents
+    throw;
+  }
+}
+
 std::vector<const OdGiPrimitive*> OdGiDisplayList::primitivesOf(OdDbObjectId id) const {
   std::vector<const OdGiPrimitive*> out;
   for (const auto& e : entities)
@@ -182,7 +220,8 @@ size_t OdGiDisplayList::memoryBytes() const {
              texts.capacity() * sizeof(OdGiTextRun) + fonts.capacity() * sizeof(OdGiTextFont) +
              images.capacity() * sizeof(OdGiImageRun) + primitives.capacity() * sizeof(OdGiPrimitive) +
              entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*) +
-             instances.capacity() * sizeof(OdGiBlockInstance) + blockPrimitives.capacity() * sizeof(OdGiPrimitive);
+             instances.capacity() * sizeof(OdGiBlockInstance) + blockPrimitives.capacity() * sizeof(OdGiPrimitive) +
+             solidExtents.capacity() * sizeof(solidExtents[0]);
   for (const auto& t : texts) n += t.text.getLength() * sizeof(wchar_t);
   for (const auto& f : fonts) n += f.typeface.getLength() * sizeof(wchar_t);
   for (const auto& i : images) n += i.clip.capacity() * sizeof(OdGePoint3d) + i.sourcePath.getLength() * sizeof(wchar_t);
@@ -209,4 +248,5 @@ void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(layers);
   shrinkIfWorthIt(instances);
   shrinkIfWorthIt(blockPrimitives);
+  shrinkIfWorthIt(solidExtents);
 }

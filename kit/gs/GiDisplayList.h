@@ -8,6 +8,7 @@
 
 class OdDbEntity;
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Colour of a primitive: an index resolved through the device palette when drawn, a true colour, or
@@ -72,14 +73,17 @@ struct OdGiArc {
 };
 
 // How a list keeps an arc: the second axis is stored only when it is not the first turned a quarter turn
-// about z, which circles and arcs of plane drawings are, rotated and uniformly scaled too.
+// about z, which circles and arcs of plane drawings are, rotated and uniformly scaled too; centre and first axis
+// keep x and y only while they lie in the plane z = +0.
 struct OdGiArcRecord {
   static constexpr uint32_t kQuarterTurn = 0xFFFFFFFFu;
-  OdGePoint3d center;
-  OdGeVector3d xAxis;
+  double centerX = 0, centerY = 0, xAxisX = 0, xAxisY = 0;
   double start = 0, sweep = 0;
-  uint32_t segment = 0;
+  uint32_t segment : 31;
+  // Centre or first axis out of the plane: the second axis is stored, and after it (centre z, first axis z, 0).
+  uint32_t raised : 1;
   uint32_t yAxis = kQuarterTurn;  // into the list's arcAxes
+  OdGiArcRecord() : segment(0), raised(0) {}
 };
 
 // Segments that draw an arc of `sweep` radians whose radius is radiusPx device pixels, within a fiftieth
@@ -124,12 +128,15 @@ struct OdGiEntityRecord {
   // its display lists), read for its highlight while drawing.
   const OdDbEntity* entity = nullptr;
   uint32_t firstPrimitive = 0;
-  uint32_t numPrimitives : 31;
+  uint32_t numPrimitives : 30;
   // Draws construction lines or rays: their lines cross any view and stay out of the extents, which
   // hold the rest of the entity (invalid when nothing else).
   uint32_t unbounded : 1;
-  OdGeExtents3d extents;
-  OdGiEntityRecord() : numPrimitives(0), unbounded(0) {}
+  // The extents lie in the plane z = 0, as nearly all do: the record keeps x and y, and the list gives them back
+  // whole (OdGiDisplayList::extentsOf). Others are in the list's solidExtents.
+  uint32_t flat : 1;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  OdGiEntityRecord() : numPrimitives(0), unbounded(0), flat(0) {}
 };
 
 class OdGiDisplayList {
@@ -146,6 +153,8 @@ public:
   std::vector<OdGiBlockInstance> instances;
   std::vector<OdGiPrimitive> blockPrimitives;  // what block instances share
   std::vector<OdDbStub*> layers;  // what primitives' layer indices stand for
+  // Extents of the entities not flat, by their index in entities, in that order.
+  std::vector<std::pair<uint32_t, OdGeExtents3d>> solidExtents;
   OdGeExtents3d extents;  // of every primitive but construction lines and rays
   // Entities that failed to vectorise (skipped).
   unsigned failures = 0;
@@ -171,6 +180,11 @@ public:
                   const OdGeVector3d& offset = OdGeVector3d()) const;
   // Adds the exact world extents of a primitive (moved by offset; an instance's are those of its primitives).
   void addExtents(const OdGiPrimitive& p, OdGeExtents3d& ext, const OdGeVector3d& offset = OdGeVector3d()) const;
+  // The exact world extents of the entity at index i of entities (construction lines and rays left out; invalid
+  // when nothing else).
+  OdGeExtents3d extentsOf(size_t i) const;
+  // Appends the entity with its extents.
+  void addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents);
   // Primitives of one top-level entity.
   std::vector<const OdGiPrimitive*> primitivesOf(OdDbObjectId id) const;
 };

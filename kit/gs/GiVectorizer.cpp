@@ -282,16 +282,17 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   m_unboundedPoints.insert(m_unboundedPoints.end(), m_definitionPoints.begin(), m_definitionPoints.end());
   std::sort(m_unboundedPoints.begin(), m_unboundedPoints.end());
   m_unboundedPoints.emplace_back(m_out.points.size(), m_out.points.size());
+  OdGeExtents3d extents;
   size_t from = firstPoint;
   for (const auto& [begin, end] : m_unboundedPoints) {
-    for (size_t i = from; i < begin; ++i) rec.extents.addPoint(m_out.points[i]);
+    for (size_t i = from; i < begin; ++i) extents.addPoint(m_out.points[i]);
     from = std::max(from, end);
   }
   m_unboundedPoints.clear();
   m_definitionArcs.emplace_back(m_out.arcs.size(), m_out.arcs.size());
   from = firstArc;
   for (const auto& [begin, end] : m_definitionArcs) {
-    for (size_t i = from; i < begin; ++i) odgiAddArcExtents(m_out.arc(i), rec.extents);
+    for (size_t i = from; i < begin; ++i) odgiAddArcExtents(m_out.arc(i), extents);
     from = std::max(from, end);
   }
   m_definitionPoints.clear();
@@ -300,10 +301,10 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     auto& p = m_out.primitives[rec.firstPrimitive + i];
     p.outerLayer = outerLayer;
-    if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, rec.extents);
+    if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, extents);
   }
-  m_out.extents.addExt(rec.extents);
-  m_out.entities.push_back(rec);
+  m_out.addEntity(rec, extents);
+  m_out.extents.addExt(extents);
 }
 
 OdGiVectorizer::Style OdGiVectorizer::styleOf(const OdDbEntity& ent, const Traits& t) const {

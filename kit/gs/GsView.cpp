@@ -319,9 +319,10 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
     OdGePoint2d centre;
     uint32_t maxPoints = 0xFFFFFFFFu;
     bool small = false;
-    if (rec.extents.isValidExtents() && !rec.unbounded) {
-      const OdGePoint3d& mn = rec.extents.minPoint();
-      const OdGePoint3d& mx = rec.extents.maxPoint();
+    const OdGeExtents3d extents = rec.unbounded ? OdGeExtents3d() : list->extentsOf(ei);
+    if (extents.isValidExtents()) {
+      const OdGePoint3d& mn = extents.minPoint();
+      const OdGePoint3d& mx = extents.maxPoint();
       const double cx = (mn.x + mx.x) / 2, cy = (mn.y + mx.y) / 2, cz = (mn.z + mx.z) / 2;
       const OdGePoint2d c(m.entry[0][0] * cx + m.entry[0][1] * cy + m.entry[0][2] * cz + m.entry[0][3],
                           m.entry[1][0] * cx + m.entry[1][1] * cy + m.entry[1][2] * cz + m.entry[1][3]);

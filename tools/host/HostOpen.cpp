@@ -122,14 +122,16 @@ std::string NewCacheFiles(const std::set<std::string>& before)
     return added.empty() ? "none" : added;
 }
 
-double PeakWorkingSetMegabytes()
+PROCESS_MEMORY_COUNTERS MemoryCounters()
 {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
-    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)
-               ? counters.PeakWorkingSetSize / 1048576.0
-               : -1;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        counters.PeakWorkingSetSize = counters.WorkingSetSize = 0;
+    return counters;
 }
+
+double PeakWorkingSetMegabytes() { return MemoryCounters().PeakWorkingSetSize / 1048576.0; }
 
 } // namespace
 
@@ -166,10 +168,15 @@ int RunOpen(const char* progId, const char* name, int cancelAfterMs, bool bench,
     else
         InvalidateRect(host.Frame(), nullptr, TRUE);
     QueryPerformanceCounter(&painted);
+    // What the open keeps (the drawing, its display list, the back buffer) against what it only passed through.
     if (bench)
-        std::printf("open to first picture %dx%d: %.3f s, peak working set %.1f MB (%.1f MB before the open)\n", width,
-                    height, double(painted.QuadPart - started.QuadPart) / double(frequency.QuadPart),
-                    PeakWorkingSetMegabytes(), peakBefore);
+    {
+        const PROCESS_MEMORY_COUNTERS after = MemoryCounters();
+        std::printf("open to first picture %dx%d: %.3f s, peak working set %.1f MB (%.1f MB before the open, %.1f MB "
+                    "after it)\n",
+                    width, height, double(painted.QuadPart - started.QuadPart) / double(frequency.QuadPart),
+                    after.PeakWorkingSetSize / 1048576.0, peakBefore, after.WorkingSetSize / 1048576.0);
+    }
     AxHost::Pump(1000);
 
     VARIANT last;

@@ -7,6 +7,6 @@
 // "error: <GetLastError>", "alive: yes|no" (the container's window answers) and "left: <temporary files of the
 // control>" ("none" when there are none). Returns 0 when the container is alive and left no file, else 1.
 // With bench, the control is width by height pixels and the time from the call to the first picture painted
-// and the process's peak working set (before the open and in all) are printed too.
+// and the process's peak working set (before the open and in all) and its working set after the open are printed too.
 int RunOpen(const char* progId, const char* name, int cancelAfterMs, bool bench = false, int width = 800,
             int height = 600);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <windows.h>
+
 #include "kit/OdPortableCrypt.h"
 #include "kit/gdi/WinNTCrypt.h"
 
@@ -46,6 +48,23 @@ TEST(WinNTCrypt, RefusesBadKeysAndUnkeyedUse) {
     OdCryptPtr fresh = win.createCipher();
     EXPECT_STREQ(fresh->isA(), "OdWinNTCrypt");
     EXPECT_FALSE(fresh->decryptData(buf, sizeof buf));
+}
+
+// Registered at every start of the kit, the cipher loads no provider until a protected drawing asks for a key: the
+// providers' libraries cost a process megabytes.
+TEST(WinNTCrypt, LoadsNoProviderBeforeTheFirstKey) {
+    if (GetModuleHandleA("rsaenh.dll"))
+        GTEST_SKIP() << "a provider was loaded before this test";
+    {
+        OdWinNTCrypt win;
+        OdCryptPtr fresh = win.createCipher();
+        uint8_t buf[4] = {1, 2, 3, 4};
+        EXPECT_FALSE(fresh->decryptData(buf, sizeof buf));
+        EXPECT_FALSE(win.initialize(L"x", 44));
+        EXPECT_EQ(GetModuleHandleA("rsaenh.dll"), nullptr);
+        ASSERT_TRUE(win.initialize(L"x", 40));
+        EXPECT_NE(GetModuleHandleA("rsaenh.dll"), nullptr);
+    }
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ void expectSameAsDrawnInPlace(const OdDbDatabasePtr& db, const std::string& what
     const auto &a = shared.entities[i], &b = inPlace.entities[i];
     ASSERT_EQ(a.id, b.id) << what << " entity " << i;
     EXPECT_EQ(a.unbounded, b.unbounded) << what << " entity " << i;
-    EXPECT_TRUE(sameExtents(a.extents, b.extents)) << what << " entity " << i;
+    EXPECT_TRUE(sameExtents(shared.extentsOf(i), inPlace.extentsOf(i))) << what << " entity " << i;
     // The same points, to the last bits that walking a dash pattern or a nested transform from another origin
     // rounds apart.
     const auto ga = worldGeometry(shared, a), gb = worldGeometry(inPlace, b);

@@ -2,6 +2,8 @@
 #include "GsTestSupport.h"
 #include "kit/gs/GiVectorizer.h"
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -56,8 +58,8 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
   auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
   int circles = 0, polygons = 0, texts = 0;
   auto extentsOf = [&](OdDbObjectId id) {
-    for (const auto& e : list.entities)
-      if (e.id == id.stub()) return e.extents;
+    for (size_t i = 0; i < list.entities.size(); ++i)
+      if (list.entities[i].id == id.stub()) return list.extentsOf(i);
     return OdGeExtents3d();
   };
   for (const auto& id : ms->entities()) {
@@ -103,37 +105,70 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
 
 TEST(GiDisplayList, ArcsKeepTheirSecondAxisExactlyWhetherStoredOrDerived) {
   // Circles of plane drawings, rotated or scaled evenly, derive the second axis; mirrored, uneven and
-  // tilted ones keep it.
+  // tilted ones keep it. Arcs off the plane z = +0 (a raised centre, a tilted or -0 first axis) keep the second
+  // axis and their heights.
   const double c = std::cos(0.3) * 2, s = std::sin(0.3) * 2;
-  struct Case { const char* what; OdGeVector3d x, y; bool stored; };
+  const OdGePoint3d plane(1e7 + 0.125, -3, 0), raised(1e7 + 0.125, -3, 2);
+  struct Case { const char* what; OdGePoint3d center; OdGeVector3d x, y; size_t axes; };
   const Case cases[] = {
-      {"plane circle", {5, 0, 0}, {0, 5, 0}, false},
-      {"rotated and scaled", {c, s, 0}, {-s, c, 0}, false},
-      {"mirrored", {5, 0, 0}, {0, -5, 0}, true},
-      {"uneven scale", {5, 0, 0}, {0, 2, 0}, true},
-      {"tilted plane", {0, 0, 5}, {0, 5, 0}, true},
-      {"tilted normal", {5, 0, 0}, {0, 3, 4}, true},
+      {"plane circle", plane, {5, 0, 0}, {0, 5, 0}, 0},
+      {"rotated and scaled", plane, {c, s, 0}, {-s, c, 0}, 0},
+      {"mirrored", plane, {5, 0, 0}, {0, -5, 0}, 1},
+      {"uneven scale", plane, {5, 0, 0}, {0, 2, 0}, 1},
+      {"tilted plane", plane, {0, 0, 5}, {0, 5, 0}, 2},
+      {"tilted normal", plane, {5, 0, 0}, {0, 3, 4}, 1},
+      {"raised circle", raised, {5, 0, 0}, {0, 5, 0}, 2},
+      {"first axis at -0", plane, {5, 0, -0.0}, {0, 5, 0}, 2},
   };
   OdGiDisplayList list;
-  size_t stored = 0;
+  size_t axes = 0;
   for (const auto& k : cases) {
     OdGiArc a;
-    a.center = OdGePoint3d(1e7 + 0.125, -3, 2);
+    a.center = k.center;
     a.xAxis = k.x;
     a.yAxis = k.y;
     a.start = 0.25;
     a.sweep = -1.5;
     a.segment = 7;
     list.addArc(a);
-    stored += k.stored ? 1 : 0;
+    axes += k.axes;
     const OdGiArc b = list.arc(list.arcs.size() - 1);
-    EXPECT_EQ(b.center, a.center) << k.what;
-    EXPECT_EQ(b.xAxis, a.xAxis) << k.what;
+    EXPECT_EQ(std::memcmp(&b.center, &a.center, sizeof a.center), 0) << k.what;
+    EXPECT_EQ(std::memcmp(&b.xAxis, &a.xAxis, sizeof a.xAxis), 0) << k.what;
     EXPECT_EQ(b.yAxis, a.yAxis) << k.what;
     EXPECT_EQ(b.start, a.start) << k.what;
     EXPECT_EQ(b.sweep, a.sweep) << k.what;
     EXPECT_EQ(b.segment, a.segment) << k.what;
-    EXPECT_EQ(list.arcAxes.size(), stored) << k.what;
+    EXPECT_EQ(list.arcAxes.size(), axes) << k.what;
+  }
+}
+
+TEST(GiDisplayList, EntityExtentsComeBackToTheBitInThePlaneOrOutOfIt) {
+  // Extents in the plane z = +0 live in the record; any other (a height, -0, a 3D box, none) is kept whole aside,
+  // and every entity finds its own among them.
+  const double nan = std::nan("");
+  struct Case { const char* what; OdGeExtents3d ext; bool flat; };
+  const Case cases[] = {
+      {"plane", {{1e7 + 0.125, -3, 0}, {1e7 + 9, 4.5, 0}}, true},
+      {"raised", {{1, 2, 5}, {3, 4, 5}}, false},
+      {"minus zero", {{1, 2, -0.0}, {3, 4, 0}}, false},
+      {"plane again", {{-1e-300, 7, 0}, {2, 8, 0}}, true},
+      {"solid", {{0, 0, -2}, {1, 1, 2}}, false},
+      {"none", OdGeExtents3d(), false},
+      {"not a number", {{nan, 0, 0}, {1, nan, 0}}, true},
+  };
+  OdGiDisplayList list;
+  size_t aside = 0;
+  for (const auto& k : cases) {
+    list.addEntity(OdGiEntityRecord(), k.ext);
+    aside += k.flat ? 0 : 1;
+    EXPECT_EQ(list.entities.back().flat, k.flat ? 1u : 0u) << k.what;
+    EXPECT_EQ(list.solidExtents.size(), aside) << k.what;
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const OdGeExtents3d back = list.extentsOf(i);
+    EXPECT_EQ(std::memcmp(&back.minPoint(), &cases[i].ext.minPoint(), sizeof(OdGePoint3d)), 0) << cases[i].what;
+    EXPECT_EQ(std::memcmp(&back.maxPoint(), &cases[i].ext.maxPoint(), sizeof(OdGePoint3d)), 0) << cases[i].what;
   }
 }
 
