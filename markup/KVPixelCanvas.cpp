@@ -15,15 +15,16 @@ const unsigned kTieBackOctants = 0x53;
 // Fills write most of the pixels: sixteen bytes a store where the processor has the instructions.
 const bool g_bSse2 = ::IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
 
+// At least eight pixels: the first four and the last four by unaligned stores, those between by aligned ones; a
+// few pixels are written twice with the same value rather than one at a time.
 __attribute__((target("sse2"))) void FillPixelsSse2(uint32_t* p, uint32_t* end, uint32_t c)
 {
-    while (p < end && (reinterpret_cast<uintptr_t>(p) & 15) != 0)
-        *p++ = c;
     const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
+    p = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(p) + 16) & ~uintptr_t(15));
     for (; end - p >= 4; p += 4)
         _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-    while (p < end)
-        *p++ = c;
 }
 
 // Most runs of outlines and stamps are a few pixels long: those are written in place, without a call.
@@ -157,6 +158,20 @@ void CKVPixelCanvas::Segment(POINT a, POINT b, uint32_t c)
         Span(a.y, dx > 0 ? a.x : b.x + 1, dx > 0 ? b.x : a.x + 1, c);
         return;
     }
+    if (dx == 0)
+    {
+        // Upright: the rows from a.y towards b.y, b.y left out; half of every box's outline.
+        if (a.x < 0 || a.x >= m_pixels.nWidth)
+            return;
+        const long y0 = std::max(dy > 0 ? a.y : b.y + 1, 0L);
+        const long y1 = std::min(dy > 0 ? b.y : a.y + 1, static_cast<long>(m_pixels.nHeight));
+        const size_t stride = size_t(m_pixels.nWidth);
+        uint32_t* p = m_pixels.pBits + size_t(a.x);
+        for (long y = y0; y < y1; ++y)
+            if (!(m_bItemCovered && IsCovered(a.x, y)))
+                p[size_t(y) * stride] = c;
+        return;
+    }
     const bool xMajor = std::labs(dx) >= std::labs(dy);
     const unsigned octant = (dx < 0 ? 1u : 0u) | (dy < 0 ? 2u : 0u) | (xMajor ? 0u : 4u);
     const bool tieBack = (kTieBackOctants >> octant) & 1u;
@@ -200,34 +215,7 @@ void CKVPixelCanvas::Segment(POINT a, POINT b, uint32_t c)
 
 void CKVPixelCanvas::Span(long y, long x0, long x1, uint32_t c)
 {
-    if (y < 0 || y >= m_pixels.nHeight)
-        return;
-    x0 = std::max(x0, 0L);
-    x1 = std::min(x1, static_cast<long>(m_pixels.nWidth));
-    if (x0 >= x1)
-        return;
-    uint32_t* row = m_pixels.pBits + size_t(y) * size_t(m_pixels.nWidth);
-    if (!m_bItemCovered)
-    {
-        FillPixels(row + x0, row + x1, c);
-        return;
-    }
-    // The tiles under a later cover are left out: that item fills them over.
-    const int* covers = &m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns)];
-    for (long x = x0; x < x1;)
-    {
-        long end = ((x >> kTileShift) + 1) << kTileShift;
-        if (covers[x >> kTileShift] > m_nItem)
-        {
-            x = end;
-            continue;
-        }
-        while (end < x1 && covers[end >> kTileShift] <= m_nItem)
-            end += kTileSize;
-        end = std::min(end, x1);
-        FillPixels(row + x, row + end, c);
-        x = end;
-    }
+    FillRows(y, y + 1, x0, x1, c);
 }
 
 void CKVPixelCanvas::AddCover(const RECT& rc, int nItem)
@@ -277,11 +265,13 @@ void CKVPixelCanvas::CoveredTiles(const RECT& rc, bool& bSome, bool& bAll) const
                                  m_nTileRows);
     bSome = false;
     bAll = left < right && top < bottom;
-    for (long y = top; y < bottom; ++y)
+    // Done once a tile of each kind is seen.
+    for (long y = top; y < bottom && (bAll || !bSome); ++y)
     {
+        const int* covers = &m_tileCovers[size_t(y) * size_t(m_nTileColumns)];
         for (long x = left; x < right; ++x)
         {
-            const bool bCovered = m_tileCovers[size_t(y) * size_t(m_nTileColumns) + size_t(x)] > m_nItem;
+            const bool bCovered = covers[x] > m_nItem;
             bSome |= bCovered;
             bAll &= bCovered;
         }
@@ -299,9 +289,53 @@ bool CKVPixelCanvas::Hides(const RECT& rc) const
 
 void CKVPixelCanvas::FillNormalRect(const RECT& rc, uint32_t c)
 {
-    const long top = std::max(rc.top, 0L), bottom = std::min(rc.bottom, static_cast<long>(m_pixels.nHeight));
-    for (long y = top; y < bottom; ++y)
-        Span(y, rc.left, rc.right, c);
+    FillRows(rc.top, rc.bottom, rc.left, rc.right, c);
+}
+
+void CKVPixelCanvas::FillRows(long yTop, long yEnd, long x0, long x1, uint32_t c)
+{
+    yTop = std::max(yTop, 0L);
+    yEnd = std::min(yEnd, static_cast<long>(m_pixels.nHeight));
+    x0 = std::max(x0, 0L);
+    x1 = std::min(x1, static_cast<long>(m_pixels.nWidth));
+    if (yTop >= yEnd || x0 >= x1)
+        return;
+    const size_t stride = size_t(m_pixels.nWidth);
+    if (!m_bItemCovered)
+    {
+        for (long y = yTop; y < yEnd; ++y)
+        {
+            uint32_t* row = m_pixels.pBits + size_t(y) * stride;
+            FillPixels(row + x0, row + x1, c);
+        }
+        return;
+    }
+    // The tiles under a later cover are left out: that item fills them over. The rows of one band of tiles leave
+    // out the same tiles, so the open stretches are found once a band.
+    for (long yBand = yTop; yBand < yEnd;)
+    {
+        const long yBandEnd = std::min(yEnd, ((yBand >> kTileShift) + 1) << kTileShift);
+        const int* covers = &m_tileCovers[size_t(yBand >> kTileShift) * size_t(m_nTileColumns)];
+        for (long x = x0; x < x1;)
+        {
+            long end = ((x >> kTileShift) + 1) << kTileShift;
+            if (covers[x >> kTileShift] > m_nItem)
+            {
+                x = end;
+                continue;
+            }
+            while (end < x1 && covers[end >> kTileShift] <= m_nItem)
+                end += kTileSize;
+            end = std::min(end, x1);
+            for (long y = yBand; y < yBandEnd; ++y)
+            {
+                uint32_t* row = m_pixels.pBits + size_t(y) * stride;
+                FillPixels(row + x, row + end, c);
+            }
+            x = end;
+        }
+        yBand = yBandEnd;
+    }
 }
 
 void CKVPixelCanvas::FillPolygon(const POINT* pts, int nPoints, uint32_t c)
@@ -396,9 +430,8 @@ void CKVPixelCanvas::FillPolygon(const POINT* pts, int nPoints, uint32_t c)
         if (bUpright)
         {
             yStop = std::min(yStop, yEnd);
-            for (long yy = y + 1; yy < yStop; ++yy)
-                for (size_t i = 0; i + 1 < m_xs.size(); i += 2)
-                    Span(yy, m_xs[i], m_xs[i + 1], c);
+            for (size_t i = 0; i + 1 < m_xs.size(); i += 2)
+                FillRows(y + 1, yStop, m_xs[i], m_xs[i + 1], c);
             y = std::max(y, yStop - 1);
             continue;
         }
@@ -562,38 +595,37 @@ void CKVPixelCanvas::ApplyStamp(const CKVStampCache::Stamp& stamp, COLORREF cr, 
     const RECT& b = m_stampBounds;
     const uint32_t c = PixelOf(cr), f = PixelOf(crFill);
     // Runs lie within the stamp's margin around its bounds: a stamp wholly on the buffer is written run by run
-    // without clipping; under later covers, a run on two tiles at most that are both open is written whole, the
-    // others go tile by tile.
+    // without clipping; under later covers, a run of one row on two tiles at most that are both open is written
+    // whole, the others go by the bands of tiles.
     const long m = CKVStampCache::kMargin;
-    if (b.left >= m && b.top >= m && b.right + m <= m_pixels.nWidth && b.bottom + m <= m_pixels.nHeight)
-    {
-        const size_t stride = size_t(m_pixels.nWidth);
-        uint32_t* const corner = m_pixels.pBits + size_t(b.top) * stride + size_t(b.left);
-        auto write = [&](const CKVStampCache::Run& run, uint32_t colour) {
-            if (m_bItemCovered)
+    const bool bInside =
+        b.left >= m && b.top >= m && b.right + m <= m_pixels.nWidth && b.bottom + m <= m_pixels.nHeight;
+    const size_t stride = size_t(m_pixels.nWidth);
+    uint32_t* const corner = bInside ? m_pixels.pBits + size_t(b.top) * stride + size_t(b.left) : nullptr;
+    auto write = [&](const CKVStampCache::Run& run, uint32_t colour) {
+        const long y = b.top + run.dy, x0 = b.left + run.dx, x1 = x0 + run.n - 1;
+        if (!bInside || run.nRows != 1)
+        {
+            FillRows(y, y + run.nRows, x0, x1 + 1, colour);
+            return;
+        }
+        if (m_bItemCovered)
+        {
+            const int* covers = &m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns)];
+            if ((x1 >> kTileShift) - (x0 >> kTileShift) > 1 || covers[x0 >> kTileShift] > m_nItem ||
+                covers[x1 >> kTileShift] > m_nItem)
             {
-                const long y = b.top + run.dy, x0 = b.left + run.dx, x1 = x0 + run.n - 1;
-                const int* covers = &m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns)];
-                if ((x1 >> kTileShift) - (x0 >> kTileShift) > 1 || covers[x0 >> kTileShift] > m_nItem ||
-                    covers[x1 >> kTileShift] > m_nItem)
-                {
-                    Span(y, x0, x1 + 1, colour);
-                    return;
-                }
+                FillRows(y, y + 1, x0, x1 + 1, colour);
+                return;
             }
-            uint32_t* const p = corner + ptrdiff_t(run.dy) * ptrdiff_t(stride) + run.dx;
-            FillPixels(p, p + run.n, colour);
-        };
-        for (const CKVStampCache::Run& run : stamp.fillRuns)
-            write(run, f);
-        for (const CKVStampCache::Run& run : stamp.runs)
-            write(run, c);
-        return;
-    }
+        }
+        uint32_t* const p = corner + ptrdiff_t(run.dy) * ptrdiff_t(stride) + run.dx;
+        FillPixels(p, p + run.n, colour);
+    };
     for (const CKVStampCache::Run& run : stamp.fillRuns)
-        Span(b.top + run.dy, b.left + run.dx, b.left + run.dx + run.n, f);
+        write(run, f);
     for (const CKVStampCache::Run& run : stamp.runs)
-        Span(b.top + run.dy, b.left + run.dx, b.left + run.dx + run.n, c);
+        write(run, c);
 }
 
 bool CKVPixelCanvas::StampRegion(const KVRegion& region, COLORREF crFill)
@@ -672,10 +704,10 @@ CKVStampCache::Stamp CKVPixelCanvas::RegionStamp(const KVRegion& region) const
     {
         if (r.left < b.left || r.top < b.top || r.right > b.right || r.bottom > b.bottom)
             return stamp;
-        for (LONG y = r.top; y < r.bottom; ++y)
-            stamp.runs.push_back(CKVStampCache::Run{static_cast<int16_t>(y - b.top),
-                                                    static_cast<int16_t>(r.left - b.left),
-                                                    static_cast<int16_t>(r.right - r.left)});
+        // One run for all the rows of a rectangle: the fill finds the open cover tiles once for each band of them.
+        stamp.runs.push_back(CKVStampCache::Run{
+            static_cast<int16_t>(r.top - b.top), static_cast<int16_t>(r.left - b.left),
+            static_cast<int16_t>(r.right - r.left), static_cast<int16_t>(r.bottom - r.top)});
     }
     stamp.bUsable = true;
     return stamp;

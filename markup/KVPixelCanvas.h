@@ -69,6 +69,8 @@ private:
         return m_tileCovers[size_t(y >> kTileShift) * size_t(m_nTileColumns) + size_t(x >> kTileShift)] > m_nItem;
     }
     void FillNormalRect(const RECT& rc, uint32_t c);
+    // Span(y, x0, x1, c) for every y from yTop up to yEnd.
+    void FillRows(long yTop, long yEnd, long x0, long x1, uint32_t c);
     // The alternate-rule inside of a polygon whose points are all near.
     void FillPolygon(const POINT* pts, int nPoints, uint32_t c);
     // Starts the key of a stamp of a shape within bounds (normalised); false when the shape cannot have one.

@@ -171,7 +171,7 @@ const CKVStampCache::Stamp& CKVStampCache::Keep(const std::vector<long>& key, SI
             }
             (p == kInkPixel ? stamp.runs : stamp.fillRuns)
                 .push_back(Run{static_cast<int16_t>(y - kMargin), static_cast<int16_t>(start - kMargin),
-                               static_cast<int16_t>(x - start)});
+                               static_cast<int16_t>(x - start), 1});
         }
     }
     stamp.bUsable = true;

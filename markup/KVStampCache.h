@@ -18,10 +18,11 @@ class CKVGdiCache;
 class CKVStampCache
 {
 public:
-    // A run of pixels on a row, from the corner of the shape's bounds.
+    // A run of pixels on a row, from the corner of the shape's bounds, repeated on the rows below it.
     struct Run
     {
         int16_t dy, dx, n;
+        int16_t nRows;
     };
     struct Stamp
     {

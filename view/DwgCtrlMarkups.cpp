@@ -40,7 +40,9 @@ BOOL InsideDeviceBounds(CKVEntity* p, int x, int y)
 
 BOOL CDwgCtrl::IsOnCurrentLayout(const CKVEntity* pEntity) const
 {
-    return pEntity->m_strLayout.CompareNoCase(m_strCurLayout) == 0;
+    // The same bytes first: the case-blind comparison goes through the system's locale, for every markup of every
+    // frame.
+    return pEntity->m_strLayout == m_strCurLayout || pEntity->m_strLayout.CompareNoCase(m_strCurLayout) == 0;
 }
 
 double CDwgCtrl::DeviceLengthToWorld(int nPixels) const

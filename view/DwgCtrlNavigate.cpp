@@ -22,7 +22,9 @@ LONG RoundPixel(double v)
         return 2147483647L;
     if (r <= -kFarthest)
         return -2147483647L;
-    return static_cast<LONG>(std::floor(r));
+    // floor(r) by the conversion, which truncates, without a call to the library for every point of every frame.
+    const LONG t = static_cast<LONG>(r);
+    return r < t ? t - 1 : t;
 }
 
 } // namespace

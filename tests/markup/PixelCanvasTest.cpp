@@ -143,6 +143,11 @@ TEST(KVPixelCanvas, LinesArePixelForPixelThoseOfGdi)
     cases.push_back({{5, 5}, {6, 5}, {6, 6}, {5, 7}});
     cases.push_back({{-500, 30}, {600, 70}});
     cases.push_back({{30, -400}, {70, 900}});
+    // Upright lines down and up across the edges, beside the bitmap, and one pixel long at its bottom.
+    cases.push_back({{95, -10}, {95, 120}, {0, 120}, {0, -30}, {-5, -30}, {-5, 50}, {96, 50}, {96, 10}});
+    cases.push_back({{40, 96}, {40, 95}, {40, 94}, {41, 94}, {41, 200}});
+    cases.push_back({{20, 80}, {20, 30}});
+    cases.push_back({{20, 30}, {20, 80}});
     cases.push_back({{-3000000, -2000000}, {90, 50}});
     cases.push_back({{50, 50}, {2000000000, 40}});
     for (int i = 0; i < 300; ++i)
