@@ -196,8 +196,13 @@ ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<c
         break;
       case OdDbEntityKind::kBlockReference: {
         const auto* r = static_cast<const OdDbBlockReference*>(e);
-        est.primitives += r->attributeIds.size();
-        est.texts += r->attributeIds.size();
+        // Only attributes that draw: the step after an open erases those it turned into texts, which the block's
+        // own count of texts already holds (a reservation of a few hundred thousand runs too many would be given
+        // back by a copy of the whole vector).
+        size_t attributes = 0;
+        for (const auto& a : r->attributeIds) attributes += a.isValid() && !a.isErased();
+        est.primitives += attributes;
+        est.texts += attributes;
         const OdDbStub* def = r->blockRecord.stub();
         auto it = known.find(def);
         const bool first = it == known.end();

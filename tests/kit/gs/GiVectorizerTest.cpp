@@ -1,7 +1,10 @@
 // The front end: what primitives each entity gives, with resolved colours and layers.
 #include "GsTestSupport.h"
+#include "kit/db/DbAttributeTexts.h"
 #include "kit/gs/GiVectorizer.h"
+#include "tools/bench/BenchPlan.h"
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -170,6 +173,25 @@ TEST(GiDisplayList, EntityExtentsComeBackToTheBitInThePlaneOrOutOfIt) {
     EXPECT_EQ(std::memcmp(&back.minPoint(), &cases[i].ext.minPoint(), sizeof(OdGePoint3d)), 0) << cases[i].what;
     EXPECT_EQ(std::memcmp(&back.maxPoint(), &cases[i].ext.maxPoint(), sizeof(OdGePoint3d)), 0) << cases[i].what;
   }
+}
+
+TEST(GiVectorizer, ReservesOneTextRunForEachTextDrawnAfterAttributesBecameTexts) {
+  // The step after an open erases the attributes it turns into texts: a reservation that counted them too would
+  // later be given back by copying every run.
+  const std::string path = testing::TempDir() + "attributed-plan.dxf";
+  ASSERT_TRUE(benchplan::writePlan(path.c_str(), 0.05));
+  auto db = gstest::read(path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(odDbConvertAttributesToTexts(*db));
+  OdGiDisplayList list;
+  OdGiVectorizer v(*db, list);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  v.reserveFor(*ms);
+  const size_t reserved = list.texts.capacity();
+  v.vectorizeBlock(db->getModelSpaceId());
+  EXPECT_GT(list.texts.size(), 50u);
+  EXPECT_EQ(reserved, list.texts.size());
 }
 
 TEST(GiVectorizer, DashedLinetypeBreaksTheLineAtThePatternScaledByLtscale) {
