@@ -1160,12 +1160,16 @@ OdDbEntityPtr DwgDatabaseBuilder::makeHatch(const ObjectRecord& o) {
     h->patternDouble = d.doubled;
     h->elevation = d.elevation;
     h->normal = vec(d.extrusion);
+    // Edges are large: lists of the decoded sizes hold no growth slack through the database's life.
+    h->loops.reserve(d.loops.size());
     for (const auto& l : d.loops) {
         OdDbHatch::Loop loop;
         loop.flags = l.flags;
         loop.closed = l.closed;
+        loop.points.reserve(l.points.size());
         for (const auto& p : l.points) loop.points.push_back(pt2(p));
         loop.bulges = l.bulges;
+        loop.edges.reserve(l.edges.size());
         for (const auto& e : l.edges) {
             OdDbHatch::Edge edge;
             edge.type = OdDbHatch::EdgeType(e.type);

@@ -13,6 +13,19 @@ const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";  // followed by a N
 
 using dxftext::trim;
 
+// Index of the lowest set bit of a non-zero word. On 32-bit targets the 64-bit count is a call into the compiler's
+// runtime library, once a line: two halves of native counts instead.
+#if defined(__GNUC__)
+DXF_ALWAYS_INLINE unsigned lowestSetBit(uint64_t v) {
+#if UINTPTR_MAX == 0xFFFFFFFFu
+  const uint32_t low = uint32_t(v);
+  return low ? unsigned(__builtin_ctz(low)) : 32u + unsigned(__builtin_ctz(uint32_t(v >> 32)));
+#else
+  return unsigned(__builtin_ctzll(v));
+#endif
+}
+#endif
+
 // Position of the first line feed in [s, end), or end. Eight bytes at a time where the data allows.
 DXF_ALWAYS_INLINE const uint8_t* findLineFeed(const uint8_t* s, const uint8_t* end) {
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -22,7 +35,7 @@ DXF_ALWAYS_INLINE const uint8_t* findLineFeed(const uint8_t* s, const uint8_t* e
     std::memcpy(&w, s, 8);
     uint64_t x = w ^ kLf;  // zero bytes where the line feeds are
     uint64_t hit = (x - kOnes) & ~x & kHigh;  // the lowest set bit marks the first zero byte exactly
-    if (hit) return s + (__builtin_ctzll(hit) >> 3);
+    if (hit) return s + (lowestSetBit(hit) >> 3);
     s += 8;
   }
 #endif
@@ -37,7 +50,7 @@ DXF_ALWAYS_INLINE const uint8_t* findLineFeedWide(const uint8_t* s, const uint8_
   std::memcpy(&w, s, 8);
   uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull;
   uint64_t hit = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-  if (hit) return s + (__builtin_ctzll(hit) >> 3);
+  if (hit) return s + (lowestSetBit(hit) >> 3);
   return findLineFeed(s + 8, end);
 #else
   return findLineFeed(s, end);
