@@ -286,10 +286,10 @@ void DwgFile::readObjectMap() {
         }
         pos += partSize + 2;
     }
-    // The map lives through the whole read: the growth's slack (up to half of it) goes now, while little
-    // else is held
-    // (a copy of its own: shrink_to_fit would swallow a failed allocation).
-    if (map_.capacity() - map_.size() > map_.size() / 8) std::vector<ObjectMapEntry>(map_.begin(), map_.end()).swap(map_);
+    // The map lives through the whole read: the growth's slack (up to half of it) goes now, while little else
+    // is held, by a copy of its own (shrink_to_fit would swallow a failed allocation).
+    if (map_.capacity() - map_.size() > map_.size() / 8)
+        std::vector<ObjectMapEntry>(map_.begin(), map_.end()).swap(map_);
 }
 
 ObjectRecord DwgFile::object(size_t index) const {
