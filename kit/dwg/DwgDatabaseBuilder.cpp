@@ -184,9 +184,9 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
-    // The drawing's objects come from a few chunks sized from the object map (a built object takes
-    // somewhat more than a hundred bytes).
-    OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 64);
+    // The drawing's objects come from chunks sized from the object map: a built object takes 100 to 200
+    // bytes, so a chunk holds about a tenth of them and the last one's unused tail stays small.
+    OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 16);
     m_db->adoptObjectArena(arena);
     OdDbObjectArena::Scope inArena(arena);
     m_db->reserveHandles(m_file.objectMap().size() + 16);
