@@ -1,6 +1,8 @@
 #include "kit/db/DbObjectArena.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -9,13 +11,6 @@
 namespace {
 
 thread_local OdDbObjectArena* t_current = nullptr;
-
-// Every object starts with the arena it came from (null for the heap), padded so that the object keeps
-// the alignment of its doubles.
-struct alignas(8) ObjectHeader {
-  OdDbObjectArena* arena;
-};
-constexpr size_t kHeader = sizeof(ObjectHeader);
 
 constexpr size_t kMinChunk = size_t(64) << 10, kMaxChunk = size_t(16) << 20;
 
@@ -29,6 +24,45 @@ constexpr bool kHugeChunks = true;
 constexpr bool kHugeChunks = false;
 #endif
 
+// The memory of every live arena by address, so that an object's address tells the arena it came from and
+// objects carry no pointer of their own (eight bytes each). Ranges never overlap: each is a live block.
+class ChunkRegistry {
+public:
+  static ChunkRegistry& instance() {
+    static ChunkRegistry* registry = new ChunkRegistry;  // never destroyed: objects may go after static destructors
+    return *registry;
+  }
+  void add(const void* begin, size_t bytes, OdDbObjectArena* arena) {
+    const Range r{address(begin), address(begin) + bytes, arena};
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_ranges.insert(std::upper_bound(m_ranges.begin(), m_ranges.end(), r.begin, beginsAfter), r);
+  }
+  void remove(const void* begin) noexcept {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), address(begin), beginsAfter);
+    if (it != m_ranges.begin() && (--it)->begin == address(begin)) m_ranges.erase(it);
+  }
+  // The arena whose memory holds p; null for the heap.
+  OdDbObjectArena* find(const void* p) const noexcept {
+    const uintptr_t at = address(p);
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), at, beginsAfter);
+    if (it == m_ranges.begin()) return nullptr;
+    --it;
+    return at < it->end ? it->arena : nullptr;
+  }
+
+private:
+  struct Range {
+    uintptr_t begin, end;
+    OdDbObjectArena* arena;
+  };
+  static uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+  static bool beginsAfter(uintptr_t at, const Range& r) { return at < r.begin; }
+  mutable std::mutex m_lock;
+  std::vector<Range> m_ranges;  // by address
+};
+
 }  // namespace
 
 OdDbObjectArena* OdDbObjectArena::create(size_t chunkBytes) {
@@ -41,23 +75,32 @@ OdDbObjectArena* OdDbObjectArena::create(size_t chunkBytes) {
 
 OdDbObjectArena::~OdDbObjectArena() {
   for (const Chunk& c : m_chunks) {
+    ChunkRegistry::instance().remove(c.memory);
     if (c.huge) std::free(c.memory);
     else ::operator delete(c.memory);
   }
 }
 
-void* OdDbObjectArena::newChunk() {
+void* OdDbObjectArena::newChunk() { return adopt(m_chunkBytes, m_hugeChunks); }
+
+void* OdDbObjectArena::adopt(size_t bytes, bool huge) {
+  void* p = nullptr;
 #if defined(__linux__)
-  if (m_hugeChunks) {
-    void* p = nullptr;
-    if (posix_memalign(&p, kHugePage, m_chunkBytes) != 0) throw std::bad_alloc();
-    madvise(p, m_chunkBytes, MADV_HUGEPAGE);  // a hint: without it the chunk works the same
-    m_chunks.push_back({p, true});
-    return p;
+  if (huge) {
+    if (posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it the chunk works the same
   }
 #endif
-  void* p = ::operator new(m_chunkBytes);
-  m_chunks.push_back({p, false});
+  huge = p != nullptr;
+  if (!p) p = ::operator new(bytes);
+  try {
+    ChunkRegistry::instance().add(p, bytes, this);
+  } catch (...) {
+    if (huge) std::free(p);
+    else ::operator delete(p);
+    throw;
+  }
+  m_chunks.push_back({p, huge});
   return p;
 }
 
@@ -76,9 +119,7 @@ void* OdDbObjectArena::take(size_t n) {
   if (m_chunks.size() == m_chunks.capacity()) m_chunks.reserve(m_chunks.size() * 2 + 8);
   if (n > m_chunkBytes / 8) {
     // A large object gets a block of its own; the current chunk stays in use.
-    void* p = ::operator new(n);
-    m_chunks.push_back({p, false});
-    return p;
+    return adopt(n, false);
   }
   char* c = static_cast<char*>(newChunk());
   m_next = c + n;
@@ -91,16 +132,15 @@ OdDbObjectArena::Scope::~Scope() { t_current = m_previous; }
 
 void* OdDbObjectArena::allocateObject(size_t n) {
   OdDbObjectArena* a = t_current;
-  ObjectHeader* h = static_cast<ObjectHeader*>(a ? a->take(kHeader + n) : ::operator new(kHeader + n));
-  h->arena = a;
-  if (a) a->m_refs.fetch_add(1, std::memory_order_relaxed);
-  return h + 1;
+  if (!a) return ::operator new(n);
+  void* p = a->take(n);
+  a->m_refs.fetch_add(1, std::memory_order_relaxed);
+  return p;
 }
 
 void OdDbObjectArena::freeObject(void* p) noexcept {
   if (!p) return;
-  ObjectHeader* h = static_cast<ObjectHeader*>(p) - 1;
   // Arena memory is not reused object by object: the whole arena goes when its last object does.
-  if (h->arena) h->arena->release();
-  else ::operator delete(h);
+  if (OdDbObjectArena* a = ChunkRegistry::instance().find(p)) a->release();
+  else ::operator delete(p);
 }

@@ -36,6 +36,7 @@ private:
   ~OdDbObjectArena();
   void* take(size_t n);
   void* newChunk();  // m_chunkBytes, recorded in m_chunks (which has room for it)
+  void* adopt(size_t bytes, bool huge);  // a block of the arena's, recorded (m_chunks has room for it)
   void release() noexcept;
 
   struct Chunk {
