@@ -123,7 +123,7 @@ DwgDatabaseBuilder::DwgDatabaseBuilder(DwgFile& file, const OdDbReadOptions& opt
 DwgDatabaseBuilder::DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects)
     : m_file(parent.m_file), m_opt(parent.m_opt), m_threads(1), m_version(parent.m_version),
       m_codePage(parent.m_codePage), m_db(parent.m_db), m_onLane(true) {
-    m_laneArena = OdDbObjectArena::create(objects * 64);
+    m_laneArena = OdDbObjectArena::create(objects * 16);
 }
 
 DwgDatabaseBuilder::~DwgDatabaseBuilder() {
@@ -214,9 +214,10 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
     if (!m_threads) m_threads = workerThreads(m_file.objectMap().size(), kObjectsPerLane);
-    // The drawing's objects come from a few chunks sized from the object map (a built object takes
-    // somewhat more than a hundred bytes); with lanes, most come from the lanes' own.
-    OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 64 / m_threads);
+    // The drawing's objects come from chunks sized from the object map: a built object takes 100 to 200
+    // bytes, so a chunk holds about a tenth of them and the last one's unused tail stays small. With lanes,
+    // most come from the lanes' own, sized alike from their shares.
+    OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 16 / m_threads);
     m_db->adoptObjectArena(arena);
     OdDbObjectArena::Scope inArena(arena);
     m_db->reserveHandles(m_file.objectMap().size() + 16);
@@ -809,7 +810,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             auto e = odMake<OdDbLine>();
             e->start = pt(d.start);
             e->end = pt(d.end);
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             ent = std::move(e);
             break;
@@ -819,7 +820,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             auto e = odMake<OdDbCircle>();
             e->center = pt(d.center);
             e->radius = d.radius;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             ent = std::move(e);
             break;
@@ -829,7 +830,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             auto e = odMake<OdDbArc>();
             e->center = pt(d.center);
             e->radius = d.radius;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             e->startAngle = d.startAngle;
             e->endAngle = d.endAngle;
@@ -840,7 +841,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             PointData d = decodePoint(o, v);
             auto e = odMake<OdDbPoint>();
             e->position = pt(d.position);
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             e->ecsRotation = d.xAxisAngle;
             ent = std::move(e);
@@ -881,7 +882,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->rotation = d.rotation;
             e->widthFactor = d.widthFactor;
             e->oblique = d.oblique;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->generationFlags = d.generation;
             e->horzMode = OdDb::TextHorzMode(std::clamp<int>(d.horizontalAlign, 0, 5));
             e->vertMode = OdDb::TextVertMode(std::clamp<int>(d.verticalAlign, 0, 3));
@@ -928,7 +929,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->plinegen = (d.flags & 256) != 0;
             e->constantWidth = d.constWidth;
             e->elevation = d.elevation;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.normal);
             e->vertices.resize(d.points.size());
             for (size_t i = 0; i < d.points.size(); ++i) {
@@ -982,7 +983,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             else if (o.type == 0x20) e = odMake<OdDbTrace>();
             else e = odMake<OdDbFace>();
             for (int i = 0; i < 4; ++i) e->corners[i] = pt(d.corners[i]);
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             e->invisibleEdges = d.invisible;
             ent = std::move(e);
@@ -1026,7 +1027,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->curveType = d.curveType;
             e->defaultStartWidth = d.startWidth;
             e->defaultEndWidth = d.endWidth;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->elevation = d.elevation;
             e->normal = vec(d.extrusion);
             e->meshM = d.m;
