@@ -24,43 +24,61 @@ constexpr bool kHugeChunks = true;
 constexpr bool kHugeChunks = false;
 #endif
 
-// The memory of every live arena by address, so that an object's address tells the arena it came from and
-// objects carry no pointer of their own (eight bytes each). Ranges never overlap: each is a live block.
-class ChunkRegistry {
+// Every block of every live arena begins with its link in one list, so that an object's address tells the
+// arena it came from and objects carry no pointer of their own (eight bytes each). The links live in the
+// blocks themselves: keeping the list allocates nothing. Blocks are few (tens), and the one found last
+// comes first, as objects mostly go in the order they came.
+struct alignas(8) BlockLink {
+  BlockLink* previous;
+  BlockLink* next;
+  uintptr_t end;  // the block's usable bytes run from just after the link to here
+  OdDbObjectArena* arena;
+};
+constexpr size_t kLink = sizeof(BlockLink);
+
+class BlockRegistry {
 public:
-  static ChunkRegistry& instance() {
-    static ChunkRegistry* registry = new ChunkRegistry;  // never destroyed: objects may go after static destructors
+  static BlockRegistry& instance() {
+    static BlockRegistry* registry = new BlockRegistry;  // never destroyed: objects may go after static destructors
     return *registry;
   }
-  void add(const void* begin, size_t bytes, OdDbObjectArena* arena) {
-    const Range r{address(begin), address(begin) + bytes, arena};
+  void add(BlockLink* link) noexcept {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_ranges.insert(std::upper_bound(m_ranges.begin(), m_ranges.end(), r.begin, beginsAfter), r);
+    pushFront(link);
   }
-  void remove(const void* begin) noexcept {
+  void remove(BlockLink* link) noexcept {
     std::lock_guard<std::mutex> hold(m_lock);
-    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), address(begin), beginsAfter);
-    if (it != m_ranges.begin() && (--it)->begin == address(begin)) m_ranges.erase(it);
+    unlink(link);
   }
   // The arena whose memory holds p; null for the heap.
-  OdDbObjectArena* find(const void* p) const noexcept {
-    const uintptr_t at = address(p);
+  OdDbObjectArena* find(const void* p) noexcept {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
     std::lock_guard<std::mutex> hold(m_lock);
-    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), at, beginsAfter);
-    if (it == m_ranges.begin()) return nullptr;
-    --it;
-    return at < it->end ? it->arena : nullptr;
+    for (BlockLink* l = m_head; l; l = l->next) {
+      if (at < reinterpret_cast<uintptr_t>(l + 1) || at >= l->end) continue;
+      if (l != m_head) {
+        unlink(l);
+        pushFront(l);
+      }
+      return l->arena;
+    }
+    return nullptr;
   }
 
 private:
-  struct Range {
-    uintptr_t begin, end;
-    OdDbObjectArena* arena;
-  };
-  static uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-  static bool beginsAfter(uintptr_t at, const Range& r) { return at < r.begin; }
-  mutable std::mutex m_lock;
-  std::vector<Range> m_ranges;  // by address
+  void pushFront(BlockLink* l) {
+    l->previous = nullptr;
+    l->next = m_head;
+    if (m_head) m_head->previous = l;
+    m_head = l;
+  }
+  void unlink(BlockLink* l) {
+    if (l->previous) l->previous->next = l->next;
+    else m_head = l->next;
+    if (l->next) l->next->previous = l->previous;
+  }
+  std::mutex m_lock;
+  BlockLink* m_head = nullptr;
 };
 
 }  // namespace
@@ -75,7 +93,7 @@ OdDbObjectArena* OdDbObjectArena::create(size_t chunkBytes) {
 
 OdDbObjectArena::~OdDbObjectArena() {
   for (const Chunk& c : m_chunks) {
-    ChunkRegistry::instance().remove(c.memory);
+    BlockRegistry::instance().remove(static_cast<BlockLink*>(c.memory));
     if (c.huge) std::free(c.memory);
     else ::operator delete(c.memory);
   }
@@ -93,15 +111,12 @@ void* OdDbObjectArena::adopt(size_t bytes, bool huge) {
 #endif
   huge = p != nullptr;
   if (!p) p = ::operator new(bytes);
-  try {
-    ChunkRegistry::instance().add(p, bytes, this);
-  } catch (...) {
-    if (huge) std::free(p);
-    else ::operator delete(p);
-    throw;
-  }
+  BlockLink* link = static_cast<BlockLink*>(p);
+  link->end = reinterpret_cast<uintptr_t>(p) + bytes;
+  link->arena = this;
+  BlockRegistry::instance().add(link);
   m_chunks.push_back({p, huge});
-  return p;
+  return link + 1;
 }
 
 void OdDbObjectArena::release() noexcept {
@@ -119,11 +134,11 @@ void* OdDbObjectArena::take(size_t n) {
   if (m_chunks.size() == m_chunks.capacity()) m_chunks.reserve(m_chunks.size() * 2 + 8);
   if (n > m_chunkBytes / 8) {
     // A large object gets a block of its own; the current chunk stays in use.
-    return adopt(n, false);
+    return adopt(kLink + n, false);
   }
   char* c = static_cast<char*>(newChunk());
   m_next = c + n;
-  m_end = c + m_chunkBytes;
+  m_end = c + (m_chunkBytes - kLink);
   return c;
 }
 
@@ -141,6 +156,6 @@ void* OdDbObjectArena::allocateObject(size_t n) {
 void OdDbObjectArena::freeObject(void* p) noexcept {
   if (!p) return;
   // Arena memory is not reused object by object: the whole arena goes when its last object does.
-  if (OdDbObjectArena* a = ChunkRegistry::instance().find(p)) a->release();
+  if (OdDbObjectArena* a = BlockRegistry::instance().find(p)) a->release();
   else ::operator delete(p);
 }
