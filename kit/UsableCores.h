@@ -1,5 +1,6 @@
-// Cores this process may run on: the affinity mask it was started with, which the count of the machine's cores
-// (std::thread::hardware_concurrency) does not tell.
 #pragma once
+// The cores this process may run on, for sizing pools of worker threads.
 
+// The processors in the process's affinity mask (a process held to a few cores gets no more threads than
+// it can run); at least 1. std::thread::hardware_concurrency counts every core of the machine instead.
 unsigned odUsableCores();
