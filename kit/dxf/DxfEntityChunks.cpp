@@ -2,7 +2,6 @@
 // database comes out as the serial read makes it: objects, handles, owners, the spaces' entity order and every
 // problem (the serial road reads on from wherever a chunk could not decide alone).
 #include "kit/dxf/DxfBuilder.h"
-#include "kit/UsableCores.h"
 #include "kit/db/DbObjectArena.h"
 #include "kit/dwg/PageWorkers.h"
 #include <algorithm>
@@ -12,7 +11,6 @@ namespace {
 
 // Below this the section is read in one: starting threads and joining would cost more than they gain.
 constexpr size_t kMinChunkBytes = size_t(1) << 20;
-constexpr unsigned kMaxChunks = 8;
 
 std::string_view lineAt(const char* p, const char* end, const char*& next) {
   const void* lf = std::memchr(p, '\n', size_t(end - p));
@@ -80,8 +78,7 @@ DxfBuilder::DxfBuilder(const DxfBuilder& parent, Chunk& chunk) : m_reader(parent
 
 unsigned DxfBuilder::chunksFor(size_t sectionBytes) const {
   if (m_chunksAsked) return m_chunksAsked;
-  size_t n = std::min<size_t>({odUsableCores(), kMaxChunks, sectionBytes / kMinChunkBytes});
-  return unsigned(std::max<size_t>(n, 1));
+  return dwg::workerThreads(sectionBytes, kMinChunkBytes);
 }
 
 OdDbStub* DxfBuilder::chunkSlot(uint64_t handle, bool& local) {
