@@ -4,6 +4,8 @@
 #include "kit/dwg/PageWorkers.h"
 #include "kit/gs/GiVectorizer.h"
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -55,8 +57,8 @@ private:
 };
 
 struct NoFix {
-  template <class T>
-  void operator()(T&) const {}
+  template <class P, class T>
+  void operator()(const P&, T&) const {}
 };
 
 }  // namespace
@@ -217,8 +219,6 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
   }
   if (points > OdGiVectorizer::kMaxPoints) return false;
 
-  // Vector by vector, each range's part moved to the end of the list's and freed: the peak is the lists once and one
-  // range's vector.
   // Indices are moved only where the vectoriser sets them: texts and instances hold no points, and a polyline
   // without curved segments names no arcs.
   auto fixPrimitive = [&](const Plan& plan, OdGiPrimitive& p, bool topLevel) {
@@ -242,44 +242,42 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
     // The outer layer of a shared primitive is never set: its instance's holds.
     if (topLevel) p.outerLayer = plan.layers[p.outerLayer];
   };
+  // Each vector of the list from the ranges' parts (a vector or a few small ones a job), each part moved and freed in
+  // turn: the peak is the lists once and a range's part of each vector being joined.
   const Holes none;
-  out.primitives.reserve(primitives);
-  for (size_t k = 0; k < count; ++k)
-    none.moveKept(ranges[k]->list.primitives, out.primitives, [&](OdGiPrimitive& p) { fixPrimitive(plans[k], p, true); });
-  out.blockPrimitives.reserve(blockPrimitives);
-  for (size_t k = 0; k < count; ++k)
-    plans[k].blockPrimitives.moveKept(ranges[k]->list.blockPrimitives, out.blockPrimitives,
-                                      [&](OdGiPrimitive& p) { fixPrimitive(plans[k], p, false); });
-  out.points.reserve(points);
-  for (size_t k = 0; k < count; ++k) plans[k].points.moveKept(ranges[k]->list.points, out.points, NoFix());
-  out.loopSizes.reserve(loops);
-  for (size_t k = 0; k < count; ++k) plans[k].loops.moveKept(ranges[k]->list.loopSizes, out.loopSizes, NoFix());
-  out.arcs.reserve(arcs);
-  for (size_t k = 0; k < count; ++k)
-    plans[k].arcs.moveKept(ranges[k]->list.arcs, out.arcs, [&](OdGiArcRecord& a) {
-      if (a.yAxis != OdGiArcRecord::kQuarterTurn) a.yAxis = plans[k].axisBase + plans[k].axes.map(a.yAxis);
-    });
-  out.arcAxes.reserve(axes);
-  for (size_t k = 0; k < count; ++k) plans[k].axes.moveKept(ranges[k]->list.arcAxes, out.arcAxes, NoFix());
-  out.texts.reserve(texts);
-  for (size_t k = 0; k < count; ++k)
-    plans[k].texts.moveKept(ranges[k]->list.texts, out.texts, [&](OdGiTextRun& t) { t.font = plans[k].fonts[t.font]; });
-  out.images.reserve(images);
-  for (size_t k = 0; k < count; ++k) plans[k].images.moveKept(ranges[k]->list.images, out.images, NoFix());
-  out.instances.reserve(instances);
-  for (size_t k = 0; k < count; ++k)
-    none.moveKept(ranges[k]->list.instances, out.instances, [&](OdGiBlockInstance& in) {
+  auto join = [&](auto member, size_t total, Holes Plan::*holes, auto fix) {
+    auto& to = out.*member;
+    to.reserve(total);
+    for (size_t k = 0; k < count; ++k) {
       const Plan& plan = plans[k];
-      auto borrowed = plan.borrowed.find(in.firstPrimitive);
-      in.firstPrimitive = borrowed != plan.borrowed.end() ? borrowed->second : plan.blockBase + plan.blockPrimitives.map(in.firstPrimitive);
-    });
-  out.entities.reserve(entities);
-  for (size_t k = 0; k < count; ++k)
-    none.moveKept(ranges[k]->list.entities, out.entities, [&](OdGiEntityRecord& e) { e.firstPrimitive += plans[k].primitiveBase; });
-  out.solidExtents.reserve(solids);
-  for (size_t k = 0; k < count; ++k)
-    none.moveKept(ranges[k]->list.solidExtents, out.solidExtents,
-                  [&](std::pair<uint32_t, OdGeExtents3d>& s) { s.first += plans[k].entityBase; });
+      (holes ? plan.*holes : none).moveKept(ranges[k]->list.*member, to, [&](auto& x) { fix(plan, x); });
+    }
+  };
+  using L = OdGiDisplayList;
+  const std::function<void()> vectors[] = {
+      [&] { join(&L::texts, texts, &Plan::texts, [](const Plan& p, OdGiTextRun& t) { t.font = p.fonts[t.font]; }); },
+      [&] { join(&L::entities, entities, nullptr, [](const Plan& p, OdGiEntityRecord& e) { e.firstPrimitive += p.primitiveBase; }); },
+      [&] { join(&L::points, points, &Plan::points, NoFix()); },
+      [&] { join(&L::primitives, primitives, nullptr, [&](const Plan& p, OdGiPrimitive& prim) { fixPrimitive(p, prim, true); }); },
+      [&] {
+        join(&L::arcs, arcs, &Plan::arcs, [](const Plan& p, OdGiArcRecord& a) {
+          if (a.yAxis != OdGiArcRecord::kQuarterTurn) a.yAxis = p.axisBase + p.axes.map(a.yAxis);
+        });
+        join(&L::arcAxes, axes, &Plan::axes, NoFix());
+      },
+      [&] {
+        join(&L::blockPrimitives, blockPrimitives, &Plan::blockPrimitives,
+             [&](const Plan& p, OdGiPrimitive& prim) { fixPrimitive(p, prim, false); });
+        join(&L::instances, instances, nullptr, [](const Plan& p, OdGiBlockInstance& in) {
+          auto borrowed = p.borrowed.find(in.firstPrimitive);
+          in.firstPrimitive = borrowed != p.borrowed.end() ? borrowed->second : p.blockBase + p.blockPrimitives.map(in.firstPrimitive);
+        });
+        join(&L::loopSizes, loops, &Plan::loops, NoFix());
+        join(&L::images, images, &Plan::images, NoFix());
+        join(&L::solidExtents, solids, nullptr, [](const Plan& p, std::pair<uint32_t, OdGeExtents3d>& e) { e.first += p.entityBase; });
+      },
+  };
+  dwg::runPageJobs(std::size(vectors), threads, [&](size_t i) { vectors[i](); });
   out.failures = failures;
   out.truncated = false;
   return true;
