@@ -235,7 +235,8 @@ void CDwgCtrl::ZoomAll()
         return;
     g_bToolActive = 1;
     g_nToolKind = 4;
-    ZoomExtents();
+    // One frame: the zoom itself draws nothing, the redraw shows it.
+    ZoomToExtents();
     RedrawNow();
     AfterViewChange();
 }

@@ -161,6 +161,40 @@ TEST(NavigateWithoutDrawing, TransformsLeaveTheirOutputUnchanged)
     view.Pan(3, 3);
 }
 
+namespace {
+
+WNDPROC g_viewProc = nullptr;
+int g_paints = 0;
+
+LRESULT CALLBACK CountPaints(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT)
+        ++g_paints;
+    return CallWindowProcA(g_viewProc, hWnd, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(Navigate, ZoomAllShowsTheExtentsAsOpenedInOneFrame)
+{
+    CKVGePoint w;
+    m_view.TransPtPixToPaper(100, 80, w);
+    m_view.ZoomIn();
+    m_view.ZoomIn();
+    m_view.Pan(40, -25);
+    ASSERT_NE(Follow(w).x, 100);
+
+    g_paints = 0;
+    g_viewProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(m_view.GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountPaints)));
+    m_view.ZoomAll();
+    SetWindowLongPtrA(m_view.GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+    EXPECT_EQ(g_paints, 1);
+    POINT q = Follow(w);
+    EXPECT_EQ(q.x, 100);
+    EXPECT_EQ(q.y, 80);
+}
+
 TEST_F(Navigate, RotateTurnsTheViewAndAFullTurnShowsItAsBefore)
 {
     CKVGePoint right;

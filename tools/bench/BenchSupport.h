@@ -2,12 +2,15 @@
 // the redraw frames.
 #pragma once
 #include "kit/gs/GsView.h"
+#include <cstdio>
 #ifdef _WIN32
 #include <windows.h>
 #define PSAPI_VERSION 2
 #include <psapi.h>
 #else
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace benchsupport {
@@ -24,6 +27,40 @@ inline double peakMegabytes() {
   getrusage(RUSAGE_SELF, &ru);
   return ru.ru_maxrss / 1024.0;
 #endif
+}
+
+// What the process holds now, in megabytes: the working set and the private bytes on Windows; natively the
+// resident set and the heap in use. Negative where the platform does not tell.
+struct MemoryNow {
+  double resident = -1, privateOrHeap = -1;
+};
+
+inline MemoryNow memoryNow() {
+  MemoryNow m;
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS pmc = {};
+  pmc.cb = sizeof pmc;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) m.resident = pmc.WorkingSetSize / 1048576.0;
+  // Private bytes as the committed private regions of the address space: Wine reports no PrivateUsage.
+  size_t committed = 0;
+  MEMORY_BASIC_INFORMATION mbi;
+  for (const char* p = nullptr; VirtualQuery(p, &mbi, sizeof mbi) == sizeof mbi; p = static_cast<const char*>(mbi.BaseAddress) + mbi.RegionSize) {
+    if (mbi.State == MEM_COMMIT && mbi.Type == MEM_PRIVATE) committed += mbi.RegionSize;
+    if (static_cast<const char*>(mbi.BaseAddress) + mbi.RegionSize <= p) break;
+  }
+  m.privateOrHeap = committed / 1048576.0;
+#else
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    long pages = 0, residentPages = 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &residentPages) == 2) m.resident = residentPages * (sysconf(_SC_PAGESIZE) / 1048576.0);
+    std::fclose(f);
+  }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  const struct mallinfo2 mi = mallinfo2();
+  m.privateOrHeap = double(mi.uordblks + mi.hblkhd) / 1048576.0;
+#endif
+#endif
+  return m;
 }
 
 // Frame i of a redraw run: zooming, panning and rolling in turn, each undone three frames later.

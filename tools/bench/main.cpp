@@ -67,7 +67,9 @@ int readRounds(const char* name, int rounds) {
   double best = 1e300, total = 0;
   std::vector<double> times;
   size_t entities = 0;
+  benchsupport::MemoryNow before, after;
   for (int i = 0; i < rounds; ++i) {
+    if (i == 0) before = benchsupport::memoryNow();
     auto t0 = Clock::now();
     OdDbDatabasePtr db;
     try {
@@ -80,7 +82,10 @@ int readRounds(const char* name, int rounds) {
     best = std::min(best, s);
     total += s;
     times.push_back(s);
-    if (i == 0) entities = topLevelEntities(*db);
+    if (i == 0) {
+      after = benchsupport::memoryNow();
+      entities = topLevelEntities(*db);
+    }
   }
   long peakKb = peakKilobytes();
   std::printf("file: %s (%.2f MB, %zu top-level entities)\n", name, mb, entities);
@@ -91,6 +96,19 @@ int readRounds(const char* name, int rounds) {
   if (peakKb >= 0)
     std::printf("peak memory: %.1f MB in all (%.2f x the file), %.1f MB above the loaded file\n", peakKb / 1024.0,
                 peakKb / 1024.0 / mb, (peakKb - baseKb) / 1024.0);
+  // The first read's own memory, its database still alive: what a host pays beside the file it holds.
+#ifdef _WIN32
+  const char* what[2] = {"working set", "private bytes"};
+#else
+  const char* what[2] = {"resident", "heap in use"};
+#endif
+  if (before.resident >= 0 && after.resident >= 0)
+    std::printf("first read, database alive: %s +%.1f MB (%.2f x the file)", what[0], after.resident - before.resident,
+                (after.resident - before.resident) / mb);
+  if (before.privateOrHeap >= 0 && after.privateOrHeap >= 0)
+    std::printf(", %s +%.1f MB (%.2f x)", what[1], after.privateOrHeap - before.privateOrHeap,
+                (after.privateOrHeap - before.privateOrHeap) / mb);
+  std::printf("\n");
   return 0;
 }
 
