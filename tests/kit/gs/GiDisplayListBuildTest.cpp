@@ -5,7 +5,6 @@
 #include "kit/gs/GiVectorizer.h"
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -93,15 +92,7 @@ void expectSameList(const OdGiDisplayList& serial, const OdGiDisplayList& parall
 struct Plan {
   OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
   OdDbBlockTableRecordPtr modelSpace() const { return db->getModelSpaceId().openAs<OdDbBlockTableRecord>(); }
-  OdDbBlockTableRecordPtr block(const wchar_t* name) {
-    OdDbSymbolTablePtr blocks = db->table(db->getBlockTableId());
-    auto b = odMake<OdDbBlockTableRecord>();
-    b->name = name;
-    db->addObject(b);
-    b->setOwnerId(blocks->objectId());
-    blocks->add(b->objectId(), b->name);
-    return b;
-  }
+  OdDbBlockTableRecordPtr block(const wchar_t* name) const { return gstest::addBlock(db, name); }
   static void line(const OdDbBlockTableRecordPtr& owner, OdGePoint3d a, OdGePoint3d b, int color = 256, OdDbObjectId layer = {}) {
     auto l = odMake<OdDbLine>();
     l->start = a;
@@ -278,28 +269,12 @@ TEST(GiDisplayListBuild, PicturesOfTheSerialAndTheParallelListAreTheSame) {
 }
 
 TEST(GiDisplayListBuild, CorpusDrawingsGiveTheSerialList) {
-  namespace fs = std::filesystem;
-  const fs::path corpus = gstest::corpusDir();
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  int compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file() || entry.file_size() > (8u << 20)) continue;
-    std::string ext = entry.path().extension().string();
-    for (auto& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext != ".dxf" && ext != ".dwg") continue;
-    OdDbDatabasePtr db;
-    try {
-      db = gstest::read(entry.path().string());
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (!db) continue;
+  const int compared = gstest::forEachCorpusDrawing(8u << 20, [](const OdDbDatabasePtr& db, const std::string& path) {
     // Measured once first, so that both roads see the same header (a range never measures it).
     (void)db->getEXTMIN();
-    const OdGiDisplayList serial = build(db, 1);
-    expectSameList(serial, build(db, 3), entry.path().string());
-    ++compared;
-  }
+    expectSameList(build(db, 1), build(db, 3), path);
+  });
+  if (compared < 0) GTEST_SKIP() << "no corpus at " << gstest::corpusDir();
   EXPECT_GT(compared, 100);
 }
 
