@@ -1,5 +1,4 @@
 #include "kit/gs/GiDisplayListBuild.h"
-#include "kit/ProcessCores.h"
 #include "kit/db/DbSortentsTable.h"
 #include "kit/dwg/PageWorkers.h"
 #include "kit/gs/GiVectorizer.h"
@@ -64,9 +63,7 @@ struct NoFix {
 }  // namespace
 
 unsigned OdGiDisplayListBuild::threadsFor(size_t entities) {
-  if (entities < 2 * kMinEntitiesPerWorker) return 1;
-  const size_t byWork = entities / kMinEntitiesPerWorker;
-  return unsigned(std::max<size_t>(1, std::min<size_t>({byWork, odProcessCores(), kMaxThreads})));
+  return entities < 2 * kMinEntitiesPerWorker ? 1 : dwg::workerThreads(entities, kMinEntitiesPerWorker);
 }
 
 void OdGiDisplayListBuild::build(const OdDbDatabase& db, OdDbObjectId blockId, bool shareBlocks, OdGiDisplayList& out,

@@ -1,6 +1,7 @@
 // A display list built in ranges on several threads is the list one walk over the block makes: every vector, every
 // index and every flag, and so every picture drawn from it.
 #include "GsTestSupport.h"
+#include "kit/dwg/PageWorkers.h"
 #include "kit/gs/GiDisplayListBuild.h"
 #include "kit/gs/GiVectorizer.h"
 #include <cmath>
@@ -238,7 +239,7 @@ TEST(GiDisplayListBuild, ThreadsFollowTheWorkAndTheCores) {
   EXPECT_EQ(OdGiDisplayListBuild::threadsFor(2 * OdGiDisplayListBuild::kMinEntitiesPerWorker - 1), 1u);
   const unsigned many = OdGiDisplayListBuild::threadsFor(1u << 30);
   EXPECT_GE(many, 1u);
-  EXPECT_LE(many, OdGiDisplayListBuild::kMaxThreads);
+  EXPECT_LE(many, dwg::kMaxWorkers);
   EXPECT_LE(OdGiDisplayListBuild::threadsFor(3 * OdGiDisplayListBuild::kMinEntitiesPerWorker), 3u);
 }
 
