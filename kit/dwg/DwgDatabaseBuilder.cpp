@@ -143,6 +143,13 @@ void DwgDatabaseBuilder::info(const std::string& what) {
 namespace {
 // Drawings of fewer objects than two lanes' worth are read on the caller's thread.
 constexpr size_t kObjectsPerLane = 4096;
+#if defined(_WIN32)
+// Under Wine, where the Windows build is measured, objects decoded on a second thread or more were read slower
+// than on one: the Windows build reads them on the caller's thread.
+constexpr bool kObjectLanes = false;
+#else
+constexpr bool kObjectLanes = true;
+#endif
 // Objects decoded on the lanes before they are joined: what waits for its join stays a small part of the drawing.
 constexpr size_t kObjectsPerBatch = 4096;
 // Thrown on a lane where an object names a handle without a slot: the object is built when joined, where the
@@ -215,7 +222,7 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
-    if (!m_threads) m_threads = workerThreads(m_file.objectMap().size(), kObjectsPerLane);
+    if (!m_threads) m_threads = kObjectLanes ? workerThreads(m_file.objectMap().size(), kObjectsPerLane) : 1;
     // The drawing's objects come from chunks sized from the object map: a built object takes 100 to 200
     // bytes, so a chunk holds about a tenth of them and the last one's unused tail stays small. With lanes,
     // most come from the lanes' own, sized alike from their shares.
@@ -266,8 +273,10 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
         },
         [&](size_t i) {
 #if defined(__GNUC__)
-            // The objects were made on other cores: the next few are fetched while this one is placed.
-            if (const OdDbObject* ahead = m_decoded[(i + 4) % held].object.get()) __builtin_prefetch(ahead);
+            // The objects were made on other cores: the next few of the batch (the next batch is being decoded)
+            // are fetched while this one is placed.
+            if ((i + 4) / batch == i / batch)
+                if (const OdDbObject* ahead = m_decoded[(i + 4) % held].object.get()) __builtin_prefetch(ahead);
 #endif
             joinDecoded(m_decoded[i % held]);
         });

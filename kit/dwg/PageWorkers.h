@@ -18,7 +18,12 @@ namespace dwg {
 
 // Threads worth starting for count jobs of like size: one for every perThread of them, at most the cores this
 // process may run on (its affinity, not the machine's count) and at most kMaxWorkers; the caller's alone for fewer.
+#if defined(_WIN32)
+// The Windows build is measured under Wine, where reads on more than two threads were slower than on two.
+constexpr unsigned kMaxWorkers = 2;
+#else
 constexpr unsigned kMaxWorkers = 8;
+#endif
 inline unsigned workerThreads(size_t count, size_t perThread) {
     const size_t wanted = perThread ? count / perThread : count;
     return unsigned(std::clamp<size_t>(wanted, 1, std::min(odUsableCores(), kMaxWorkers)));
