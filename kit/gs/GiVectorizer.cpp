@@ -432,7 +432,8 @@ void OdGiVectorizer::placeBlock(OdDbObjectId blockId, const OdDbEntity& ref, con
 OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t,
                                                        const OdGeMatrix3d& linear) {
   const size_t primitives = m_out.primitives.size(), points = m_out.points.size(), loops = m_out.loopSizes.size(),
-               arcs = m_out.arcs.size(), axes = m_out.arcAxes.size(), texts = m_out.texts.size(), images = m_out.images.size(),
+               arcs = m_out.arcs.size(), axes = m_out.arcAxes.size(), texts = m_out.texts.size(),
+               textChars = m_out.textChars.size(), textRaised = m_out.textRaised.size(), images = m_out.images.size(),
                unbounded = m_unboundedPoints.size();
   auto undo = [&] {
     m_out.primitives.resize(primitives);
@@ -441,6 +442,8 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
     m_out.arcs.resize(arcs);
     m_out.arcAxes.resize(axes);
     m_out.texts.resize(texts);
+    m_out.textChars.resize(textChars);
+    m_out.textRaised.resize(textRaised);
     m_out.images.resize(images);
     m_unboundedPoints.resize(unbounded);
   };
@@ -640,14 +643,15 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     case OdDbEntityKind::kFcf: {
       const auto* e = static_cast<const OdDbFcf*>(&ent);
       OdGiTextRun r;
-      r.text = odMTextPlainText(e->text);
+      const OdString plain = odMTextPlainText(e->text);
+      r.text = plain.str();
       double h = 0.18;
       r.origin = m * e->location;
       r.xDir = m * (e->direction.normal() * h);
       r.yDir = m * (e->normal.normal().crossProduct(e->direction.normal()) * h);
       OdGiMTextFormat fmt;
       fmt.height = h;
-      r.estimatedWidth = odgiEstimateTextWidth(fmt, r.text.str()) * m.scale();
+      r.estimatedWidth = odgiEstimateTextWidth(fmt, plain.str()) * m.scale();
       r.font = fontIndex(OdString(), false, false);
       text(s, r);
       break;
@@ -878,13 +882,13 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
   if (prim.numParts) m_out.primitives.push_back(prim);
 }
 
-void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
+void OdGiVectorizer::text(const Style& s, const OdGiTextRun& run) {
   // A text costs a device far more than a line: it weighs more in the budget.
-  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0, kTextWork)) return;
+  if (run.text.empty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0, kTextWork)) return;
   OdGiPrimitive prim = primitive(OdGiPrimitive::kText, s);
   prim.firstPart = uint32_t(m_out.texts.size());
   prim.numParts = 1;
-  m_out.texts.push_back(std::move(run));
+  m_out.addText(run);
   m_out.primitives.push_back(prim);
 }
 
@@ -1370,7 +1374,7 @@ void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstr
   if (str.empty() || !finite(origin) || yUnit.isZeroLength()) return;
   if (!f.shx) {
     OdGiTextRun r;
-    r.text = OdString(str);
+    r.text = str;
     r.origin = origin;
     r.xDir = xUnit;
     r.yDir = yUnit;

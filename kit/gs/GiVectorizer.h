@@ -86,7 +86,7 @@ private:
   // emission (points already in world coordinates)
   void polyline(const Style& s, const std::vector<OdGePoint3d>& pts, bool closed, bool applyLinetype = true);
   void polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops);
-  void text(const Style& s, OdGiTextRun run);
+  void text(const Style& s, const OdGiTextRun& run);
   // A primitive of the kind in the style's colour, lineweight and layer.
   OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s);
   // Indices into the list's layers and fonts, each entered once.
