@@ -6,7 +6,7 @@ using namespace odgeom;
 OdResult OdDbLine::getGeomExtents(OdGeExtents3d& ext) const {
   ext = OdGeExtents3d();
   ext.addPoint(start).addPoint(end);
-  if (thickness != 0) { OdGeVector3d t = normal.normal() * thickness; ext.addPoint(start + t).addPoint(end + t); }
+  if (thickness() != 0) { OdGeVector3d t = normal.normal() * thickness(); ext.addPoint(start + t).addPoint(end + t); }
   return eOk;
 }
 OdResult OdDbLine::transformBy(const OdGeMatrix3d& m) {

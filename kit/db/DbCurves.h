@@ -7,8 +7,9 @@ public:
   OD_ENTITY_CLASS(OdDbLine, "AcDbLine", "LINE")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kLine; }
   OdGePoint3d start, end;
-  double thickness = 0;
-  OdDbNormal normal;
+  OdDbNormal normal;  // with the thickness
+  double thickness() const { return normal.thickness(); }
+  void setThickness(double t) { normal.setThickness(t); }
   OdGePoint3d startPoint() const { return start; }
   OdGePoint3d endPoint() const { return end; }
   void setStartPoint(const OdGePoint3d& p) { start = p; }
@@ -22,9 +23,10 @@ public:
   OD_ENTITY_CLASS(OdDbPoint, "AcDbPoint", "POINT")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kPoint; }
   OdGePoint3d position;
-  double thickness = 0;
   double ecsRotation = 0;  // x-axis angle for the point display (PDMODE)
-  OdDbNormal normal;
+  OdDbNormal normal;  // with the thickness
+  double thickness() const { return normal.thickness(); }
+  void setThickness(double t) { normal.setThickness(t); }
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
 };
@@ -36,8 +38,9 @@ public:
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kCircle; }
   OdGePoint3d center;
   double radius = 0;
-  double thickness = 0;
-  OdDbNormal normal;
+  OdDbNormal normal;  // with the thickness
+  double thickness() const { return normal.thickness(); }
+  void setThickness(double t) { normal.setThickness(t); }
   OdGePoint3d getCenter() const { return center; }
   double getRadius() const { return radius; }
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
@@ -52,8 +55,9 @@ public:
   OdGePoint3d center;
   double radius = 0;
   double startAngle = 0, endAngle = 0;
-  double thickness = 0;
-  OdDbNormal normal;
+  OdDbNormal normal;  // with the thickness
+  double thickness() const { return normal.thickness(); }
+  void setThickness(double t) { normal.setThickness(t); }
   OdGePoint3d startPoint() const;
   OdGePoint3d endPoint() const;
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;

@@ -6,8 +6,9 @@ class OdDbFaceBase : public OdDbEntity {
 public:
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kSolid; }
   OdGePoint3d corners[4];  // SOLID and TRACE: object coordinates of the normal, drawn 0-1-3-2
-  double thickness = 0;
-  OdDbNormal normal;
+  OdDbNormal normal;  // with the thickness
+  double thickness() const { return normal.thickness(); }
+  void setThickness(double t) { normal.setThickness(t); }
   int invisibleEdges = 0;  // 3DFACE: bit per edge
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;

@@ -1,5 +1,6 @@
-// The plane normal (extrusion direction) an entity keeps. Nearly every entity lies in the world's xy plane:
-// its normal is the z axis and takes one null pointer; any other vector lives in a block of its own.
+// The plane normal (extrusion direction) an entity keeps, with its thickness along it for the kinds that have
+// one. Nearly every entity lies in the world's xy plane without thickness: its normal is the z axis and both
+// take one null pointer; any other normal or a thickness lives in a block of its own.
 #pragma once
 #include "kit/GePoint3d.h"
 #include <cmath>
@@ -9,14 +10,16 @@ class OdDbNormal {
 public:
   OdDbNormal() = default;
   OdDbNormal(const OdGeVector3d& v) { *this = v; }
-  OdDbNormal(const OdDbNormal& o) : OdDbNormal(o.get()) {}
+  // A copy (of a whole entity) takes the thickness along; assigning a normal leaves the thickness as it is.
+  OdDbNormal(const OdDbNormal& o) { set(o.get(), o.thickness()); }
   OdDbNormal& operator=(const OdDbNormal& o) { return *this = o.get(); }
   OdDbNormal& operator=(const OdGeVector3d& v) {
-    if (isZAxis(v)) m_other.reset();
-    else if (m_other) *m_other = v;
-    else m_other = std::make_unique<OdGeVector3d>(v);
+    set(v, thickness());
     return *this;
   }
+
+  double thickness() const { return m_other ? m_other->thickness : 0.0; }
+  void setThickness(double t) { set(get(), t); }
 
   // Sets one coordinate (0 x, 1 y, 2 z), as readers meet them one by one.
   void setComponent(int axis, double value) {
@@ -25,7 +28,7 @@ public:
     *this = v;
   }
 
-  const OdGeVector3d& get() const { return m_other ? *m_other : OdGeVector3d::kZAxis; }
+  const OdGeVector3d& get() const { return m_other ? m_other->vector : OdGeVector3d::kZAxis; }
   operator const OdGeVector3d&() const { return get(); }
 
   // The vector's own questions, asked of the normal in place.
@@ -41,9 +44,19 @@ public:
   bool isZeroLength() const { return get().isZeroLength(); }
 
 private:
-  // Exactly (0, 0, 1): a negative zero is kept as it was read.
-  static bool isZAxis(const OdGeVector3d& v) {
-    return v.x == 0 && v.y == 0 && v.z == 1 && !std::signbit(v.x) && !std::signbit(v.y);
+  struct Other {
+    OdGeVector3d vector;
+    double thickness;
+  };
+  // Exactly (0, 0, 1) and exactly +0: a negative zero is kept as it was read.
+  static bool isDefault(const OdGeVector3d& v, double thickness) {
+    return v.x == 0 && v.y == 0 && v.z == 1 && !std::signbit(v.x) && !std::signbit(v.y) && thickness == 0 &&
+           !std::signbit(thickness);
   }
-  std::unique_ptr<OdGeVector3d> m_other;
+  void set(OdGeVector3d v, double thickness) {
+    if (isDefault(v, thickness)) m_other.reset();
+    else if (m_other) *m_other = {v, thickness};
+    else m_other = std::make_unique<Other>(Other{v, thickness});
+  }
+  std::unique_ptr<Other> m_other;
 };

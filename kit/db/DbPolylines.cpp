@@ -101,14 +101,14 @@ OdResult OdDbPolyline::explode(OdRxObjectPtrArray& pieces) const {
       arc->radius = r;
       arc->startAngle = sa < 0 ? sa + 2 * M_PI : sa;
       arc->endAngle = ea < 0 ? ea + 2 * M_PI : ea;
-      arc->thickness = thickness;
+      arc->setThickness(thickness());
       piece = arc;
     } else {
       auto line = odMake<OdDbLine>();
       line->start = ocsToWorld(normal, OdGePoint3d(a.point.x, a.point.y, elevation));
       line->end = ocsToWorld(normal, OdGePoint3d(b.point.x, b.point.y, elevation));
       line->normal = normal;
-      line->thickness = thickness;
+      line->setThickness(thickness());
       piece = line;
     }
     piece->setLayer(layerId()); piece->setColor(color()); piece->setLinetype(linetypeId()); piece->setLineWeight(lineWeight());
@@ -182,7 +182,7 @@ OdResult OdDbPolylineBase::explode(OdRxObjectPtrArray& pieces) const {
   if (is2d) {
     auto lw = odMake<OdDbPolyline>();
     for (const auto& v : vs) lw->vertices.push_back({v->position.convert2d(), v->startWidth, v->endWidth, v->bulge});
-    lw->closed = isClosed(); lw->elevation = elevation; lw->normal = normal; lw->thickness = thickness;
+    lw->closed = isClosed(); lw->elevation = elevation; lw->normal = normal; lw->setThickness(thickness());
     return lw->explode(pieces);
   }
   if (flags & kPolyface) {

@@ -16,8 +16,9 @@ public:
   bool plinegen = false;
   double constantWidth = 0;
   double elevation = 0;
-  double thickness = 0;
-  OdDbNormal normal;
+  OdDbNormal normal;  // with the thickness
+  double thickness() const { return normal.thickness(); }
+  void setThickness(double t) { normal.setThickness(t); }
 
   unsigned numVerts() const { return unsigned(vertices.size()); }
   bool isClosed() const { return closed; }
@@ -57,8 +58,9 @@ public:
   int flags = 0;
   double defaultStartWidth = 0, defaultEndWidth = 0;
   double elevation = 0;  // 2D polylines
-  double thickness = 0;
-  OdDbNormal normal;
+  OdDbNormal normal;  // with the thickness
+  double thickness() const { return normal.thickness(); }
+  void setThickness(double t) { normal.setThickness(t); }
   int meshM = 0, meshN = 0, smoothM = 0, smoothN = 0, curveType = 0;
   OdDbObjectIdArray vertexIds;
   OdDbObjectId seqendId;

@@ -57,7 +57,7 @@ OdResult OdDbText::transformBy(const OdGeMatrix3d& m) {
 
 void OdDbText::copyTextProperties(const OdDbText& o) {
   text = o.text; position = o.position; alignmentPoint = o.alignmentPoint; height = o.height; rotation = o.rotation;
-  widthFactor = o.widthFactor; oblique = o.oblique; thickness = o.thickness; generationFlags = o.generationFlags;
+  widthFactor = o.widthFactor; oblique = o.oblique; setThickness(o.thickness()); generationFlags = o.generationFlags;
   horzMode = o.horzMode; vertMode = o.vertMode; textStyle = o.textStyle; normal = o.normal;
 }
 

@@ -18,12 +18,13 @@ public:
   double rotation = 0;         // radians
   double widthFactor = 1;
   double oblique = 0;          // radians
-  double thickness = 0;
   int generationFlags = 0;     // 2 backward, 4 upside down
   OdDb::TextHorzMode horzMode = OdDb::kTextLeft;
   OdDb::TextVertMode vertMode = OdDb::kTextBase;
   OdDbObjectId textStyle;
-  OdDbNormal normal;
+  OdDbNormal normal;  // with the thickness
+  double thickness() const { return normal.thickness(); }
+  void setThickness(double t) { normal.setThickness(t); }
 
   OdString textString() const { return text; }
   void setTextString(const OdString& s) { text = s; }

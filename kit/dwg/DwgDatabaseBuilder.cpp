@@ -703,7 +703,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             auto e = odMake<OdDbLine>();
             e->start = pt(d.start);
             e->end = pt(d.end);
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             ent = std::move(e);
             break;
@@ -713,7 +713,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             auto e = odMake<OdDbCircle>();
             e->center = pt(d.center);
             e->radius = d.radius;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             ent = std::move(e);
             break;
@@ -723,7 +723,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             auto e = odMake<OdDbArc>();
             e->center = pt(d.center);
             e->radius = d.radius;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             e->startAngle = d.startAngle;
             e->endAngle = d.endAngle;
@@ -734,7 +734,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             PointData d = decodePoint(o, v);
             auto e = odMake<OdDbPoint>();
             e->position = pt(d.position);
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             e->ecsRotation = d.xAxisAngle;
             ent = std::move(e);
@@ -775,7 +775,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->rotation = d.rotation;
             e->widthFactor = d.widthFactor;
             e->oblique = d.oblique;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->generationFlags = d.generation;
             e->horzMode = OdDb::TextHorzMode(std::clamp<int>(d.horizontalAlign, 0, 5));
             e->vertMode = OdDb::TextVertMode(std::clamp<int>(d.verticalAlign, 0, 3));
@@ -822,7 +822,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->plinegen = (d.flags & 256) != 0;
             e->constantWidth = d.constWidth;
             e->elevation = d.elevation;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.normal);
             e->vertices.resize(d.points.size());
             for (size_t i = 0; i < d.points.size(); ++i) {
@@ -876,7 +876,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             else if (o.type == 0x20) e = odMake<OdDbTrace>();
             else e = odMake<OdDbFace>();
             for (int i = 0; i < 4; ++i) e->corners[i] = pt(d.corners[i]);
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
             e->invisibleEdges = d.invisible;
             ent = std::move(e);
@@ -920,7 +920,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->curveType = d.curveType;
             e->defaultStartWidth = d.startWidth;
             e->defaultEndWidth = d.endWidth;
-            e->thickness = d.thickness;
+            e->setThickness(d.thickness);
             e->elevation = d.elevation;
             e->normal = vec(d.extrusion);
             e->meshM = d.m;

@@ -338,14 +338,14 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
     if (c >= 210 && c <= 230 && c % 10 == 0 && normal) { normal->setComponent((c - 210) / 10, real(t)); continue; }
 
     switch (kind) {
-      case kLine: if (c == 39) line->thickness = real(t); break;
-      case kPoint: if (c == 39) point->thickness = real(t); else if (c == 50) point->ecsRotation = deg(real(t)); break;
-      case kCircle: if (c == 40) circle->radius = real(t); else if (c == 39) circle->thickness = real(t); break;
+      case kLine: if (c == 39) line->setThickness(real(t)); break;
+      case kPoint: if (c == 39) point->setThickness(real(t)); else if (c == 50) point->ecsRotation = deg(real(t)); break;
+      case kCircle: if (c == 40) circle->radius = real(t); else if (c == 39) circle->setThickness(real(t)); break;
       case kArc:
         if (c == 40) arc->radius = real(t);
         else if (c == 50) arc->startAngle = deg(real(t));
         else if (c == 51) arc->endAngle = deg(real(t));
-        else if (c == 39) arc->thickness = real(t);
+        else if (c == 39) arc->setThickness(real(t));
         break;
       case kEllipse:
         if (c == 40) ell->radiusRatio = real(t);
@@ -369,7 +369,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
           case 70: { int f = intValue(t); lw->closed = f & 1; lw->plinegen = (f & 128) != 0; break; }
           case 43: lw->constantWidth = real(t); break;
           case 38: lw->elevation = real(t); break;
-          case 39: lw->thickness = real(t); break;
+          case 39: lw->setThickness(real(t)); break;
           case 40: if (!lw->vertices.empty()) lw->vertices.back().startWidth = real(t); break;
           case 41: if (!lw->vertices.empty()) lw->vertices.back().endWidth = real(t); break;
           case 42: if (!lw->vertices.empty()) lw->vertices.back().bulge = real(t); break;
@@ -381,7 +381,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
           case 70: pl->flags = intValue(t); break;
           case 40: pl->defaultStartWidth = real(t); break;
           case 41: pl->defaultEndWidth = real(t); break;
-          case 39: pl->thickness = real(t); break;
+          case 39: pl->setThickness(real(t)); break;
           case 71: pl->meshM = intValue(t); break;
           case 72: pl->meshN = intValue(t); break;
           case 73: pl->smoothM = intValue(t); break;
@@ -411,7 +411,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
           case 7: text->textStyle = styleByName(t.raw); break;
           case 71: text->generationFlags = intValue(t); break;
           case 72: text->horzMode = OdDb::TextHorzMode(std::clamp(intValue(t), 0, 5)); break;
-          case 39: text->thickness = real(t); break;
+          case 39: text->setThickness(real(t)); break;
           case 73:
             if (kind == kText) text->vertMode = OdDb::TextVertMode(std::clamp(intValue(t), 0, 3));
             else if (attdef) attdef->fieldLength = intValue(t);
@@ -505,7 +505,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
         if (c == 1) fcf->text = str(t); else if (c == 3) fcf->dimStyle = dimStyleByName(t.raw);
         break;
       case kSolid: case kTrace: case kFace:
-        if (c == 39) face->thickness = real(t); else if (c == 70) face->invisibleEdges = intValue(t);
+        if (c == 39) face->setThickness(real(t)); else if (c == 70) face->invisibleEdges = intValue(t);
         break;
       case kImage: case kWipeout:
         switch (c) {

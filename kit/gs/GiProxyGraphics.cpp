@@ -160,7 +160,7 @@ bool readLwPolyline(const uint8_t* p, size_t n, OdDbPolyline& pl) {
   const int32_t flags = b.bs();
   if (flags & 4) pl.constantWidth = b.bd();
   if (flags & 8) pl.elevation = b.bd();
-  if (flags & 2) pl.thickness = b.bd();
+  if (flags & 2) pl.setThickness(b.bd());
   if (flags & 1) { double x = b.bd(), y = b.bd(), z = b.bd(); pl.normal = OdGeVector3d(x, y, z); }
   if (pl.normal.isZeroLength()) pl.normal = OdGeVector3d::kZAxis;
   const uint32_t points = b.bl(), bulges = (flags & 16) ? b.bl() : 0, ids = (flags & 1024) ? b.bl() : 0,

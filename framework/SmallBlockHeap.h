@@ -1,0 +1,7 @@
+// The Windows programs' operator new and delete (SmallBlockHeap.cpp): small blocks from slabs of one size each.
+#pragma once
+
+#include <cstddef>
+
+// Bytes the slabs hold committed now: a slab without live blocks keeps only its header's page.
+size_t SmallBlockHeapBytes();
