@@ -8,7 +8,7 @@ OdDbDatabase::OdDbDatabase() = default;
 
 OdDbDatabase::~OdDbDatabase() {
   // Objects may refer to each other only through ids, so dropping them in any order is safe.
-  for (auto& s : m_stubs) s.object.release();
+  m_stubs.forEach([](OdDbStub& s) { s.object.release(); });
   if (m_arena) m_arena->releaseOwner();
 }
 
@@ -21,8 +21,7 @@ OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
   if (h.isNull()) return OdDbObjectId();
   bool created = false;
   OdDbStub* s = m_byHandle.findOrInsert(h.value(), [&] {
-    m_stubs.emplace_back();
-    OdDbStub* stub = &m_stubs.back();
+    OdDbStub* stub = &m_stubs.add();
     stub->handle = h;
     stub->database = this;
     created = true;
@@ -30,6 +29,17 @@ OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
   });
   if (created && h.value() >= m_nextHandle && h.value() < kProvisionalHandleBase) m_nextHandle = h.value() + 1;
   return OdDbObjectId(s);
+}
+
+bool OdDbDatabase::indexSlot(OdDbStub* stub) {
+  const uint64_t h = stub->handle.value();
+  bool created = false;
+  m_byHandle.findOrInsert(h, [&] {
+    created = true;
+    return stub;
+  });
+  if (created && h >= m_nextHandle && h < kProvisionalHandleBase) m_nextHandle = h + 1;
+  return created;
 }
 
 bool OdDbDatabase::changeHandle(OdDbObjectId id, OdDbHandle newHandle) {

@@ -2,6 +2,7 @@
 #pragma once
 #include "kit/db/DbDictionary.h"
 #include "kit/db/DbHandleIndex.h"
+#include "kit/db/DbSlots.h"
 #include "kit/db/DbSymbolTables.h"
 #include <deque>
 #include <map>
@@ -85,7 +86,14 @@ public:
   // database has released its objects.
   void adoptObjectArena(OdDbObjectArena* arena);
   // Every slot in handle creation order (slots may be empty).
-  const std::deque<OdDbStub>& slots() const { return m_stubs; }
+  const OdDbSlots& slots() const { return m_stubs; }
+  // Slots made away from the database (a reader's worker threads make them in parts of their own, with this
+  // database as theirs). indexSlot enters one under its handle, as getOrCreateObjectId would have made it, and is
+  // false when the handle is taken; unindexSlot takes an indexed one out again; adoptSlots takes over a part whose
+  // slots are all indexed or let go of.
+  bool indexSlot(OdDbStub* stub);
+  void unindexSlot(OdDbStub* stub) { m_byHandle.erase(stub->handle.value()); }
+  void adoptSlots(OdDbSlots::Part&& part) { m_stubs.adopt(std::move(part)); }
 
   // --- header
   OdDbHeaderVars& header() { return m_header; }
@@ -169,7 +177,7 @@ private:
 public:
 
 private:
-  std::deque<OdDbStub> m_stubs;
+  OdDbSlots m_stubs;
   OdDbHandleIndex m_byHandle;
   uint64_t m_nextHandle = 1;
   OdDbHeaderVars m_header;

@@ -13,6 +13,7 @@
 #include "kit/dwg/MLeaderDecoder.h"
 #include "kit/dwg/MeshDecoder.h"
 #include "kit/dwg/ObjectDecoders.h"
+#include "kit/dwg/PageWorkers.h"
 #include "kit/dxf/CodePage.h"
 
 using namespace dwg;
@@ -113,10 +114,21 @@ int odDwgCodePageNumber(uint16_t index) {
     }
 }
 
-DwgDatabaseBuilder::DwgDatabaseBuilder(DwgFile& file, const OdDbReadOptions& options)
-    : m_file(file), m_opt(options), m_version(file.version()) {
+DwgDatabaseBuilder::DwgDatabaseBuilder(DwgFile& file, const OdDbReadOptions& options, unsigned threads)
+    : m_file(file), m_opt(options), m_threads(threads), m_version(file.version()) {
     uint16_t cp = file.header().decoded && file.header().codePage ? file.header().codePage : file.codePage();
     m_codePage = odDwgCodePageNumber(cp);
+}
+
+DwgDatabaseBuilder::DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects)
+    : m_file(parent.m_file), m_opt(parent.m_opt), m_threads(1), m_version(parent.m_version),
+      m_codePage(parent.m_codePage), m_db(parent.m_db), m_onLane(true) {
+    m_laneArena = OdDbObjectArena::create(objects * 16);
+}
+
+DwgDatabaseBuilder::~DwgDatabaseBuilder() {
+    // The lane's objects keep its arena alive.
+    if (m_laneArena) m_laneArena->releaseOwner();
 }
 
 void DwgDatabaseBuilder::problem(const std::string& what) {
@@ -128,10 +140,27 @@ void DwgDatabaseBuilder::info(const std::string& what) {
     if (m_opt.audit) m_opt.audit->printInfo(OdString("DWG: " + what));
 }
 
+namespace {
+// Drawings of fewer objects than two lanes' worth are read on the caller's thread.
+constexpr size_t kObjectsPerLane = 4096;
+// Objects decoded on the lanes before they are joined: what waits for its join stays a small part of the drawing.
+constexpr size_t kObjectsPerBatch = 8192;
+// Thrown on a lane where an object names a handle without a slot: the object is built when joined, where the
+// slot is made in its turn.
+struct NoSlotYet {};
+}  // namespace
+
+OdDbObjectId DwgDatabaseBuilder::idOf(uint64_t abs) {
+    if (!m_onLane) return m_db->getOrCreateObjectId(OdDbHandle(abs));
+    const OdDbObjectId id = m_db->getObjectId(OdDbHandle(abs));
+    if (id.isNull()) throw NoSlotYet();
+    return id;
+}
+
 OdDbObjectId DwgDatabaseBuilder::ref(const HandleRef& h, uint64_t referrer) {
     uint64_t abs = h.absolute(referrer);
     if (abs == 0) return OdDbObjectId();
-    return m_db->getOrCreateObjectId(OdDbHandle(abs));
+    return idOf(abs);
 }
 
 // Writers escape characters outside the code page as \U+XXXX; the DXF reader resolves them too.
@@ -184,9 +213,11 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
+    if (!m_threads) m_threads = workerThreads(m_file.objectMap().size(), kObjectsPerLane);
     // The drawing's objects come from chunks sized from the object map: a built object takes 100 to 200
-    // bytes, so a chunk holds about a tenth of them and the last one's unused tail stays small.
-    OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 16);
+    // bytes, so a chunk holds about a tenth of them and the last one's unused tail stays small. With lanes,
+    // most come from the lanes' own, sized alike from their shares.
+    OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 16 / m_threads);
     m_db->adoptObjectArena(arena);
     OdDbObjectArena::Scope inArena(arena);
     m_db->reserveHandles(m_file.objectMap().size() + 16);
@@ -195,9 +226,68 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_pending.reserve(m_file.objectMap().size());
     m_ownerPreset.reserve(m_file.objectMap().size());
     if (m_version <= Version::R2000) m_nextEntity.reserve(m_file.objectMap().size());
-    m_file.forEachObjectReleasing([this](ObjectRecord& o) { readObject(o); });
+    readObjects();
     resolve();
     return m_db;
+}
+
+void DwgDatabaseBuilder::readObjects() {
+    // Every object of the map has its slot before any is read, in map order, so that entities decoded on
+    // workers find the slots of what they name, and so that one thread or several make the same slots.
+    for (const ObjectMapEntry& e : m_file.objectMap())
+        if (e.handle) m_db->getOrCreateObjectId(OdDbHandle(e.handle));
+    if (m_threads > 1) readObjectsInLanes(m_threads);
+    else m_file.forEachObjectReleasing([this](ObjectRecord& o) { readObject(o); });
+}
+
+void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
+    const size_t objects = m_file.objectMap().size();
+    m_lanes.reserve(lanes);
+    for (unsigned k = 0; k < lanes; ++k) m_lanes.emplace_back(new DwgDatabaseBuilder(*this, objects / lanes));
+    const size_t batch = std::min(objects, kObjectsPerBatch);
+    m_decoded.resize(batch);
+    m_file.forEachObjectInLanes(
+        lanes, batch, [&](unsigned lane, size_t i, ObjectRecord& o) { m_lanes[lane]->decodeOnLane(o, m_decoded[i % batch]); },
+        [&](size_t i) { joinDecoded(m_decoded[i % batch]); });
+    std::vector<Decoded>().swap(m_decoded);
+    m_lanes.clear();
+}
+
+void DwgDatabaseBuilder::decodeOnLane(ObjectRecord& o, Decoded& out) {
+    out.object = nullptr;
+    out.record.reset();
+    out.hasBookColor = false;
+    if (o.isEntity && o.type != ObjectType::Block && o.type != ObjectType::EndBlk) {
+        OdDbObjectArena::Scope inArena(m_laneArena);
+        m_bookColorUsers.clear();
+        try {
+            out.object = makeEntity(o, m_file.typeName(o.type));
+        } catch (const DwgError&) {
+        } catch (const NoSlotYet&) {
+        }
+        if (out.object) {
+            if (!m_bookColorUsers.empty()) {
+                out.hasBookColor = true;
+                out.bookColor = m_bookColorUsers.back().second;
+            }
+            takePlacement(o, true, Kind::Other, out.placement);
+            return;
+        }
+    }
+    // Damaged, naming what has no slot yet, or not an entity: the object is built from its record when joined,
+    // as on one thread (the record's bytes stay until then).
+    out.record = std::make_unique<ObjectRecord>(std::move(o));
+}
+
+void DwgDatabaseBuilder::joinDecoded(Decoded& d) {
+    if (d.record) {
+        readObject(*d.record);
+        d.record.reset();
+        return;
+    }
+    if (d.hasBookColor) m_bookColorUsers.emplace_back(d.placement.handle, d.bookColor);
+    place(d.object, d.placement);
+    d.object = nullptr;
 }
 
 void DwgDatabaseBuilder::readHeader() {
@@ -290,33 +380,50 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
         }
     }
     if (!obj) return;
-    OdDbObjectId id = m_db->getOrCreateObjectId(OdDbHandle(o.handle));
+    takePlacement(o, isEntity, kind, m_placement);
+    place(obj, m_placement);
+}
+
+void DwgDatabaseBuilder::takePlacement(ObjectRecord& o, bool isEntity, Kind kind, Placement& out) const {
+    out.handle = o.handle;
+    out.isEntity = isEntity;
+    out.kind = kind;
+    out.entMode = o.entMode;
+    out.ltype = isEntity && m_version >= Version::R2000 ? o.ltypeFlags : 0;
+    out.owner = o.hasOwner && !(o.isEntity && o.entMode != 0) ? o.owner.absolute(o.handle) : 0;
+    out.xdictionary = o.xdictionary.absolute(o.handle);
+    // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
+    out.next = !isEntity ? 0 : o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle);
+    out.reactors.swap(o.reactors);   // the record keeps the room of the list it gets
+    out.eed.swap(o.eed);
+}
+
+void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at) {
+    OdDbObjectId id = m_db->getOrCreateObjectId(OdDbHandle(at.handle));
     if (id.isNull() || !m_db->assignObject(id, obj)) {
-        problem("handle " + OdDbHandle(o.handle).asciiNarrow() + " used twice");
+        problem("handle " + OdDbHandle(at.handle).asciiNarrow() + " used twice");
         return;
     }
     Pending p;
     p.id = id;
-    p.isEntity = isEntity;
-    p.kind = kind;
-    p.entMode = o.entMode;
-    if (isEntity && m_version >= Version::R2000) p.ltype = o.ltypeFlags;
-    if (o.hasOwner && !(o.isEntity && o.entMode != 0)) p.owner = o.owner.absolute(o.handle);
-    if (isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
+    p.isEntity = at.isEntity;
+    p.kind = at.kind;
+    p.entMode = at.entMode;
+    p.ltype = at.ltype;
+    p.owner = at.owner;
+    if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
     else m_ownerPreset.push_back(false);
-    if (!o.eed.empty()) {
-        m_eed.push_back(std::move(o.eed));
+    if (!at.eed.empty()) {
+        m_eed.push_back(std::move(at.eed));
+        at.eed.clear();
         p.eed = uint32_t(m_eed.size());
     }
-    OdDbObjectId xdict = ref(o.xdictionary, o.handle);
-    if (!xdict.isNull()) obj->setExtensionDictionary(xdict);
-    for (const auto& r : o.reactors) {
-        OdDbObjectId rid = ref(r, o.handle);
+    if (at.xdictionary) obj->setExtensionDictionary(m_db->getOrCreateObjectId(OdDbHandle(at.xdictionary)));
+    for (const auto& r : at.reactors) {
+        OdDbObjectId rid = ref(r, at.handle);
         if (!rid.isNull()) obj->addReactor(rid);
     }
-    // R13-R2000 chain the entities of a block; without stored links the next one is the next handle.
-    if (m_version <= Version::R2000)
-        m_nextEntity.push_back(!isEntity ? 0 : o.noLinks ? o.handle + 1 : o.nextEntity.absolute(o.handle));
+    if (m_version <= Version::R2000) m_nextEntity.push_back(at.next);
     m_pending.push_back(std::move(p));
 }
 
@@ -673,8 +780,8 @@ void DwgDatabaseBuilder::commonEntity(OdDbEntity& e, const ObjectRecord& o) {
     // Entities come in runs of one layer.
     const uint64_t layer = o.layer.absolute(self);
     if (layer != m_lastLayerHandle || m_lastLayer.isNull()) {
+        m_lastLayer = layer ? idOf(layer) : OdDbObjectId();
         m_lastLayerHandle = layer;
-        m_lastLayer = layer ? m_db->getOrCreateObjectId(OdDbHandle(layer)) : OdDbObjectId();
     }
     e.setLayer(m_lastLayer);
     bool byLayer = m_version <= Version::R14 ? o.byLayerLtype : o.ltypeFlags == 0;

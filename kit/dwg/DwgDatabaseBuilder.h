@@ -3,6 +3,7 @@
 // object map is walked; ownership, block contents, layouts and extended data are resolved once
 // every handle of the file is known.
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,10 +12,15 @@
 #include "kit/db/Db.h"
 #include "kit/dwg/DwgFile.h"
 
+class OdDbObjectArena;
+
 class DwgDatabaseBuilder {
 public:
-    // The file's objects are released once they are built.
-    DwgDatabaseBuilder(dwg::DwgFile& file, const OdDbReadOptions& options);
+    // The file's objects are released once they are built. Entities of large drawings are decoded on up to
+    // `threads` threads (0: as many as the object count and the process's cores make worth it; 1: on the
+    // caller's alone), with the result of a single thread.
+    DwgDatabaseBuilder(dwg::DwgFile& file, const OdDbReadOptions& options, unsigned threads = 0);
+    ~DwgDatabaseBuilder();
     OdDbDatabasePtr build();
 
 private:
@@ -29,9 +35,44 @@ private:
         Kind kind = Kind::Other;
     };
 
+    // What placing an object takes from its record, so that an object decoded on a worker can leave the record.
+    struct Placement {
+        uint64_t handle = 0;
+        uint64_t owner = 0;          // as Pending::owner
+        uint64_t xdictionary = 0;    // absolute; 0 for none
+        uint64_t next = 0;           // R13-R2000: the next entity of the block's chain (m_nextEntity)
+        std::vector<dwg::HandleRef> reactors;   // relative to handle
+        std::vector<dwg::ExtendedData> eed;
+        uint8_t entMode = 0;
+        uint8_t ltype = 0;
+        bool isEntity = false;
+        Kind kind = Kind::Other;
+    };
+    // An entity decoded on a worker (see decodeOnLane), or the record of an object to be built when joined.
+    struct Decoded {
+        OdDbObjectPtr object;
+        std::unique_ptr<dwg::ObjectRecord> record;   // set when the object is built at its join
+        Placement placement;
+        bool hasBookColor = false;   // the entity's colour comes from the DBCOLOR bookColor
+        uint64_t bookColor = 0;
+    };
+
     void readHeader();
+    void readObjects();
+    void readObjectsInLanes(unsigned lanes);
     // Takes the extended data out of the record.
     void readObject(dwg::ObjectRecord& o);
+    // Takes the extended data and reactors out of the record.
+    void takePlacement(dwg::ObjectRecord& o, bool isEntity, Kind kind, Placement& out) const;
+    // The object into its slot and the pending list, as read from its record.
+    void place(const OdDbObjectPtr& obj, Placement& at);
+    // A builder of entities on a worker thread, sharing the parent's file and database; its objects come from an
+    // arena of its own sized for about `objects`.
+    DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects);
+    // On a lane: an entity is made from its record where it names only handles of the object map and decodes
+    // without damage; every other object keeps its record, to be built when joined.
+    void decodeOnLane(dwg::ObjectRecord& o, Decoded& out);
+    void joinDecoded(Decoded& d);
     void presetEntity(OdDbEntity& e, const Pending& p);
     OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
@@ -51,14 +92,17 @@ private:
     // The key under which an object (a multiline style, ...) is filed in a dictionary of the root.
     OdString nameInDictionaries(OdDbObjectId id) const;
 
-    // A reference as an id (slot created when new); null for the null handle.
+    // A reference as an id (slot created when new; on a worker, only slots of the object map are taken);
+    // null for the null handle.
     OdDbObjectId ref(const dwg::HandleRef& h, uint64_t referrer);
+    OdDbObjectId idOf(uint64_t absolute);
     OdString text(const dwg::DwgText& t) const;
     void problem(const std::string& what);
     void info(const std::string& what);
 
     dwg::DwgFile& m_file;
     OdDbReadOptions m_opt;
+    unsigned m_threads;
     dwg::Version m_version;
     int m_codePage = 1252;        // Windows code page of pre-2007 text
     OdDbDatabasePtr m_db;
@@ -78,6 +122,11 @@ private:
     std::map<std::string, std::vector<uint64_t>> m_controlEntries;     // table name -> entries in order
     std::unordered_map<uint64_t, dwg::Color> m_bookColors;             // DBCOLOR handle -> its colour
     std::vector<std::pair<uint64_t, uint64_t>> m_bookColorUsers;        // entity handle -> DBCOLOR handle
+    Placement m_placement;                                              // of the object being read, reused
+    std::vector<Decoded> m_decoded;                                     // the batch decoded on workers
+    std::vector<std::unique_ptr<DwgDatabaseBuilder>> m_lanes;
+    OdDbObjectArena* m_laneArena = nullptr;   // a lane's own
+    bool m_onLane = false;                     // a lane: references only find slots
     struct MlineStyleLinetype { uint64_t style; size_t element; int index; };
     std::vector<MlineStyleLinetype> m_mlineStyleLinetypes;              // linetypes named by index
 };

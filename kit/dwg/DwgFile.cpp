@@ -4,11 +4,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "kit/dwg/BitReader.h"
 #include "kit/dwg/Crc.h"
 #include "kit/dwg/HeaderDecoder.h"
 #include "kit/dwg/ObjectTypeNames.h"
+#include "kit/dwg/PageWorkers.h"
 
 namespace dwg {
 namespace {
@@ -340,10 +342,20 @@ void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) con
 }
 
 void DwgFile::forEachObjectReleasing(const std::function<void(ObjectRecord&)>& visit) {
+    visitReleasing([&](auto parse, auto visited) { visitEach(visit, parse, visited); });
+}
+
+void DwgFile::forEachObjectInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
+                                   const std::function<void(size_t)>& join) {
+    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, parse, visited); });
+}
+
+template <class Visit>
+void DwgFile::visitReleasing(Visit visitWith) {
     const std::vector<uint8_t>* whole = sections_.find("AcDb:AcDbObjects");
     if (!whole || whole->data() != objects_ || objectsSize_ <= kObjectsPiece) {
         // R13-R2000 objects lie in the file itself, which is not ours to give back.
-        forEachObject(visit);
+        visitWith([this](size_t i, ObjectRecord& o) { object(i, o); }, [](size_t) {});
         releaseObjects();
         std::vector<ObjectMapEntry>().swap(map_);
         return;
@@ -372,8 +384,7 @@ void DwgFile::forEachObjectReleasing(const std::function<void(ObjectRecord&)>& v
         std::memcpy(pieces[k].get(), objects_ + from, ends[k] - from);
     }
     releaseObjects();
-    visitEach(
-        visit,
+    visitWith(
         [&](size_t i, ObjectRecord& o) {
             const size_t k = pieceOf(i);
             if (k == count) parseAt(nullptr, 0, 0, total, i, o);   // throws: the offset lies outside
@@ -384,6 +395,76 @@ void DwgFile::forEachObjectReleasing(const std::function<void(ObjectRecord&)>& v
             if (k != count && --users[k] == 0) pieces[k].reset();
         });
     std::vector<ObjectMapEntry>().swap(map_);
+}
+
+// Each batch: its objects parsed and decoded on the lanes, each lane a run of consecutive objects; then the
+// problems and joins in map order, as visitEach gives them. A lane stops at an exception other than a parse
+// failure, which is rethrown where the joins reach its object (the objects before it are joined as they would
+// have been).
+template <class Parse, class Visited>
+void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
+                           const std::function<void(size_t)>& join, Parse parse, Visited visited) const {
+    enum : uint8_t { kParsed = 1, kBadCrc = 2, kOtherHandle = 4 };
+    lanes = std::max(1u, lanes);
+    batch = std::max<size_t>(batch, lanes);
+    // Each lane's record on cache lines of its own: records written side by side would share their boundaries.
+    struct alignas(64) LaneRecord {
+        ObjectRecord o;
+    };
+    std::vector<LaneRecord> records(lanes);
+    std::vector<uint8_t> state;
+    std::vector<std::pair<size_t, std::string>> failures;   // parse failures of the batch by object
+    std::mutex failuresLock;
+    std::vector<std::exception_ptr> stopped(lanes);
+    std::vector<size_t> stoppedAt(lanes);
+    for (size_t from = 0; from < map_.size(); from += batch) {
+        const size_t to = std::min(map_.size(), from + batch);
+        state.assign(to - from, 0);
+        failures.clear();
+        std::fill(stoppedAt.begin(), stoppedAt.end(), to);
+        runPageJobs(lanes, lanes, [&](size_t lane) {
+            ObjectRecord& o = records[lane].o;
+            const size_t first = from + (to - from) * lane / lanes, last = from + (to - from) * (lane + 1) / lanes;
+            for (size_t i = first; i < last; ++i) {
+                try {
+                    try {
+                        parse(i, o);
+                    } catch (const DwgError& e) {
+                        std::lock_guard<std::mutex> lock(failuresLock);
+                        failures.emplace_back(i, e.what());
+                        continue;
+                    }
+                    state[i - from] = uint8_t(kParsed | (o.crcOk ? 0 : kBadCrc) | (o.handle != o.mapHandle ? kOtherHandle : 0));
+                    decode(unsigned(lane), i, o);
+                } catch (...) {
+                    stopped[lane] = std::current_exception();
+                    stoppedAt[lane] = i;
+                    return;
+                }
+            }
+        });
+        std::sort(failures.begin(), failures.end());
+        auto failure = failures.begin();
+        for (size_t i = from; i < to; ++i) {
+            for (unsigned lane = 0; lane < lanes; ++lane)
+                if (stoppedAt[lane] == i) std::rethrow_exception(stopped[lane]);
+            const uint8_t st = state[i - from];
+            if (st != kParsed) {
+                const std::string where = "object " + std::to_string(map_[i].handle);
+                if (!(st & kParsed)) {
+                    problems_->report(ProblemKind::BadStructure, where, failure->second);
+                    ++failure;
+                    visited(i);
+                    continue;
+                }
+                if (st & kBadCrc) problems_->report(ProblemKind::BadCrc, where, "CRC mismatch");
+                if (st & kOtherHandle)
+                    problems_->report(ProblemKind::BadStructure, where, "handle differs from the object map");
+            }
+            join(i);
+            visited(i);
+        }
+    }
 }
 
 }  // namespace dwg

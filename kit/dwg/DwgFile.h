@@ -58,6 +58,14 @@ public:
     // visited, and the object map after; no object can be read after.
     void forEachObjectReleasing(const std::function<void(ObjectRecord&)>& visit);
 
+    // As forEachObjectReleasing, in batches of about batch objects decoded on up to lanes threads: decode(lane, i,
+    // record) runs on a worker for each object that could be parsed, a lane (a thread at a time) taking a run of
+    // consecutive objects; then, on the caller's thread and in map order, each object's problems are reported as
+    // forEachObject reports them and join(i) follows for those decoded. An exception thrown by decode reaches the
+    // caller when the joins come to its object. The record given to decode may be moved from.
+    void forEachObjectInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
+                              const std::function<void(size_t)>& join);
+
     // Frees the decompressed objects once they are built; no object can be read after.
     void releaseObjects();
 
@@ -78,6 +86,12 @@ private:
     // The visit of every object: parse(i, record) reads it, visited(i) follows it whether it could be read or not.
     template <class Parse, class Visited>
     void visitEach(const std::function<void(ObjectRecord&)>& visit, Parse parse, Visited visited) const;
+    template <class Parse, class Visited>
+    void visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
+                      const std::function<void(size_t)>& join, Parse parse, Visited visited) const;
+    // Runs visitWith(parse, visited) over the objects, giving the decompressed objects back as they are visited.
+    template <class Visit>
+    void visitReleasing(Visit visitWith);
 
     static constexpr size_t kObjectsPiece = size_t(64) << 10;
 

@@ -1,5 +1,6 @@
 #pragma once
-// Jobs of one kind spread over a few threads: the pages of a large section decode at once.
+// Jobs of one kind spread over a few threads: the pages of a large section, the objects of a large drawing.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -8,13 +9,21 @@
 #include <thread>
 #include <vector>
 
+#include "kit/UsableCores.h"
+
 namespace dwg {
 
-// Threads worth starting for count jobs: the caller's alone below minJobs or on one core, else one more. More
-// would gain little on the pages of one drawing and cost much where the cores are busy or the process is held to
-// a few of them (the count of cores does not tell).
+// Threads worth starting for count jobs of like size: one for every perThread of them, at most the cores this
+// process may run on (its affinity, not the machine's count) and at most kMaxWorkers; the caller's alone for fewer.
+constexpr unsigned kMaxWorkers = 8;
+inline unsigned workerThreads(size_t count, size_t perThread) {
+    const size_t wanted = perThread ? count / perThread : count;
+    return unsigned(std::clamp<size_t>(wanted, 1, std::min(odUsableCores(), kMaxWorkers)));
+}
+
+// Threads for the pages of one section: the caller's alone below minJobs pages, else one for every half of that.
 inline unsigned pageThreads(size_t count, size_t minJobs) {
-    return count >= minJobs && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    return count < minJobs ? 1 : workerThreads(count, std::max<size_t>(1, minJobs / 2));
 }
 
 // Runs job(i) for every i in [0, count) on up to `threads` threads, the caller's among them; returns once all are

@@ -22,8 +22,8 @@ bool isSpaceBlockName(const std::string& key, bool& model) {
 
 }  // namespace
 
-DxfBuilder::DxfBuilder(const uint8_t* data, size_t size, const OdDbReadOptions& options)
-    : m_reader(data, size), m_opt(options) {
+DxfBuilder::DxfBuilder(const uint8_t* data, size_t size, const OdDbReadOptions& options, unsigned chunks)
+    : m_reader(data, size), m_opt(options), m_chunksAsked(chunks) {
   m_record.reserve(256);
   m_sub.reserve(64);
 }
@@ -66,6 +66,7 @@ void DxfBuilder::skipToNextZero() {
 }
 
 void DxfBuilder::problem(const std::string& what, size_t position) {
+  if (m_chunk) throw ChunkStop{};  // reported, in order, by the serial road
   std::string msg = what;
   if (position) msg += m_reader.isBinary() ? " (offset " + std::to_string(position) + ")" : " (line " + std::to_string(position) + ")";
   if (!m_opt.recover) throw OdError(eInvalidDrawing, "DXF: " + msg);
@@ -73,6 +74,7 @@ void DxfBuilder::problem(const std::string& what, size_t position) {
 }
 
 void DxfBuilder::info(const std::string& what) {
+  if (m_chunk) throw ChunkStop{};
   if (m_opt.recover && m_opt.audit) m_opt.audit->printInfo(OdString(what));
 }
 
@@ -109,8 +111,8 @@ OdString DxfBuilder::str(const DxfTag& t) {
 
 OdDbObjectId DxfBuilder::ref(const DxfTag& t) {
   uint64_t h;
-  if (t.type == DxfTag::kString && t.toHandle(h)) return h ? m_db->getOrCreateObjectId(OdDbHandle(h)) : OdDbObjectId();
-  if (t.type == DxfTag::kInt && t.integer > 0) return m_db->getOrCreateObjectId(OdDbHandle(uint64_t(t.integer)));
+  if (t.type == DxfTag::kString && t.toHandle(h)) return h ? idOf(h) : OdDbObjectId();
+  if (t.type == DxfTag::kInt && t.integer > 0) return idOf(uint64_t(t.integer));
   if (!t.trimmed().empty()) problem("group " + std::to_string(t.code) + ": bad handle '" + std::string(t.trimmed().substr(0, 20)) + "'", t.position);
   return OdDbObjectId();
 }
@@ -154,7 +156,8 @@ OdDbDatabasePtr DxfBuilder::build() {
     else if (name == "TABLES") readTables();
     else if (name == "BLOCKS") readBlocks();
     else if (name == "ENTITIES") {
-      readEntities(nullptr, false);
+      readEntitiesInChunks();
+      readEntities(nullptr, false);  // all of a small section, or what the chunks left
     } else if (name == "OBJECTS") readObjects();
     else skipSection();
   }
@@ -268,6 +271,16 @@ OdDbObjectId DxfBuilder::claimHandle(const Tags& tags, const OdDbObjectPtr& obj,
       break;
     }
   }
+  if (found && h != 0 && m_chunk) {
+    // A slot of its own only: one the database had before is left to the serial road, so that whatever fills it
+    // is decided in file order.
+    bool local;
+    OdDbStub* slot = chunkSlot(h, local);
+    if (!local || slot->object) throw ChunkStop{};
+    slot->object = obj;
+    obj->setObjectId(OdDbObjectId(slot));
+    return OdDbObjectId(slot);
+  }
   if (found && h != 0) {
     OdDbObjectId id = m_db->getOrCreateObjectId(OdDbHandle(h));
     if (m_db->assignObject(id, obj)) return id;
@@ -281,6 +294,14 @@ OdDbObjectId DxfBuilder::claimHandle(const Tags& tags, const OdDbObjectPtr& obj,
 }
 
 OdDbObjectId DxfBuilder::addWithoutHandle(const OdDbObjectPtr& obj) {
+  if (m_chunk) {
+    // A chunk's slot with handle 0: its provisional handle is given at the join, in file order.
+    bool local;
+    OdDbStub* slot = chunkSlot(0, local);
+    slot->object = obj;
+    obj->setObjectId(OdDbObjectId(slot));
+    return OdDbObjectId(slot);
+  }
   OdDbObjectId id = m_db->addObject(obj, OdDbHandle(m_provisional++));
   m_provisionalIds.push_back(id);
   return id;
@@ -348,6 +369,7 @@ OdDbObjectId DxfBuilder::namedRecord(const char* tableName, std::unordered_map<s
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   if (!create) return OdDbObjectId();
+  if (m_chunk) throw ChunkStop{};  // a new record: made by the serial road, in file order
   auto table = ensureTable(tableName);
   OdDbSymbolTableRecordPtr rec = make();
   DxfTag t;

@@ -4,16 +4,39 @@
 #include "kit/db/Db.h"
 #include "kit/dxf/DxfTagReader.h"
 #include "kit/HostAppServices.h"
+#include <exception>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+class OdDbObjectArena;
+
 class DxfBuilder {
 public:
-  DxfBuilder(const uint8_t* data, size_t size, const OdDbReadOptions& options);
+  // chunks: stretches the ENTITIES section of a large ASCII file is read in, each on a thread of its own; 0 chooses
+  // from the file's size and the cores this process may use, 1 reads it in one (the reference road); above 1 the
+  // section is split whatever its size (tests).
+  DxfBuilder(const uint8_t* data, size_t size, const OdDbReadOptions& options, unsigned chunks = 0);
   OdDbDatabasePtr build();
 
 private:
+  // --- the ENTITIES section in stretches (DxfEntityChunks.cpp). A chunk begins at a guessed entity start and
+  // reads whole entities, each with its sub-entities, until the first that begins at or past the next chunk's
+  // start. It reads into slots and an arena of its own and decides nothing that needs the others: where it would
+  // (a new name, a slot another part of the file made, any problem) it ends before that entity, and the join,
+  // in file order, lets the serial road read on from there.
+  struct Chunk;
+  struct ChunkStop {};
+  DxfBuilder(const DxfBuilder& parent, Chunk& chunk);
+  void readEntitiesInChunks();
+  unsigned chunksFor(size_t sectionBytes) const;
+  void readChunk();
+  bool chunkUnit();  // at a top-level 0-tag: records where the unit begins; false where the chunk ends
+  bool joinChunk(Chunk& c, size_t lineOffset);  // false: the serial road reads on from where c ends
+  OdDbStub* chunkSlot(uint64_t handle, bool& local);
+  OdDbObjectId idOf(uint64_t handle);
+
   using Tags = std::vector<DxfTag>;
 
   // --- tag stream with one tag of lookahead; comments (999) skipped
@@ -44,7 +67,7 @@ private:
   OdDbObjectPtr readTableRecord(const std::string& tableName, const Tags& tags);
   OdDbEntityPtr readEntity(const Tags& tags);
   OdDbObjectPtr readObject(const Tags& tags);
-  void addEntity(OdDbBlockTableRecord* owner, const OdDbEntityPtr& ent, bool paperSpaceAllowed);
+  void addEntity(OdDbBlockTableRecord* owner, OdDbEntity* ent, bool paperSpaceAllowed);
 
   // entity bodies; each gets the tags after the common part
   bool commonEntityTag(OdDbEntity& e, const DxfTag& t);
@@ -114,4 +137,29 @@ private:
   std::vector<OdDbObjectId> m_provisionalIds;
   // Adds an object that has no usable handle of its own; it gets a real one after reading.
   OdDbObjectId addWithoutHandle(const OdDbObjectPtr& obj);
+
+  unsigned m_chunksAsked = 0;
+  Chunk* m_chunk = nullptr;  // set in the builders that read one chunk
 };
+
+struct DxfBuilder::Chunk {
+  size_t begin = 0;                // byte offset of its first tag (the first chunk: where the section's entities begin)
+  const char* endValue = nullptr;  // value text of the next chunk's first tag; null for the last chunk
+  struct Mark {
+    const char* value;  // the value text of the unit's 0-tag
+    size_t line;        // the reader's line count just after that tag
+    uint32_t slots, model, paper, withoutLayer, columnTexts;  // what the units before it made
+  };
+  std::vector<Mark> marks;  // where each unit began; the last one: where the chunk ends
+  bool reachedEnd = false;  // it ends exactly at the next chunk's first tag
+  std::exception_ptr failure;
+  OdDbSlots::Part slots;  // in creation order; provisional ones with handle 0
+  OdDbHandleIndex local;  // the handles of those slots
+  std::vector<OdDbObjectId> model, paper;  // entities of the two spaces in file order (owners set)
+  std::unique_ptr<DxfBuilder> reader;
+  OdDbObjectArena* arena = nullptr;
+  ~Chunk();
+};
+
+// Whether a 0-tag's value begins an entity that stands on its own in the ENTITIES section (no sub-entity, known).
+bool dxfIsTopLevelEntity(std::string_view name);

@@ -102,7 +102,7 @@ void DxfBuilder::readBlocks() {
   problem("BLOCKS section not closed");
 }
 
-void DxfBuilder::addEntity(OdDbBlockTableRecord* owner, const OdDbEntityPtr& ent, bool inEntitiesSection) {
+void DxfBuilder::addEntity(OdDbBlockTableRecord* owner, OdDbEntity* ent, bool inEntitiesSection) {
   // The owner stays alive through the database (and, for the spaces, the cached pointers).
   OdDbBlockTableRecord* target = owner;
   if (inEntitiesSection) {
@@ -111,6 +111,7 @@ void DxfBuilder::addEntity(OdDbBlockTableRecord* owner, const OdDbEntityPtr& ent
     OdDbBlockTableRecordPtr& cached = paper ? m_paperSpaceBlock : m_modelSpaceBlock;
     if (!cached || cached->objectId() != space) cached = space.openAs<OdDbBlockTableRecord>();
     if (!cached) {
+      if (m_chunk) throw ChunkStop{};  // the space's block is made by the serial road
       const char* name = paper ? "*Paper_Space" : "*Model_Space";
       OdDbObjectId id = blockByName(name, true);
       m_placeholderBlocks.erase(std::remove(m_placeholderBlocks.begin(), m_placeholderBlocks.end(), id), m_placeholderBlocks.end());
@@ -121,16 +122,23 @@ void DxfBuilder::addEntity(OdDbBlockTableRecord* owner, const OdDbEntityPtr& ent
   }
   if (!target) return;
   ent->setOwnerId(target->objectId());
+  if (m_chunk) {
+    // Joined in file order; the spaces stay what they are while chunks run.
+    (ent->isInPaperSpaceFlag() ? m_chunk->paper : m_chunk->model).push_back(ent->objectId());
+    return;
+  }
   target->entityIds.push_back(ent->objectId());
 }
 
 void DxfBuilder::readEntities(OdDbBlockTableRecord* owner, bool blocksSection) {
   while (peek()) {
+    if (m_chunk && !chunkUnit()) return;
     if (m_tag.code != 0) { problem("group code " + std::to_string(m_tag.code) + " between entities", m_tag.position); advance(); continue; }
     std::string_view kw = m_tag.trimmed();
     if (blocksSection && kw == "ENDBLK") return;
     if (kw == "ENDSEC") {
       if (blocksSection) { problem("block not closed by ENDBLK", m_tag.position); return; }
+      if (m_chunk) throw ChunkStop{};  // the section's end is the serial road's
       advance();
       return;
     }
@@ -146,7 +154,7 @@ void DxfBuilder::readEntities(OdDbBlockTableRecord* owner, bool blocksSection) {
     }
     OdDbEntityPtr ent = readEntity(m_record);
     if (!ent) continue;
-    addEntity(owner, ent, !blocksSection);
+    addEntity(owner, ent.get(), !blocksSection);
     // Only POLYLINE makes a polyline with vertices and only INSERT a block reference (readEntity).
     auto* pl = type == "POLYLINE" ? static_cast<OdDbPolylineBase*>(ent.get()) : nullptr;
     auto* ins = type == "INSERT" ? static_cast<OdDbBlockReference*>(ent.get()) : nullptr;
@@ -434,9 +442,13 @@ bool odLooksLikeDxf(const uint8_t* data, size_t size) {
          : (i + 2 < size && data[i] == '9' && data[i + 1] == '9' && data[i + 2] == '9');
 }
 
-OdDbDatabasePtr odReadDxf(const uint8_t* data, size_t size, const OdDbReadOptions& options) {
+OdDbDatabasePtr odReadDxfInChunks(const uint8_t* data, size_t size, const OdDbReadOptions& options, unsigned chunks) {
   if (!data || size == 0) throw OdError(eInvalidDrawing, "empty file");
   if (!odLooksLikeDxf(data, size)) throw OdError(eUnsupportedFormat, "not a DWG or DXF file");
-  DxfBuilder builder(data, size, options);
+  DxfBuilder builder(data, size, options, chunks);
   return builder.build();
+}
+
+OdDbDatabasePtr odReadDxf(const uint8_t* data, size_t size, const OdDbReadOptions& options) {
+  return odReadDxfInChunks(data, size, options, 0);
 }

@@ -105,6 +105,11 @@ const size_t kMaxPoints = 1u << 22;  // per entity; a file cannot make one entit
 
 }  // namespace
 
+bool dxfIsTopLevelEntity(std::string_view name) {
+  Kind k = kindOf(name);
+  return k != kUnknown && k != kVertex && k != kSeqend && k != kAttrib;
+}
+
 bool DxfBuilder::commonEntityTag(OdDbEntity& e, const DxfTag& t) {
   switch (t.code) {
     case 8: e.setLayer(layerByName(t.raw)); return true;

@@ -146,6 +146,14 @@ public:
   bool readUpToZero(std::vector<DxfTag>& out, DxfTag& zero);
   size_t offset() const { return m_pos; }
   size_t size() const { return m_size; }
+  // ASCII: lines read so far (the position the last tag's value line has).
+  size_t lineNumber() const { return m_line; }
+  // Goes on reading at a byte offset where a tag begins, counting lines from `line`.
+  void seek(size_t pos, size_t line) {
+    m_pos = pos < m_size ? pos : m_size;
+    m_line = line;
+  }
+  const uint8_t* data() const { return m_data; }
 
 private:
   bool nextAscii(DxfTag& tag);

@@ -1,0 +1,217 @@
+// Entities decoded on several threads build the database one thread builds: the same slots in the same order,
+// the same objects with their owners, references and contents, the same problems in the same order and the same
+// error, for every corpus drawing and for large copies whole and damaged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kit/GeExtents3d.h"
+#include "kit/OdError.h"
+#include "kit/db/Db.h"
+#include "kit/dwg/DwgDatabaseBuilder.h"
+#include "kit/dwg/DwgFile.h"
+#include "tests/kit/alloc/FailingAllocator.h"
+#include "tools/bench/BenchDwg.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string handleOf(OdDbObjectId id) { return id.isNull() ? "0" : id.getHandle().asciiNarrow(); }
+
+class Problems : public OdDbAuditInfo {
+public:
+    std::vector<std::string> seen;
+    void printError(const OdString& name, const OdString& value, const OdString&, const OdString&) override {
+        seen.push_back("error " + name.toUtf8() + ": " + value.toUtf8());
+    }
+    void printInfo(const OdString& info) override { seen.push_back("info " + info.toUtf8()); }
+};
+
+struct Read {
+    std::string error;                 // empty when the read succeeded
+    std::vector<std::string> objects;  // every slot in creation order, with what its object holds
+    std::vector<std::string> problems;
+};
+
+void describe(const OdDbDatabase& db, std::vector<std::string>& out) {
+    char buf[256];
+    for (const OdDbStub& s : db.slots()) {
+        std::string line = s.handle.asciiNarrow();
+        if (const OdDbObject* o = s.object.get()) {
+            line += std::string(" ") + o->dxfName() + " owner " + handleOf(o->ownerId()) + (o->isErased() ? " erased" : "");
+            if (o->hasXData()) line += " xdata " + std::to_string(o->xData()->items().size());
+            line += " extdict " + handleOf(o->extensionDictionary());
+            for (OdDbObjectId r : o->reactors()) line += " reactor " + handleOf(r);
+            if (o->isEntity()) {
+                const auto& e = static_cast<const OdDbEntity&>(*o);
+                std::snprintf(buf, sizeof buf, " layer %s ltype %s color %d/%06X/%d lw %d lts %.17g vis %d",
+                              handleOf(e.layerId()).c_str(), handleOf(e.linetypeId()).c_str(), int(e.color().colorMethod()),
+                              unsigned(e.color().rgb()), int(e.colorIndex()), int(e.lineWeight()), e.linetypeScale(),
+                              int(e.visibility()));
+                line += buf;
+                OdGeExtents3d ext;   // a block reference's are its block's contents, compared there
+                if (!dynamic_cast<const OdDbBlockReference*>(&e) && e.getGeomExtents(ext) == eOk && ext.isValidExtents()) {
+                    std::snprintf(buf, sizeof buf, " ext %.17g,%.17g,%.17g %.17g,%.17g,%.17g", ext.minPoint().x,
+                                  ext.minPoint().y, ext.minPoint().z, ext.maxPoint().x, ext.maxPoint().y, ext.maxPoint().z);
+                    line += buf;
+                }
+                line += " graphics " + std::to_string(e.proxyGraphics().size());
+                if (auto* t = dynamic_cast<const OdDbText*>(&e)) line += " text " + t->text.toUtf8() + " style " + handleOf(t->textStyle);
+                if (auto* t = dynamic_cast<const OdDbMText*>(&e)) line += " mtext " + t->contents.toUtf8();
+                if (auto* r = dynamic_cast<const OdDbBlockReference*>(&e)) line += " block " + handleOf(r->blockRecord);
+                if (auto* d = dynamic_cast<const OdDbDimension*>(&e))
+                    line += " dimblock " + handleOf(d->blockRecord) + " dimstyle " + handleOf(d->dimStyle);
+            }
+            if (auto* b = dynamic_cast<const OdDbBlockTableRecord*>(o)) {
+                line += " name " + b->name.toUtf8() + " entities";
+                for (OdDbObjectId id : b->entityIds) line += " " + handleOf(id);
+            } else if (auto* r = dynamic_cast<const OdDbSymbolTableRecord*>(o)) {
+                line += " name " + r->getName().toUtf8();
+            }
+        }
+        out.push_back(std::move(line));
+    }
+    out.push_back("objects " + std::to_string(db.numObjects()) + " handseed " + db.handseed().asciiNarrow());
+}
+
+Read readWith(const Bytes& file, bool recover, unsigned threads) {
+    Read r;
+    Problems audit;
+    OdDbReadOptions options;
+    options.recover = recover;
+    options.audit = &audit;
+    dwg::ProblemSink sink = [&](const dwg::Problem& p) { audit.seen.push_back("file " + p.where + ": " + p.message); };
+    try {
+        dwg::DwgFile f = dwg::DwgFile::inPlace(file.data(), file.size(), recover ? dwg::ReadMode::Recover : dwg::ReadMode::Strict, sink);
+        OdDbDatabasePtr db = DwgDatabaseBuilder(f, options, threads).build();
+        describe(*db, r.objects);
+    } catch (const dwg::DwgError& e) {
+        r.error = std::string("DwgError ") + e.what();
+    } catch (const OdError& e) {
+        r.error = std::string("OdError ") + e.what();
+    }
+    r.problems = audit.seen;
+    return r;
+}
+
+// Reads with one thread and with several, strict and recovering; returns the slots of the recovering read.
+size_t expectSameRead(const Bytes& file, const std::string& what, std::initializer_list<unsigned> threadCounts = {2, 4}) {
+    size_t objects = 0;
+    for (bool recover : {true, false}) {
+        SCOPED_TRACE(what + (recover ? " recovering" : " strict"));
+        const Read one = readWith(file, recover, 1);
+        for (unsigned threads : threadCounts) {
+            const Read many = readWith(file, recover, threads);
+            EXPECT_EQ(many.error, one.error) << threads << " threads";
+            EXPECT_EQ(many.problems, one.problems) << threads << " threads";
+            EXPECT_EQ(many.objects.size(), one.objects.size()) << threads << " threads";
+            size_t same = 0;   // the first slot that differs is the one worth seeing
+            while (same < one.objects.size() && same < many.objects.size() && many.objects[same] == one.objects[same]) ++same;
+            if (same < one.objects.size() && same < many.objects.size())
+                EXPECT_EQ(many.objects[same], one.objects[same]) << threads << " threads, slot " << same;
+        }
+        if (recover) objects = one.objects.size();
+    }
+    return objects;
+}
+
+std::vector<std::string> corpusDrawings(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = dir + "/" + name;
+            if (name.size() > 4 && (name.substr(name.size() - 4) == ".dwg" || name.substr(name.size() - 4) == ".DWG"))
+                out.push_back(path);
+            else if (name.find('.') == std::string::npos)
+                for (const std::string& inner : corpusDrawings(path)) out.push_back(inner);
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+TEST(ObjectLanes, EveryCorpusDrawingAsOnOneThread) {
+    const std::vector<std::string> drawings = corpusDrawings(std::string(QUILLON_CORPUS_DIR) + "/dwg");
+    if (drawings.empty()) GTEST_SKIP() << "corpus drawings absent";
+    for (const std::string& path : drawings) expectSameRead(load(path), path);
+}
+
+// Objects of a copy to damage: in the middle of the second lane of four in the first batch, the first of the second
+// lane, and one in the last batch.
+std::vector<size_t> victims(size_t objects) { return {3000, 2048, objects - 500}; }
+
+TEST(ObjectLanes, LargeCopiesWholeAndDamagedAsOnOneThread) {
+    size_t drawings = 0;
+    for (const char* name : {"example_2000.dwg", "example_2004.dwg", "example_2007.dwg", "example_2018.dwg"}) {
+        const Bytes source = load(std::string(QUILLON_CORPUS_DIR) + "/dwg/" + name);
+        if (source.empty()) continue;
+        ++drawings;
+        const Bytes big = benchdwg::multiply(source.data(), source.size(), 20000).file;
+        EXPECT_GT(expectSameRead(big, std::string(name) + " x20000", {4}), 20000u);
+        dwg::DwgFile f = dwg::DwgFile::inPlace(big.data(), big.size());
+        if (f.version() <= dwg::Version::R2000) {
+            // The objects lie in the file as they are: break single objects, each in its own way.
+            for (size_t i : victims(f.objectMap().size())) {
+                const dwg::ObjectRecord o = f.object(i);
+                const size_t at = o.offset, data = size_t(o.body - big.data()) + o.dataStartBit / 8;
+                Bytes values = big;   // its own data: the entity decodes to other values or fails
+                for (size_t k = 0; k < 6; ++k) values[data + k] ^= 0xA5;
+                expectSameRead(values, std::string(name) + " object " + std::to_string(i) + " data", {4});
+                Bytes size = big;   // its size: the object cannot be parsed
+                size[at] = 0xFF;
+                size[at + 1] = 0xFF;
+                expectSameRead(size, std::string(name) + " object " + std::to_string(i) + " size", {4});
+            }
+        } else {
+            // Compressed pages: a changed byte spoils a page's objects (or the page).
+            for (size_t part : {3, 5, 8}) {
+                Bytes changed = big;
+                changed[changed.size() * part / 10] ^= 0x5A;
+                expectSameRead(changed, std::string(name) + " changed at " + std::to_string(part) + "/10", {4});
+            }
+        }
+    }
+    if (!drawings) GTEST_SKIP() << "corpus drawings absent";
+}
+
+// A failed allocation on a worker, or on the caller while workers run, is the out-of-memory error of the read.
+TEST(ObjectLanes, FailedAllocationOnAWorkerIsOutOfMemory) {
+    const Bytes source = load(std::string(QUILLON_CORPUS_DIR) + "/dwg/example_2018.dwg");
+    if (source.empty()) GTEST_SKIP() << "corpus drawing absent";
+    const Bytes big = benchdwg::multiply(source.data(), source.size(), 20000).file;
+    for (bool recover : {false, true}) {
+        SCOPED_TRACE(recover ? "recovering" : "strict");
+        auto read = [&] {
+            OdDbAuditInfo audit;
+            OdDbReadOptions options;
+            options.recover = recover;
+            options.audit = &audit;
+            try {
+                dwg::DwgFile f = dwg::DwgFile::inPlace(big.data(), big.size(), recover ? dwg::ReadMode::Recover : dwg::ReadMode::Strict);
+                DwgDatabaseBuilder(f, options, 4).build();
+            } catch (const std::bad_alloc&) {
+                odThrowOutOfMemory("the DWG file needs more memory than is free");
+            }
+        };
+        const long total = kittest::countAllocations(read);
+        ASSERT_GT(total, 20000);
+        for (long k = total / 3; k < total; k += total / 40)
+            EXPECT_TRUE(kittest::failsAsOutOfMemory(k, read)) << "allocation " << k << " failed and the read went on";
+    }
+}
+
+}  // namespace
