@@ -164,10 +164,14 @@ public:
 
   // Recomputes $EXTMIN/$EXTMAX from the model space entities; false when there are none with extents.
   bool updateExtents();
+  // getEXTMIN and getEXTMAX answer without measuring the model space first (which changes the header).
+  bool extentsKnown() const {
+    return m_extentsTried || !(m_header.extMin.x > m_header.extMax.x || m_header.extMin.y > m_header.extMax.y);
+  }
 
 private:
   void ensureExtents() const {
-    if (!m_extentsTried && (m_header.extMin.x > m_header.extMax.x || m_header.extMin.y > m_header.extMax.y)) {
+    if (!extentsKnown()) {
       m_extentsTried = true;
       const_cast<OdDbDatabase*>(this)->updateExtents();
     }

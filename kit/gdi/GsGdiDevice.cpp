@@ -484,8 +484,16 @@ private:
     const bool xMajor = adx >= ady;
     const long major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
     const int64_t den = 2 * int64_t(major), num = 2 * int64_t(first) * minor + major;
-    long q = long(num / den);
-    int64_t r = num % den;
+    long q;
+    int64_t r;
+    // Both are at least zero; in 32 bits, as they nearly always fit, the division is the processor's own.
+    if (uint64_t(num) <= UINT32_MAX && uint64_t(den) <= UINT32_MAX) {
+      q = long(uint32_t(num) / uint32_t(den));
+      r = uint32_t(num) % uint32_t(den);
+    } else {
+      q = long(num / den);
+      r = num % den;
+    }
     for (long i = first; i < last; ++i) {
       if (xMajor) plot(x0 + sx * i, y0 + sy * q, c);
       else plot(x0 + sx * q, y0 + sy * i, c);

@@ -31,6 +31,9 @@ public:
 
   // Top-level block references share their blocks' primitives (on unless turned off; lists made afterwards follow).
   void shareBlockDefinitions(bool share) { m_shareBlocks = share; }
+  // Threads that build a display list at most: 0 (the default) as many as its size and the process's cores make
+  // worth it, 1 the caller's alone. The lists are the same either way.
+  void setBuildThreads(unsigned threads) { m_buildThreads = threads; }
 
   // The display list of a block, vectorised on first use (std::bad_alloc, and no list kept, when even
   // the part that fits cannot be kept).
@@ -48,6 +51,7 @@ private:
   bool m_gsModel = true;
   bool m_plot = false;
   bool m_shareBlocks = true;
+  unsigned m_buildThreads = 0;
   ODCOLORREF m_background = 0;
   std::unordered_map<OdDbStub*, std::unique_ptr<OdGiDisplayList>> m_lists;
   unsigned m_vectorized = 0;

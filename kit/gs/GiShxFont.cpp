@@ -448,6 +448,8 @@ std::shared_ptr<const OdGiShxFont> OdGiShxFontCache::load(const OdString& path, 
   if (path.isEmpty()) return nullptr;
   auto& c = cache();
   std::wstring key = lower(path);
+  // Read by one thread at a time, which finds it loaded when another read it meanwhile.
+  std::lock_guard<std::recursive_mutex> host(hostCalls());
   {
     std::lock_guard<std::mutex> lock(c.mutex);
     auto it = c.byPath.find(key);
@@ -496,6 +498,7 @@ std::shared_ptr<const OdGiShxFont> OdGiShxFontCache::find(const OdString& name, 
     OdDbHostAppServices* svc = host ? host : &plain;
     auto hintOf = static_cast<OdDbHostAppServices::FindFileHint>(hint);
     try {
+      std::lock_guard<std::recursive_mutex> hostLock(hostCalls());
       OdDbDatabase* mdb = const_cast<OdDbDatabase*>(&db);
       if (!hasExtension(name)) path = svc->findFile(name + L".shx", mdb, hintOf);
       if (path.isEmpty()) path = svc->findFile(name, mdb, hintOf);
@@ -519,6 +522,11 @@ OdDbHostAppServices* OdGiShxFontCache::hostServices() {
   auto& c = cache();
   std::lock_guard<std::mutex> lock(c.mutex);
   return c.services;
+}
+
+std::recursive_mutex& OdGiShxFontCache::hostCalls() {
+  static std::recursive_mutex m;
+  return m;
 }
 
 void OdGiShxFontCache::clear() {

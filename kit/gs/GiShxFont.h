@@ -90,4 +90,7 @@ public:
   // True when a style's font file names a TrueType font (.ttf, .ttc, .otf).
   static bool isTrueTypeName(const OdString& name);
   static void clear();
+  // Held around every call of the kit into host services from a vectoriser (file searches, font reads): display
+  // lists are built on several threads at once, and a host's services need not be safe for that.
+  static std::recursive_mutex& hostCalls();
 };

@@ -145,13 +145,19 @@ const OdDbLayerTableRecord* OdGiVectorizer::layerRecord(OdDbStub* layer) const {
 void OdGiVectorizer::vectorizeBlock(OdDbObjectId blockId) {
   auto btr = blockId.openAs<OdDbBlockTableRecord>();
   if (!btr) return;
+  OdDbObjectIdArray sorted;
+  const OdDbObjectIdArray& order = entitiesInDrawOrder(*btr, sorted);
+  vectorizeEntities(blockId, *btr, order, 0, order.size());
+}
+
+void OdGiVectorizer::vectorizeEntities(OdDbObjectId blockId, const OdDbBlockTableRecord& btr, const OdDbObjectIdArray& order,
+                                       size_t begin, size_t end) {
   // A block inserted into itself (model space too) is drawn once, not again inside itself.
   OdDbBlockWalk::Enter in(m_walk, blockId);
   if (!in) return;
-  m_walk.allow(kWorkPerEntity * btr->entityIds.size());
-  OdDbObjectIdArray sorted;
-  for (const auto& id : entitiesInDrawOrder(*btr, sorted)) {
-    if (const OdDbEntity* e = entityOf(id)) vectorizeEntity(*e);
+  m_walk.allow(kWorkPerEntity * btr.entityIds.size());
+  for (size_t i = begin; i < end && i < order.size(); ++i) {
+    if (const OdDbEntity* e = entityOf(order[i])) vectorizeEntity(*e);
   }
 }
 
@@ -172,11 +178,11 @@ struct ListEstimate {
 // By entity kind; references count their block once for every reference (each one is drawn), nested blocks a
 // few levels deep. Estimates saturate rather than wrap: they only size a reservation.
 // With shared definitions, a top-level reference adds its block's content only the first time.
-ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<const OdDbStub*, ListEstimate>& known, int depth,
-                           bool shared) {
+ListEstimate estimateBlock(const OdDbObjectId* ids, size_t numIds, std::unordered_map<const OdDbStub*, ListEstimate>& known,
+                           int depth, bool shared) {
   ListEstimate est;
-  for (const auto& id : btr.entityIds) {
-    const OdDbEntity* e = entityOf(id);
+  for (size_t i = 0; i < numIds; ++i) {
+    const OdDbEntity* e = entityOf(ids[i]);
     if (!e) continue;
     ++est.primitives;
     switch (e->entityKind()) {
@@ -208,7 +214,7 @@ ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<c
         const bool first = it == known.end();
         if (first && depth < 4) {
           known[def] = ListEstimate();  // a block inside itself counts as empty
-          if (auto inner = r->blockRecord.openAs<OdDbBlockTableRecord>()) known[def] = estimateBlock(*inner, known, depth + 1, false);
+          if (auto inner = r->blockRecord.openAs<OdDbBlockTableRecord>()) known[def] = estimateBlock(inner->entityIds.data(), inner->entityIds.size(), known, depth + 1, false);
           it = known.find(def);
         }
         if (it != known.end() && (first || !shared || depth > 0)) est.add(it->second);
@@ -224,14 +230,16 @@ ListEstimate estimateBlock(const OdDbBlockTableRecord& btr, std::unordered_map<c
 }
 }  // namespace
 
-void OdGiVectorizer::reserveFor(const OdDbBlockTableRecord& btr) {
+void OdGiVectorizer::reserveFor(const OdDbBlockTableRecord& btr) { reserveFor(btr.entityIds.data(), btr.entityIds.size()); }
+
+void OdGiVectorizer::reserveFor(const OdDbObjectId* ids, size_t n) {
   std::unordered_map<const OdDbStub*, ListEstimate> known;
-  const ListEstimate est = estimateBlock(btr, known, 0, m_shareBlocks);
+  const ListEstimate est = estimateBlock(ids, n, known, 0, m_shareBlocks);
   // Within what the walk may draw (each primitive costs it work) and what a list may hold.
-  const uint64_t work = OdDbBlockWalk::kDefaultBudget + kWorkPerEntity * uint64_t(btr.entityIds.size());
+  const uint64_t work = OdDbBlockWalk::kDefaultBudget + kWorkPerEntity * uint64_t(n);
   auto bounded = [&](size_t n, uint64_t limit) { return size_t(std::min<uint64_t>({uint64_t(n), limit, kMaxPoints})); };
   try {
-    m_out.entities.reserve(m_out.entities.size() + btr.entityIds.size());
+    m_out.entities.reserve(m_out.entities.size() + n);
     m_out.primitives.reserve(m_out.primitives.size() + bounded(est.primitives, work));
     m_out.points.reserve(m_out.points.size() + bounded(est.points, kMaxPoints));
     m_out.arcs.reserve(m_out.arcs.size() + bounded(est.arcs, work));
@@ -448,6 +456,7 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
     m_unboundedPoints.resize(unbounded);
   };
   const uint64_t spent = m_walk.spent();
+  const unsigned failures = m_out.failures;
   try {
     block(blockId, ref, t, linear, true);
   } catch (const std::bad_alloc&) {
@@ -456,12 +465,20 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
   }
   Definition d;
   d.work = m_walk.spent() - spent;
+  d.failures = m_out.failures - failures;
   if (m_unboundedPoints.size() != unbounded) {
     // Construction lines are as long as the drawing is wide around where they stand: drawn in place instead.
     undo();
     return d;
   }
   d.shared = true;
+  auto span = [](size_t begin, size_t end) { return std::make_pair(uint32_t(begin), uint32_t(end)); };
+  d.points = span(points, m_out.points.size());
+  d.loops = span(loops, m_out.loopSizes.size());
+  d.arcs = span(arcs, m_out.arcs.size());
+  d.axes = span(axes, m_out.arcAxes.size());
+  d.texts = span(texts, m_out.texts.size());
+  d.images = span(images, m_out.images.size());
   d.firstPrimitive = uint32_t(m_out.blockPrimitives.size());
   d.numPrimitives = uint32_t(m_out.primitives.size() - primitives);
   m_out.blockPrimitives.insert(m_out.blockPrimitives.end(), m_out.primitives.begin() + std::ptrdiff_t(primitives),
@@ -472,7 +489,12 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
   return d;
 }
 
-double OdGiVectorizer::infiniteLength() const {
+double OdGiVectorizer::infiniteLength() {
+  // Measuring the drawing first would write its header, and spend the walk's budget where the serial road spends it.
+  if (m_inRange && !m_db.extentsKnown()) {
+    m_walk.stop();
+    return 1000;
+  }
   OdGePoint3d mn = m_db.getEXTMIN(), mx = m_db.getEXTMAX();
   double d = mn.x <= mx.x ? mn.distanceTo(mx) : 0;
   if (!std::isfinite(d) || d <= 0) d = 1000;
@@ -729,6 +751,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
 // emission
 
 bool OdGiVectorizer::room(size_t n, uint64_t work) {
+  m_pointsAsked = std::max(m_pointsAsked, m_out.points.size() + n);
   if (m_out.points.size() + n > kMaxPoints) m_walk.stop();
   return m_walk.visit(work);
 }
@@ -1877,6 +1900,7 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
         if (found == m_imagePaths.end()) {
           OdDbHostAppServices fallback;
           OdDbHostAppServices* services = m_db.appServices() ? m_db.appServices() : &fallback;
+          std::lock_guard<std::recursive_mutex> host(OdGiShxFontCache::hostCalls());
           found = m_imagePaths.emplace(run.imageDef, services->findFile(def->fileName, const_cast<OdDbDatabase*>(&m_db),
                                                                         OdDbHostAppServices::kDefault)).first;
         }

@@ -18,11 +18,17 @@ public:
   OdGiVectorizer(const OdDbDatabase& db, OdGiDisplayList& out);
   // Appends every entity of the block (model space, a paper-space block, any block).
   void vectorizeBlock(OdDbObjectId blockId);
+  // Appends the entities [begin, end) of the block's drawing order (order) as vectorizeBlock appends them there, with
+  // the walk's budget of the whole block: a part of a build that vectorises ranges apart and joins them.
+  void vectorizeEntities(OdDbObjectId blockId, const OdDbBlockTableRecord& btr, const OdDbObjectIdArray& order, size_t begin,
+                         size_t end);
   // Appends one top-level entity.
   void vectorizeEntity(const OdDbEntity& ent);
   // Grows the list once for what the block's entities are expected to give (by their kinds), so that building
   // it copies its vectors into fresh memory as few times as possible.
   void reserveFor(const OdDbBlockTableRecord& btr);
+  // The same for n entities of a block (a range of its drawing order).
+  void reserveFor(const OdDbObjectId* ids, size_t n);
   // Top-level block references share their block's primitives with the references of the same rotation, scale and
   // ByBlock properties (block instances) instead of each holding its own.
   void shareBlockDefinitions(bool share) { m_shareBlocks = share; }
@@ -36,6 +42,7 @@ public:
   static constexpr uint64_t kWorkPerEntity = 64;
 
 private:
+  friend class OdGiDisplayListBuild;  // joins the lists of ranges vectorised apart
   struct Traits {
     // Entity coordinates to world, and its largest axis scale (asked for by every entity's linetype scale).
     void setXform(const OdGeMatrix3d& m) { xform = m; xformScale = m.scale(); }
@@ -69,6 +76,9 @@ private:
     bool shared = false;  // else drawn in place for each reference (its construction lines reach across the view)
     uint32_t firstPrimitive = 0, numPrimitives = 0;  // into the list's blockPrimitives
     uint64_t work = 0;    // what building it cost the walk: each further reference costs as much
+    unsigned failures = 0;  // entities of the block that failed while it was built
+    // [begin, end) of what it holds in the list's vectors (its primitives are in blockPrimitives).
+    std::pair<uint32_t, uint32_t> points, loops, arcs, axes, texts, images;
   };
   Definition defineBlock(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t, const OdGeMatrix3d& linear);
   // What tells definitions apart: the block, the ByBlock properties and layer its entities take, and the
@@ -147,7 +157,8 @@ private:
                 const OdGeVector3d& yUnit, bool bold, bool italic, double advance = -1);
   // The shape or text of a complex linetype element ending at a point of a path going along dir.
   void linetypeElement(const Style& s, const OdDbLinetypeTableRecord::Dash& d, const OdGePoint3d& at, const OdGeVector3d& dir);
-  double infiniteLength() const;
+  // Length of construction lines and rays: ten times the drawing's extents.
+  double infiniteLength();
 
   // Room for n more points and one more primitive of that much work; false (and the list truncated) when there is
   // none.
@@ -157,6 +168,10 @@ private:
   const OdDbDatabase& m_db;
   OdGiDisplayList& m_out;
   OdDbBlockWalk m_walk;
+  size_t m_pointsAsked = 0;  // the most points the list was asked to hold (room's limit was checked against)
+  // A range of a build on several threads: it changes nothing shared (where it would, it stops, and the build takes
+  // the serial road).
+  bool m_inRange = false;
   OdDbStub* m_layer0 = nullptr;
   OdDbStub* m_byLayerLinetype = nullptr;
   OdDbStub* m_byBlockLinetype = nullptr;

@@ -193,6 +193,38 @@ TEST(GsGdiDevice, DrawsIntoAWindowThroughItsDoubleBuffer) {
   DestroyWindow(wnd);
 }
 
+// Back-buffer lines at every slope, whole in the window and then zoomed in so far that their ends lie hundreds of
+// thousands of pixels outside it (the stepping starts deep into the line): each pixel drawn lies on the line.
+TEST(GsGdiDevice, LinesReachingFarOutsideTheWindowStayOnTheirCourse) {
+  // Through a point beside the view's centre, about which the zoom goes.
+  for (double angle : {0.0, 0.004, 0.37, 0.8, 1.2, 1.5707, 2.0, 2.7, 3.1}) {
+    const OdGeVector3d d(45 * std::cos(angle), 45 * std::sin(angle), 0);
+    const OdGePoint3d e[2] = {OdGePoint3d(50.003, 49.998, 0) - d, OdGePoint3d(50.003, 49.998, 0) + d};
+    auto db = OdDbDatabase::createWithDefaults();
+    addLine(*db, e[0], e[1], 1);
+    addLine(*db, {0, 0, 0}, {0, 0.01, 0}, 7);  // the extents: the square of the lines
+    addLine(*db, {100, 100, 0}, {100, 99.99, 0}, 7);
+    Screen s(db, 200, 200, ODRGB(255, 255, 255));
+    for (double zoom : {1.0, 3000.0}) {
+      if (zoom != 1) {
+        s.device->viewAt(0)->zoom(zoom);
+        s.device->update();
+      }
+      const OdGePoint3d a = s.px(e[0].x, e[0].y), b = s.px(e[1].x, e[1].y);
+      const double len = std::hypot(b.x - a.x, b.y - a.y);
+      long red = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+          if (s.mem.at(x, y) != ODRGB(255, 0, 0)) continue;
+          ++red;
+          const double off = std::fabs((b.x - a.x) * (y + 0.5 - a.y) - (b.y - a.y) * (x + 0.5 - a.x)) / len;
+          EXPECT_LE(off, 1.0) << "angle " << angle << " zoom " << zoom << " pixel " << x << "," << y;
+        }
+      EXPECT_GT(red, 100) << "angle " << angle << " zoom " << zoom;
+    }
+  }
+}
+
 TEST(GsGdiDevice, BackBufferAndDirectDrawingGiveTheSamePicture) {
   // thin lines and fills go straight into the back buffer; drawn on the target itself they go through GDI
   auto db = OdDbDatabase::createWithDefaults();

@@ -11,15 +11,7 @@ namespace {
 struct Drawing {
   OdDbDatabasePtr db = OdDbDatabase::createWithDefaults();
   OdDbBlockTableRecordPtr modelSpace() const { return db->getModelSpaceId().openAs<OdDbBlockTableRecord>(); }
-  OdDbBlockTableRecordPtr block(const wchar_t* name) {
-    OdDbSymbolTablePtr blocks = db->table(db->getBlockTableId());
-    auto b = odMake<OdDbBlockTableRecord>();
-    b->name = name;
-    db->addObject(b);
-    b->setOwnerId(blocks->objectId());
-    blocks->add(b->objectId(), b->name);
-    return b;
-  }
+  OdDbBlockTableRecordPtr block(const wchar_t* name) const { return gstest::addBlock(db, name); }
   OdDbObjectId layer(const wchar_t* name, int color) { return gstest::addLayer(db, name, color); }
   static void line(const OdDbBlockTableRecordPtr& owner, OdGePoint3d a, OdGePoint3d b, int color = 0, OdDbObjectId layer = {}) {
     auto l = odMake<OdDbLine>();
@@ -215,31 +207,18 @@ TEST(GiBlockInstance, HostileAndFixtureDrawingsDrawAsInPlace) {
 }
 
 TEST(GiBlockInstance, CorpusDrawingsWithBlockReferencesDrawAsInPlace) {
-  namespace fs = std::filesystem;
-  const fs::path corpus = gstest::corpusDir();
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   int compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file() || entry.file_size() > (4u << 20)) continue;
-    std::string ext = entry.path().extension().string();
-    for (auto& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext != ".dxf" && ext != ".dwg") continue;
-    OdDbDatabasePtr db;
-    try {
-      db = gstest::read(entry.path().string());
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (!db) continue;
+  const int read = gstest::forEachCorpusDrawing(4u << 20, [&](const OdDbDatabasePtr& db, const std::string& path) {
     bool references = false;
     for (const auto& id : db->getModelSpaceId().openAs<OdDbBlockTableRecord>()->entities())
       if (auto e = id.openAs<OdDbEntity>())
         references = references || e->entityKind() == OdDbEntityKind::kBlockReference ||
                      e->entityKind() == OdDbEntityKind::kMInsertBlock;
-    if (!references) continue;
-    expectSameAsDrawnInPlace(db, entry.path().string());
+    if (!references) return;
+    expectSameAsDrawnInPlace(db, path);
     ++compared;
-  }
+  });
+  if (read < 0) GTEST_SKIP() << "no corpus at " << gstest::corpusDir();
   EXPECT_GT(compared, 10);
 }
 

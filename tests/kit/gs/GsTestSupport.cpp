@@ -46,6 +46,39 @@ long Rendered::inkPixels() const {
   return n;
 }
 
+int forEachCorpusDrawing(uintmax_t maxBytes, const std::function<void(const OdDbDatabasePtr&, const std::string&)>& f) {
+  namespace fs = std::filesystem;
+  const fs::path corpus = corpusDir();
+  if (!fs::is_directory(corpus)) return -1;
+  int handed = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file() || entry.file_size() > maxBytes) continue;
+    std::string ext = entry.path().extension().string();
+    for (auto& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext != ".dxf" && ext != ".dwg") continue;
+    OdDbDatabasePtr db;
+    try {
+      db = read(entry.path().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (!db) continue;
+    f(db, entry.path().string());
+    ++handed;
+  }
+  return handed;
+}
+
+OdDbBlockTableRecordPtr addBlock(const OdDbDatabasePtr& db, const wchar_t* name) {
+  OdDbSymbolTablePtr blocks = db->table(db->getBlockTableId());
+  auto b = odMake<OdDbBlockTableRecord>();
+  b->name = name;
+  db->addObject(b);
+  b->setOwnerId(blocks->objectId());
+  blocks->add(b->objectId(), b->name);
+  return b;
+}
+
 OdDbObjectId addLayer(const OdDbDatabasePtr& db, const wchar_t* name, int color) {
   auto l = odMake<OdDbLayerTableRecord>();
   l->name = name;

@@ -6,6 +6,8 @@
 #include "kit/gs/GsPalette.h"
 #include "kit/gs/GsRasterDevice.h"
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace gstest {
@@ -33,6 +35,11 @@ struct Rendered {
 // unless told not to.
 Rendered render(const OdDbDatabasePtr& db, long w, long h, ODCOLORREF background = ODRGB(255, 255, 255), bool zoomExtents = true,
                 bool shareBlocks = true);
+// Hands every corpus drawing (DWG or DXF) of at most maxBytes that reads to f, with its path; the number handed, or
+// -1 when there is no corpus.
+int forEachCorpusDrawing(uintmax_t maxBytes, const std::function<void(const OdDbDatabasePtr&, const std::string&)>& f);
+// An empty block of the name added to the drawing's block table.
+OdDbBlockTableRecordPtr addBlock(const OdDbDatabasePtr& db, const wchar_t* name);
 // A layer of the colour added to the drawing's layer table.
 OdDbObjectId addLayer(const OdDbDatabasePtr& db, const wchar_t* name, int color);
 
