@@ -1,6 +1,7 @@
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockWalk.h"
+#include "kit/dwg/PageWorkers.h"
 #include <algorithm>
 #include <typeinfo>
 
@@ -205,16 +206,27 @@ public:
     }
     return out.isValidExtents();
   }
+  // Whether every block measured the same whatever order its references came in: false once a block was met
+  // inside itself (other than the one measuring() named) or past the depth limit.
+  bool orderFree() const { return m_orderFree; }
 
 private:
   bool block(OdDbObjectId id, OdGeExtents3d& out) {
     if (id.isNull()) return false;
     auto it = m_blocks.find(id.stub());
-    if (it != m_blocks.end()) { out = it->second; return out.isValidExtents(); }
-    if (m_depth > 32) return false;
+    if (it != m_blocks.end()) {
+      out = it->second;
+      if (!out.isValidExtents() && std::find(m_open.begin(), m_open.end(), id.stub()) != m_open.end()) m_orderFree = false;
+      return out.isValidExtents();
+    }
+    if (m_depth > 32) {
+      m_orderFree = false;
+      return false;
+    }
     m_blocks[id.stub()] = OdGeExtents3d();  // a block met again while measured (a cycle) counts as empty
     OdGeExtents3d ext;
     if (auto btr = id.openAs<OdDbBlockTableRecord>()) {
+      m_open.push_back(id.stub());
       ++m_depth;
       OdDbBlockWalk* walk = OdDbBlockWalk::current();
       for (const auto& eid : btr->entities()) {
@@ -225,6 +237,7 @@ private:
         if (entity(*e, ee)) ext.addExt(ee);
       }
       --m_depth;
+      m_open.pop_back();
     }
     m_blocks[id.stub()] = ext;
     out = ext;
@@ -232,28 +245,67 @@ private:
   }
 
   std::unordered_map<const OdDbStub*, OdGeExtents3d> m_blocks;
+  std::vector<const OdDbStub*> m_open;  // blocks whose measure is under way, outermost first
   int m_depth = 0;
+  bool m_orderFree = true;
 };
+
+struct ExtentsPart {
+  OdGeExtents3d ext;
+  uint64_t spent = 0;  // of the walk's budget
+  bool orderFree = true;
+};
+
+// Extents of the model-space entities ids[from, to), in one walk: arrays and annotations measure their blocks
+// within its budget. Model space inserted into itself adds nothing, as it draws nothing.
+ExtentsPart measureModelSpace(OdDbObjectId modelSpace, const OdDbObjectIdArray& ids, size_t from, size_t to) {
+  ExtentsPart part;
+  ExtentsCache cache;
+  OdDbBlockWalk::Join join;
+  OdDbBlockWalk::Enter inModelSpace(join.walk(), modelSpace);
+  cache.measuring(modelSpace);
+  for (size_t i = from; i < to; ++i) {
+    if (!join.walk().visit()) break;
+    OdDbObject* o = ids[i].stub() ? ids[i].stub()->object.get() : nullptr;
+    if (!o || o->isErased() || !o->isEntity()) continue;
+    OdGeExtents3d ee;
+    if (cache.entity(*static_cast<OdDbEntity*>(o), ee)) part.ext.addExt(ee);
+  }
+  part.spent = join.walk().spent();
+  part.orderFree = cache.orderFree();
+  return part;
+}
+
+// Model spaces of this many entities or more are measured in parts on worker threads.
+constexpr size_t kExtentsPerThread = 20000;
 
 }  // namespace
 
 bool OdDbDatabase::updateExtents() {
   auto ms = m_modelSpace.openAs<OdDbBlockTableRecord>();
   if (!ms) return false;
+  const OdDbObjectIdArray& ids = ms->entityIds;
   OdGeExtents3d ext;
-  ExtentsCache cache;
-  // One walk for the whole measure: arrays and annotations measure their blocks within its budget. Model space
-  // inserted into itself adds nothing, as it draws nothing.
-  OdDbBlockWalk::Join join;
-  OdDbBlockWalk::Enter inModelSpace(join.walk(), m_modelSpace);
-  cache.measuring(m_modelSpace);
-  for (const auto& id : ms->entityIds) {
-    if (!join.walk().visit()) break;
-    OdDbObject* o = id.stub() ? id.stub()->object.get() : nullptr;
-    if (!o || o->isErased() || !o->isEntity()) continue;
-    OdGeExtents3d ee;
-    if (cache.entity(*static_cast<OdDbEntity*>(o), ee)) ext.addExt(ee);
+  const unsigned threads = OdDbBlockWalk::current() ? 1 : dwg::workerThreads(ids.size(), kExtentsPerThread);
+  bool measured = false;
+  if (threads > 1) {
+    // Parts in walks of their own. Their union is the whole's where the one walk would not have run out of budget
+    // (the parts together spend at least what it would) and no block's measure depended on the order of the
+    // references to it; elsewhere the one walk measures again.
+    std::vector<ExtentsPart> parts(threads);
+    dwg::runPageJobs(threads, threads, [&](size_t i) {
+      parts[i] = measureModelSpace(m_modelSpace, ids, ids.size() * i / threads, ids.size() * (i + 1) / threads);
+    });
+    uint64_t spent = 0;
+    measured = true;
+    for (const ExtentsPart& p : parts) {
+      spent += p.spent;
+      measured = measured && p.orderFree;
+      ext.addExt(p.ext);
+    }
+    measured = measured && spent <= OdDbBlockWalk::kDefaultBudget;
   }
+  if (!measured) ext = measureModelSpace(m_modelSpace, ids, 0, ids.size()).ext;
   if (!ext.isValidExtents()) return false;
   m_header.extMin = ext.minPoint();
   m_header.extMax = ext.maxPoint();

@@ -155,6 +155,7 @@ struct DxfBuilder::Chunk {
   std::exception_ptr failure;
   OdDbSlots::Part slots;  // in creation order; provisional ones with handle 0
   OdDbHandleIndex local;  // the handles of those slots
+  uint64_t seed = 0;      // the database's handle seed when the chunks began
   std::vector<OdDbObjectId> model, paper;  // entities of the two spaces in file order (owners set)
   std::unique_ptr<DxfBuilder> reader;
   OdDbObjectArena* arena = nullptr;

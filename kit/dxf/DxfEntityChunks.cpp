@@ -92,8 +92,8 @@ OdDbStub* DxfBuilder::chunkSlot(uint64_t handle, bool& local) {
   };
   if (handle == 0) return make();
   if (OdDbStub* s = c.local.find(handle)) return s;
-  // The database is only read while chunks run.
-  if (OdDbStub* s = m_db->getObjectId(OdDbHandle(handle)).stub()) {
+  // The database is only read while chunks run; handles from its seed up are not in it.
+  if (OdDbStub* s = handle < c.seed ? m_db->getObjectId(OdDbHandle(handle)).stub() : nullptr) {
     local = false;
     return s;
   }
@@ -152,15 +152,25 @@ void DxfBuilder::readEntitiesInChunks() {
     chunks.back()->begin = size_t(at - data);
   }
   if (chunks.size() < 2 || m_db->getModelSpaceId() == m_db->getPaperSpaceId()) return;
+  const uint64_t seed = m_db->handseed().value();
   for (size_t i = 0; i < chunks.size(); ++i) {
     Chunk& c = *chunks[i];
     const size_t bytes = (i + 1 < chunks.size() ? chunks[i + 1]->begin : size) - (i ? c.begin : start);
-    c.arena = OdDbObjectArena::create(bytes);
+    c.arena = OdDbObjectArena::create(std::max(bytes, size_t(8) << 20));  // in whole huge pages, as a large drawing's
     c.reader.reset(new DxfBuilder(*this, c));
-    c.local.reserve(bytes / 128);  // as the database's index is sized
+    c.seed = seed;
+    // Room for what the chunk is likely to hold (files carry an entity in 100-150 bytes and a handle in about
+    // 120): untouched room costs address space only.
+    c.marks.reserve(bytes / 96);
+    c.model.reserve(bytes / 96);
+    c.local.reserve(bytes / 96);
   }
   dwg::runPageJobs(chunks.size(), unsigned(chunks.size()), [&](size_t i) { chunks[i]->reader->readChunk(); });
 
+  // The index grows once, if at all, for every slot the chunks made.
+  size_t made = 0;
+  for (const auto& c : chunks) made += c->slots.size();
+  m_db->reserveHandles(m_db->numObjects() + made);
   size_t lineOffset = 0;
   for (size_t i = 0; i < chunks.size(); ++i) {
     Chunk& c = *chunks[i];

@@ -3,6 +3,7 @@
 // drawings, a generated plan, and copies damaged or changed where the chunks meet.
 #include "KitTestSupport.h"
 #include "alloc/FailingAllocator.h"
+#include "kit/db/DbBlockWalk.h"
 #include "kit/dxf/DxfReader.h"
 #include "kit/OdError.h"
 #include "tools/bench/BenchPlan.h"
@@ -233,4 +234,35 @@ TEST(DxfChunks, AnyFailedAllocationInAChunkIsTheKitsOutOfMemoryError) {
   int failures = 0;
   for (long k = 0; k < total; k += 1 + k / 40) failures += failsAsOutOfMemory(k, read);
   EXPECT_GT(failures, 20);
+}
+
+// The extents of a large model space, measured in parts on worker threads, are those one walk measures (a walk
+// current on the thread keeps the measure in it).
+TEST(ModelSpaceExtents, InPartsAsInOneWalk) {
+  const std::string plan = planText(6.0);
+  ASSERT_GT(plan.size(), 5000000u);
+  std::string selfInserting = plan;
+  // The block of the plan's references holds a reference to itself: its measure then depends on the order.
+  const size_t inBlock = selfInserting.find("\n  0\nCIRCLE\n", selfInserting.find("\n  3\nTAGGED\n")) + 1;
+  selfInserting.insert(inBlock, "  0\nINSERT\n  5\nFFF00\n330\n22\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockReference\n"
+                                "  2\nTAGGED\n 10\n5\n 20\n5\n");
+  for (const std::string* text : {&plan, static_cast<const std::string*>(&selfInserting)}) {
+    SCOPED_TRACE(text == &plan ? "plan" : "block inserting itself");
+    OdDbDatabasePtr db = readDxfText(*text);
+    ASSERT_TRUE(db);
+    ASSERT_GT(modelEntities<OdDbEntity>(*db).size(), 40000u);
+    ASSERT_TRUE(db->updateExtents());
+    const OdGePoint3d partsMin = db->header().extMin, partsMax = db->header().extMax;
+    db->header().extMin = db->header().extMax = OdGePoint3d();
+    {
+      OdDbBlockWalk::Join oneWalk;
+      ASSERT_TRUE(db->updateExtents());
+    }
+    EXPECT_EQ(partsMin.x, db->header().extMin.x);
+    EXPECT_EQ(partsMin.y, db->header().extMin.y);
+    EXPECT_EQ(partsMin.z, db->header().extMin.z);
+    EXPECT_EQ(partsMax.x, db->header().extMax.x);
+    EXPECT_EQ(partsMax.y, db->header().extMax.y);
+    EXPECT_EQ(partsMax.z, db->header().extMax.z);
+  }
 }
