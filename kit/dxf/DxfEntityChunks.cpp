@@ -91,14 +91,15 @@ OdDbStub* DxfBuilder::chunkSlot(uint64_t handle, bool& local) {
     return &s;
   };
   if (handle == 0) return make();
-  if (OdDbStub* s = c.local.find(handle)) return s;
+  OdDbHandleIndex& index = c.local[(handle >> 3) & 7];
+  if (OdDbStub* s = index.find(handle)) return s;
   // The database is only read while chunks run; handles from its seed up are not in it.
   if (OdDbStub* s = handle < c.seed ? m_db->getObjectId(OdDbHandle(handle)).stub() : nullptr) {
     local = false;
     return s;
   }
   OdDbStub* s = make();
-  c.local.insert(handle, s);
+  index.insert(handle, s);
   return s;
 }
 
@@ -114,6 +115,9 @@ bool DxfBuilder::chunkUnit() {
   // A 0-tag read in place: its value and the line count after it give it back (a chunk holds far fewer than 2^32
   // of anything).
   if (m_tag.code != 0 || m_tag.type != DxfTag::kString) throw ChunkStop{};
+  // Where a chunk stops or meets a slot another made, it ends at the mark before: a few units more for the
+  // serial road, in exchange for marks that stay small.
+  if (!end && c.units++ % 16 != 0) return true;
   c.marks.push_back({m_tag.raw.data(), m_reader.lineNumber(), uint32_t(c.slots.size()), uint32_t(c.model.size()),
                      uint32_t(c.paper.size()), uint32_t(m_withoutLayer.size()), uint32_t(m_columnTexts.size())});
   if (end) c.reachedEnd = m_tag.raw.data() == c.endValue;
@@ -159,11 +163,8 @@ void DxfBuilder::readEntitiesInChunks() {
     c.arena = OdDbObjectArena::create(std::max(bytes, size_t(8) << 20));  // in whole huge pages, as a large drawing's
     c.reader.reset(new DxfBuilder(*this, c));
     c.seed = seed;
-    // Room for what the chunk is likely to hold (files carry an entity in 100-150 bytes and a handle in about
-    // 120): untouched room costs address space only.
-    c.marks.reserve(bytes / 96);
-    c.model.reserve(bytes / 96);
-    c.local.reserve(bytes / 96);
+    // Room for the handles the chunk is likely to hold (files carry one in about 120 bytes).
+    for (OdDbHandleIndex& index : c.local) index.reserve(bytes / 96 / 8);
   }
   dwg::runPageJobs(chunks.size(), unsigned(chunks.size()), [&](size_t i) { chunks[i]->reader->readChunk(); });
 
@@ -201,7 +202,7 @@ bool DxfBuilder::joinChunk(Chunk& c, size_t lineOffset) {
       if (unnumbered) m_provisionalIds.push_back(OdDbObjectId(slot));
     }
     if (taken) {
-      // The serial road reads this unit again.
+      // The serial road reads these units again.
       for (size_t k = first; k < s; ++k) m_db->unindexSlot(&c.slots[k]);
       m_provisional = provisional;
       m_provisionalIds.resize(provisionalIds);
@@ -209,7 +210,7 @@ bool DxfBuilder::joinChunk(Chunk& c, size_t lineOffset) {
     }
   }
   const Chunk::Mark& end = c.marks[joined];
-  auto append = [](std::vector<OdDbObjectId>& to, const std::vector<OdDbObjectId>& from, size_t n) {
+  auto append = [](std::vector<OdDbObjectId>& to, const auto& from, size_t n) {
     to.insert(to.end(), from.begin(), from.begin() + n);
   };
   if (end.model) append(m_db->getModelSpaceId().openAs<OdDbBlockTableRecord>()->entityIds, c.model, end.model);

@@ -5,6 +5,7 @@
 #include "kit/HostAppServices.h"
 #include "kit/gs/GsPalette.h"
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -156,6 +157,14 @@ void OdGiVectorizer::vectorizeEntities(OdDbObjectId blockId, const OdDbBlockTabl
   OdDbBlockWalk::Enter in(m_walk, blockId);
   if (!in) return;
   m_walk.allow(kWorkPerEntity * btr.entityIds.size());
+  // Joined once for the range, not for every entity: a thread-local costs a runtime call on Windows.
+  OdDbBlockWalk::Join join(m_walk);
+  struct Joined {
+    bool& flag;
+    const bool before;
+    ~Joined() { flag = before; }
+  } joined{m_joined, m_joined};
+  m_joined = true;
   for (size_t i = begin; i < end && i < order.size(); ++i) {
     if (const OdDbEntity* e = entityOf(order[i])) vectorizeEntity(*e);
   }
@@ -274,7 +283,8 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   Traits t;
   t.outerLayer = ent.layerId().stub();
   try {
-    OdDbBlockWalk::Join join(m_walk);
+    std::optional<OdDbBlockWalk::Join> join;
+    if (!m_joined) join.emplace(m_walk);
     entity(ent, t);
   } catch (const std::bad_alloc&) {
     m_walk.stop();  // no memory left for the list: what it holds is drawn

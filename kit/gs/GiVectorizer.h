@@ -172,6 +172,8 @@ private:
   // A range of a build on several threads: it changes nothing shared (where it would, it stops, and the build takes
   // the serial road).
   bool m_inRange = false;
+  // The walk is this thread's current one (vectorizeEntities joined it for its range of entities).
+  bool m_joined = false;
   OdDbStub* m_layer0 = nullptr;
   OdDbStub* m_byLayerLinetype = nullptr;
   OdDbStub* m_byBlockLinetype = nullptr;
