@@ -122,7 +122,7 @@ DwgDatabaseBuilder::DwgDatabaseBuilder(DwgFile& file, const OdDbReadOptions& opt
 
 DwgDatabaseBuilder::DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects)
     : m_file(parent.m_file), m_opt(parent.m_opt), m_threads(1), m_version(parent.m_version),
-      m_codePage(parent.m_codePage), m_db(parent.m_db), m_onLane(true) {
+      m_codePage(parent.m_codePage), m_db(parent.m_db), m_onLane(true), m_parentSlots(&parent.m_slotsOfMap) {
     m_laneArena = OdDbObjectArena::create(objects * 16);
 }
 
@@ -143,8 +143,15 @@ void DwgDatabaseBuilder::info(const std::string& what) {
 namespace {
 // Drawings of fewer objects than two lanes' worth are read on the caller's thread.
 constexpr size_t kObjectsPerLane = 4096;
+#if defined(_WIN32)
+// Under Wine, where the Windows build is measured, objects decoded on a second thread or more were read slower
+// than on one: the Windows build reads them on the caller's thread.
+constexpr bool kObjectLanes = false;
+#else
+constexpr bool kObjectLanes = true;
+#endif
 // Objects decoded on the lanes before they are joined: what waits for its join stays a small part of the drawing.
-constexpr size_t kObjectsPerBatch = 8192;
+constexpr size_t kObjectsPerBatch = 4096;
 // Thrown on a lane where an object names a handle without a slot: the object is built when joined, where the
 // slot is made in its turn.
 struct NoSlotYet {};
@@ -152,9 +159,11 @@ struct NoSlotYet {};
 
 OdDbObjectId DwgDatabaseBuilder::idOf(uint64_t abs) {
     if (!m_onLane) return m_db->getOrCreateObjectId(OdDbHandle(abs));
-    const OdDbObjectId id = m_db->getObjectId(OdDbHandle(abs));
-    if (id.isNull()) throw NoSlotYet();
-    return id;
+    // The caller makes slots as it joins: a lane finds only those of the map, made before the lanes began.
+    const std::vector<ObjectMapEntry>& map = m_file.objectMap();
+    auto at = std::lower_bound(map.begin(), map.end(), abs, [](const ObjectMapEntry& e, uint64_t h) { return e.handle < h; });
+    if (at == map.end() || at->handle != abs) throw NoSlotYet();
+    return OdDbObjectId((*m_parentSlots)[size_t(at - map.begin())]);
 }
 
 OdDbObjectId DwgDatabaseBuilder::ref(const HandleRef& h, uint64_t referrer) {
@@ -213,7 +222,7 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
-    if (!m_threads) m_threads = workerThreads(m_file.objectMap().size(), kObjectsPerLane);
+    if (!m_threads) m_threads = kObjectLanes ? workerThreads(m_file.objectMap().size(), kObjectsPerLane) : 1;
     // The drawing's objects come from chunks sized from the object map: a built object takes 100 to 200
     // bytes, so a chunk holds about a tenth of them and the last one's unused tail stays small. With lanes,
     // most come from the lanes' own, sized alike from their shares.
@@ -234,21 +243,43 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
 void DwgDatabaseBuilder::readObjects() {
     // Every object of the map has its slot before any is read, in map order, so that entities decoded on
     // workers find the slots of what they name, and so that one thread or several make the same slots.
-    for (const ObjectMapEntry& e : m_file.objectMap())
-        if (e.handle) m_db->getOrCreateObjectId(OdDbHandle(e.handle));
-    if (m_threads > 1) readObjectsInLanes(m_threads);
+    const std::vector<ObjectMapEntry>& map = m_file.objectMap();
+    if (m_threads > 1) m_slotsOfMap.reserve(map.size());
+    bool ascending = true;
+    for (size_t i = 0; i < map.size(); ++i) {
+        OdDbStub* slot = map[i].handle ? m_db->getOrCreateObjectId(OdDbHandle(map[i].handle)).stub() : nullptr;
+        if (m_threads > 1) m_slotsOfMap.push_back(slot);
+        if (i && map[i].handle < map[i - 1].handle) ascending = false;
+    }
+    // Workers find slots by a search of the map, which writers keep in handle order.
+    if (m_threads > 1 && ascending) readObjectsInLanes(m_threads);
     else m_file.forEachObjectReleasing([this](ObjectRecord& o) { readObject(o); });
+    std::vector<OdDbStub*>().swap(m_slotsOfMap);
 }
 
 void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
     const size_t objects = m_file.objectMap().size();
     m_lanes.reserve(lanes);
     for (unsigned k = 0; k < lanes; ++k) m_lanes.emplace_back(new DwgDatabaseBuilder(*this, objects / lanes));
-    const size_t batch = std::min(objects, kObjectsPerBatch);
-    m_decoded.resize(batch);
+    // Two batches at a time: the one being joined and the one being decoded.
+    const size_t batch = std::min(objects, kObjectsPerBatch), held = 2 * batch;
+    m_decoded.resize(held);
     m_file.forEachObjectInLanes(
-        lanes, batch, [&](unsigned lane, size_t i, ObjectRecord& o) { m_lanes[lane]->decodeOnLane(o, m_decoded[i % batch]); },
-        [&](size_t i) { joinDecoded(m_decoded[i % batch]); });
+        lanes, batch,
+        [&](unsigned lane, size_t i, ObjectRecord& o) {
+            Decoded& d = m_decoded[i % held];
+            m_lanes[lane]->decodeOnLane(o, d);
+            d.slot = o.handle == o.mapHandle ? m_slotsOfMap[i] : nullptr;
+        },
+        [&](size_t i) {
+#if defined(__GNUC__)
+            // The objects were made on other cores: the next few of the batch (the next batch is being decoded)
+            // are fetched while this one is placed.
+            if ((i + 4) / batch == i / batch)
+                if (const OdDbObject* ahead = m_decoded[(i + 4) % held].object.get()) __builtin_prefetch(ahead);
+#endif
+            joinDecoded(m_decoded[i % held]);
+        });
     std::vector<Decoded>().swap(m_decoded);
     m_lanes.clear();
 }
@@ -286,7 +317,7 @@ void DwgDatabaseBuilder::joinDecoded(Decoded& d) {
         return;
     }
     if (d.hasBookColor) m_bookColorUsers.emplace_back(d.placement.handle, d.bookColor);
-    place(d.object, d.placement);
+    place(d.object, d.placement, d.slot);
     d.object = nullptr;
 }
 
@@ -398,8 +429,8 @@ void DwgDatabaseBuilder::takePlacement(ObjectRecord& o, bool isEntity, Kind kind
     out.eed.swap(o.eed);
 }
 
-void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at) {
-    OdDbObjectId id = m_db->getOrCreateObjectId(OdDbHandle(at.handle));
+void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at, OdDbStub* slot) {
+    OdDbObjectId id = slot ? OdDbObjectId(slot) : m_db->getOrCreateObjectId(OdDbHandle(at.handle));
     if (id.isNull() || !m_db->assignObject(id, obj)) {
         problem("handle " + OdDbHandle(at.handle).asciiNarrow() + " used twice");
         return;

@@ -17,8 +17,8 @@ class OdDbObjectArena;
 class DwgDatabaseBuilder {
 public:
     // The file's objects are released once they are built. Entities of large drawings are decoded on up to
-    // `threads` threads (0: as many as the object count and the process's cores make worth it; 1: on the
-    // caller's alone), with the result of a single thread.
+    // `threads` threads, the caller's among them (0: as many as the object count and the process's cores make
+    // worth it; 1: on the caller's alone), with the result of a single thread.
     DwgDatabaseBuilder(dwg::DwgFile& file, const OdDbReadOptions& options, unsigned threads = 0);
     ~DwgDatabaseBuilder();
     OdDbDatabasePtr build();
@@ -55,6 +55,7 @@ private:
         Placement placement;
         bool hasBookColor = false;   // the entity's colour comes from the DBCOLOR bookColor
         uint64_t bookColor = 0;
+        OdDbStub* slot = nullptr;    // of its handle, when the map lists it under that handle
     };
 
     void readHeader();
@@ -64,8 +65,8 @@ private:
     void readObject(dwg::ObjectRecord& o);
     // Takes the extended data and reactors out of the record.
     void takePlacement(dwg::ObjectRecord& o, bool isEntity, Kind kind, Placement& out) const;
-    // The object into its slot and the pending list, as read from its record.
-    void place(const OdDbObjectPtr& obj, Placement& at);
+    // The object into its slot (that of its handle, found when not given) and the pending list.
+    void place(const OdDbObjectPtr& obj, Placement& at, OdDbStub* slot = nullptr);
     // A builder of entities on a worker thread, sharing the parent's file and database; its objects come from an
     // arena of its own sized for about `objects`.
     DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects);
@@ -125,8 +126,10 @@ private:
     Placement m_placement;                                              // of the object being read, reused
     std::vector<Decoded> m_decoded;                                     // the batch decoded on workers
     std::vector<std::unique_ptr<DwgDatabaseBuilder>> m_lanes;
+    std::vector<OdDbStub*> m_slotsOfMap;      // by object map entry, while lanes read
     OdDbObjectArena* m_laneArena = nullptr;   // a lane's own
-    bool m_onLane = false;                     // a lane: references only find slots
+    bool m_onLane = false;                     // a lane: references only find slots of the map
+    const std::vector<OdDbStub*>* m_parentSlots = nullptr;
     struct MlineStyleLinetype { uint64_t style; size_t element; int index; };
     std::vector<MlineStyleLinetype> m_mlineStyleLinetypes;              // linetypes named by index
 };

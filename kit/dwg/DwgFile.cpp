@@ -397,58 +397,76 @@ void DwgFile::visitReleasing(Visit visitWith) {
     std::vector<ObjectMapEntry>().swap(map_);
 }
 
-// Each batch: its objects parsed and decoded on the lanes, each lane a run of consecutive objects; then the
-// problems and joins in map order, as visitEach gives them. A lane stops at an exception other than a parse
-// failure, which is rethrown where the joins reach its object (the objects before it are joined as they would
-// have been).
+// Each batch is parsed and decoded in runs of consecutive objects, taken by the workers and by the caller once it
+// has joined the batch before; its problems and joins then follow in map order, as visitEach gives them. A run
+// stops at an exception other than a parse failure, which is rethrown where the joins reach its object (the
+// objects before it are joined as they would have been).
 template <class Parse, class Visited>
 void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                            const std::function<void(size_t)>& join, Parse parse, Visited visited) const {
     enum : uint8_t { kParsed = 1, kBadCrc = 2, kOtherHandle = 4 };
-    lanes = std::max(1u, lanes);
-    batch = std::max<size_t>(batch, lanes);
-    // Each lane's record on cache lines of its own: records written side by side would share their boundaries.
+    constexpr size_t kRun = 256;
+    lanes = std::max(2u, lanes);
+    batch = std::max(batch, kRun);
+    struct Batch {
+        size_t from = 0, to = 0;
+        std::vector<uint8_t> state;
+        std::vector<std::pair<size_t, std::string>> failures;   // parse failures by object
+        std::mutex failuresLock;
+        std::vector<size_t> stoppedAt;   // by run: the object whose decode threw, else `to`
+        std::vector<std::exception_ptr> stopped;
+    };
+    Batch batches[2];
+    // Each thread's record on cache lines of its own: records written side by side would share their boundaries.
     struct alignas(64) LaneRecord {
         ObjectRecord o;
     };
     std::vector<LaneRecord> records(lanes);
-    std::vector<uint8_t> state;
-    std::vector<std::pair<size_t, std::string>> failures;   // parse failures of the batch by object
-    std::mutex failuresLock;
-    std::vector<std::exception_ptr> stopped(lanes);
-    std::vector<size_t> stoppedAt(lanes);
-    for (size_t from = 0; from < map_.size(); from += batch) {
-        const size_t to = std::min(map_.size(), from + batch);
-        state.assign(to - from, 0);
-        failures.clear();
-        std::fill(stoppedAt.begin(), stoppedAt.end(), to);
-        runPageJobs(lanes, lanes, [&](size_t lane) {
-            ObjectRecord& o = records[lane].o;
-            const size_t first = from + (to - from) * lane / lanes, last = from + (to - from) * (lane + 1) / lanes;
-            for (size_t i = first; i < last; ++i) {
+    auto decodeRun = [&](Batch& b, unsigned lane, size_t run) {
+        ObjectRecord& o = records[lane].o;
+        const size_t first = b.from + run * kRun, last = std::min(b.to, first + kRun);
+        for (size_t i = first; i < last; ++i) {
+            try {
                 try {
-                    try {
-                        parse(i, o);
-                    } catch (const DwgError& e) {
-                        std::lock_guard<std::mutex> lock(failuresLock);
-                        failures.emplace_back(i, e.what());
-                        continue;
-                    }
-                    state[i - from] = uint8_t(kParsed | (o.crcOk ? 0 : kBadCrc) | (o.handle != o.mapHandle ? kOtherHandle : 0));
-                    decode(unsigned(lane), i, o);
-                } catch (...) {
-                    stopped[lane] = std::current_exception();
-                    stoppedAt[lane] = i;
-                    return;
+                    parse(i, o);
+                } catch (const DwgError& e) {
+                    std::lock_guard<std::mutex> lock(b.failuresLock);
+                    b.failures.emplace_back(i, e.what());
+                    continue;
                 }
+                b.state[i - b.from] = uint8_t(kParsed | (o.crcOk ? 0 : kBadCrc) | (o.handle != o.mapHandle ? kOtherHandle : 0));
+                decode(lane, i, o);
+            } catch (...) {
+                b.stopped[run] = std::current_exception();
+                b.stoppedAt[run] = i;
+                return;
             }
-        });
-        std::sort(failures.begin(), failures.end());
-        auto failure = failures.begin();
-        for (size_t i = from; i < to; ++i) {
-            for (unsigned lane = 0; lane < lanes; ++lane)
-                if (stoppedAt[lane] == i) std::rethrow_exception(stopped[lane]);
-            const uint8_t st = state[i - from];
+        }
+    };
+    RoundWorkers workers(lanes - 1);   // after what their jobs use: it waits for them when it goes
+    auto begin = [&](size_t k) {
+        Batch& b = batches[k % 2];
+        b.from = k * batch;
+        b.to = std::min(map_.size(), b.from + batch);
+        const size_t runs = (b.to - b.from + kRun - 1) / kRun;
+        b.state.assign(b.to - b.from, 0);
+        b.failures.clear();
+        b.stoppedAt.assign(runs, b.to);
+        b.stopped.assign(runs, nullptr);
+        workers.start(runs, [&b, &decodeRun](unsigned lane, size_t run) { decodeRun(b, lane, run); });
+    };
+    const size_t count = (map_.size() + batch - 1) / batch;
+    if (count) begin(0);
+    for (size_t k = 0; k < count; ++k) {
+        workers.finish();
+        Batch& b = batches[k % 2];
+        std::sort(b.failures.begin(), b.failures.end());
+        if (k + 1 < count) begin(k + 1);
+        auto failure = b.failures.begin();
+        for (size_t i = b.from; i < b.to; ++i) {
+            const size_t run = (i - b.from) / kRun;
+            if (b.stoppedAt[run] == i) std::rethrow_exception(b.stopped[run]);
+            const uint8_t st = b.state[i - b.from];
             if (st != kParsed) {
                 const std::string where = "object " + std::to_string(map_[i].handle);
                 if (!(st & kParsed)) {

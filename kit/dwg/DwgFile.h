@@ -58,11 +58,12 @@ public:
     // visited, and the object map after; no object can be read after.
     void forEachObjectReleasing(const std::function<void(ObjectRecord&)>& visit);
 
-    // As forEachObjectReleasing, in batches of about batch objects decoded on up to lanes threads: decode(lane, i,
-    // record) runs on a worker for each object that could be parsed, a lane (a thread at a time) taking a run of
-    // consecutive objects; then, on the caller's thread and in map order, each object's problems are reported as
-    // forEachObject reports them and join(i) follows for those decoded. An exception thrown by decode reaches the
-    // caller when the joins come to its object. The record given to decode may be moved from.
+    // As forEachObjectReleasing, in batches of about batch objects decoded on up to lanes threads, the caller's
+    // among them: decode(lane, i, record) runs for each object that could be parsed, on the thread of that lane
+    // (lane < lanes; a thread at a time), while the caller joins the batch before; then, on the caller's thread and
+    // in map order, each object's problems are reported as forEachObject reports them and join(i) follows for
+    // those decoded. An exception thrown by decode reaches the caller when the joins come to its object. The
+    // record given to decode may be moved from; decode must not touch what join changes.
     void forEachObjectInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                               const std::function<void(size_t)>& join);
 

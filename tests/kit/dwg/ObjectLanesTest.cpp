@@ -150,9 +150,9 @@ TEST(ObjectLanes, EveryCorpusDrawingAsOnOneThread) {
     for (const std::string& path : drawings) expectSameRead(load(path), path);
 }
 
-// Objects of a copy to damage: in the middle of the second lane of four in the first batch, the first of the second
-// lane, and one in the last batch.
-std::vector<size_t> victims(size_t objects) { return {3000, 2048, objects - 500}; }
+// Objects of a copy to damage: in the middle of a run of objects that one thread decodes, the first of a batch,
+// and one in the last batch.
+std::vector<size_t> victims(size_t objects) { return {3000, 4096, objects - 500}; }
 
 TEST(ObjectLanes, LargeCopiesWholeAndDamagedAsOnOneThread) {
     size_t drawings = 0;
