@@ -9,8 +9,27 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#if defined(__GLIBC__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
+
+// Hands the whole pages inside a block that is about to be freed back to the system. glibc keeps what a thread frees
+// in that thread's arena, resident, so the ranges' vectors would stay beside the list's instead of making room for
+// them; the allocator writes only the block's first bytes once it is free (the rest reads as zeros when reused).
+void releasePages(void* block, size_t bytes) {
+#if defined(__GLIBC__)
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  if (bytes < 16 * page) return;  // a small block's pages are shared with others
+  const uintptr_t begin = (uintptr_t(block) + 64 + page - 1) & ~(page - 1), end = (uintptr_t(block) + bytes) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)block;
+  (void)bytes;  // the system heap gives large blocks back as they are freed
+#endif
+}
 
 // Index ranges [begin, end) left out of one vector of a range's list (the data of block definitions an earlier range
 // built already); the elements after a hole move down by its length.
@@ -47,6 +66,8 @@ public:
       at = r.second;
     }
     moveUpTo(from.size());
+    from.clear();
+    releasePages(from.data(), from.capacity() * sizeof(T));
     std::vector<T>().swap(from);
   }
 
@@ -80,7 +101,15 @@ struct NoFix {
 }  // namespace
 
 unsigned OdGiDisplayListBuild::threadsFor(size_t entities) {
+#if defined(_WIN32)
+  // Measured in the 32-bit module under Wine: ranges on three threads took as long as one walk, and the join came on
+  // top. Each allocation of a vectoriser goes through a lock the threads share (the module's small-block heap, or the
+  // system heap, which is far slower), so the threads mostly wait for each other there.
+  (void)entities;
+  return 1;
+#else
   return entities < 2 * kMinEntitiesPerWorker ? 1 : dwg::workerThreads(entities, kMinEntitiesPerWorker);
+#endif
 }
 
 void OdGiDisplayListBuild::build(const OdDbDatabase& db, OdDbObjectId blockId, bool shareBlocks, OdGiDisplayList& out,

@@ -777,17 +777,27 @@ OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s
 
 uint32_t OdGiVectorizer::layerIndex(OdDbStub* layer) {
   if (layer == m_lastLayer && !m_out.layers.empty()) return m_lastLayerIndex;
-  auto found = m_layerIndices.emplace(layer, uint32_t(m_out.layers.size()));
-  if (found.second) m_out.layers.push_back(layer);
+  // Looked up before it is entered: an emplace makes a node (an allocation) for every call, found or not.
+  auto found = m_layerIndices.find(layer);
+  if (found == m_layerIndices.end()) {
+    found = m_layerIndices.emplace(layer, uint32_t(m_out.layers.size())).first;
+    m_out.layers.push_back(layer);
+  }
   m_lastLayer = layer;
-  m_lastLayerIndex = found.first->second;
+  m_lastLayerIndex = found->second;
   return m_lastLayerIndex;
 }
 
 uint32_t OdGiVectorizer::fontIndex(const OdString& typeface, bool bold, bool italic) {
+  // Texts come in runs of one style: the last font answers without a key built (a copy of the name) for the map.
+  if (m_lastFont < m_out.fonts.size()) {
+    const OdGiTextFont& last = m_out.fonts[m_lastFont];
+    if (last.bold == bold && last.italic == italic && last.typeface == typeface) return m_lastFont;
+  }
   auto found = m_fontIndices.emplace(std::make_tuple(typeface.str(), bold, italic), uint32_t(m_out.fonts.size()));
   if (found.second) m_out.fonts.push_back(OdGiTextFont{typeface, bold, italic});
-  return found.first->second;
+  m_lastFont = found.first->second;
+  return m_lastFont;
 }
 
 void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {

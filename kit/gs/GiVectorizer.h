@@ -210,6 +210,7 @@ private:
   OdDbStub* m_lastLayer = nullptr;
   uint32_t m_lastLayerIndex = 0;
   std::map<std::tuple<std::wstring, bool, bool>, uint32_t> m_fontIndices;
+  uint32_t m_lastFont = UINT32_MAX;  // into the list's fonts: the one fontIndex gave last
   bool m_shareBlocks = false;
   std::map<DefinitionKey, Definition> m_definitions;
   // Points and arcs of the definitions built while recording the current entity: not its own, left out of its
