@@ -14,6 +14,9 @@ public:
   OdDbObject(const OdDbObject& o)
       : OdRxObject(o), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner),
         m_extras(o.m_extras ? std::make_unique<Extras>(*o.m_extras) : nullptr) {}
+  // Takes the rarely set properties over instead of copying them; the reference count starts afresh as for a copy.
+  OdDbObject(OdDbObject&& o) noexcept
+      : OdRxObject(), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner), m_extras(std::move(o.m_extras)) {}
   OdDbObject& operator=(const OdDbObject&) = delete;
   // Objects made while a reader's arena is current live in it (see OdDbObjectArena).
   static void* operator new(size_t n) { return OdDbObjectArena::allocateObject(n); }
