@@ -47,6 +47,8 @@ public:
   bool isNull() const { return m_p == nullptr; }
   explicit operator bool() const { return m_p != nullptr; }
   void release() { if (m_p) { m_p->release(); m_p = nullptr; } }
+  // Lets go of the object without releasing it: its reference passes to the caller.
+  T* detach() noexcept { T* p = m_p; m_p = nullptr; return p; }
   bool operator==(const OdSmartPtr& o) const { return m_p == o.m_p; }
   bool operator!=(const OdSmartPtr& o) const { return m_p != o.m_p; }
 

@@ -9,6 +9,8 @@
 #include "kit/db/DbTexts.h"
 
 #include <map>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -28,21 +30,29 @@ OdDbEntityPtr entityOf(const OdDbObjectId& id) {
   return o && o->isEntity() ? OdDbEntityPtr(static_cast<OdDbEntity*>(o.get())) : OdDbEntityPtr();
 }
 
-// A single-line text with the attribute's look, for the attribute it replaces.
+// Gives the text the attribute's look, for the attribute it replaces.
+void setTextOfAttribute(OdDbText& text, const OdDbAttribute& att) {
+  text.setLayer(att.layerId());
+  text.setLinetype(att.linetypeId());
+  text.setColor(att.color());
+  text.setLineWeight(att.lineWeight());
+  text.setLinetypeScale(att.linetypeScale());
+  // An attribute hidden by its own flag stays hidden as a text.
+  text.setVisibility(att.isInvisible() ? OdDb::kInvisible : att.visibility());
+  text.setTransparency(att.transparency());
+  text.setPaperSpaceFlag(att.isInPaperSpaceFlag());
+  text.copyTextProperties(att);
+}
+
 OdSmartPtr<OdDbText> textOfAttribute(const OdDbAttribute& att) {
   OdSmartPtr<OdDbText> text = odMake<OdDbText>();
-  text->setLayer(att.layerId());
-  text->setLinetype(att.linetypeId());
-  text->setColor(att.color());
-  text->setLineWeight(att.lineWeight());
-  text->setLinetypeScale(att.linetypeScale());
-  // An attribute hidden by its own flag stays hidden as a text.
-  text->setVisibility(att.isInvisible() ? OdDb::kInvisible : att.visibility());
-  text->setTransparency(att.transparency());
-  text->setPaperSpaceFlag(att.isInPaperSpaceFlag());
-  text->copyTextProperties(att);
+  setTextOfAttribute(*text, att);
   return text;
 }
+
+static_assert(sizeof(OdDbText) <= sizeof(OdDbAttribute) && alignof(OdDbText) <= alignof(OdDbAttribute),
+              "an attribute's storage holds its text");
+static_assert(std::is_nothrow_move_constructible_v<OdDbText>, "a text moves into place without failing");
 
 class AttributeTexts {
 public:
@@ -103,10 +113,14 @@ private:
     // one for a reference of the block replaces it: the additions are what a fan-out of blocks multiplies, so they
     // cost more of the walk's budget.
     const bool piece = e->objectId().isNull();
-    for (const auto& att : ref->attributes()) {
-      if (piece && !m_walk.visit(kAddedTextCost)) return;
-      owner->appendOdDbEntity(textOfAttribute(*att));
-      att->erase();
+    if (!piece && !ref->attributeIds.empty()) {
+      for (size_t i = 0; i < ref->attributeIds.size(); ++i) replaceAttribute(ref->attributeIds[i], *owner);
+    } else {
+      for (const auto& att : ref->attributes()) {
+        if (piece && !m_walk.visit(kAddedTextCost)) return;
+        owner->appendOdDbEntity(textOfAttribute(*att));
+        att->erase();
+      }
     }
     // A reference of a block with nothing to change inside it is not exploded: most are of plain geometry.
     if (kind == OdDbEntityKind::kBlockReference && !mayHoldWork(ref->blockRecord, 0)) return;
@@ -114,6 +128,35 @@ private:
       entity(p, blockId, eraseImages);
       return false;
     });
+  }
+
+  // The text of a drawing's own attribute. An attribute that only its id still holds is drawn and read no more
+  // once replaced: it is ended and its text built in its storage, so that the step keeps nothing beside the text
+  // (an attribute's strings, or a text's own allocation). Its id then names no object, which every later walk
+  // passes over as it does an erased one. An attribute held elsewhere too is erased and stays.
+  void replaceAttribute(const OdDbObjectId& id, OdDbBlockTableRecord& owner) {
+    OdDbStub* stub = id.stub();
+    OdDbObject* object = stub ? stub->object.get() : nullptr;
+    auto* att = dynamic_cast<OdDbAttribute*>(object);
+    if (!att || att->isErased()) return;
+    OdDbText text;
+    setTextOfAttribute(text, *att);
+    if (att->numRefs() != 1 || id.database() != &m_db) {
+      owner.appendOdDbEntity(OdSmartPtr<OdDbText>(new OdDbText(std::move(text))));
+      att->erase();
+      return;
+    }
+    // What may fail comes first: the text's id and its room in the block.
+    const OdDbObjectId textId = m_db.newObjectId();
+    std::vector<OdDbObjectId>& ids = owner.entityIds;
+    if (ids.size() == ids.capacity()) ids.reserve(ids.size() * 2 + 16);
+    void* storage = dynamic_cast<void*>(object);
+    stub->object.detach();
+    object->~OdDbObject();
+    // Its storage goes back as the attribute's would have when the text is released.
+    OdDbText* placed = ::new (storage) OdDbText(std::move(text));
+    m_db.assignObject(textId, OdDbObjectPtr(placed));
+    owner.appendOdDbEntity(OdDbEntityPtr(placed));
   }
 
   // Whether the pieces of a reference of the block may hold something to change: an image, or a reference with

@@ -64,13 +64,15 @@ OdDbObjectId OdDbDatabase::addObject(const OdDbObjectPtr& obj, OdDbHandle h) {
     id = getOrCreateObjectId(h);
     if (id.stub()->object) id = OdDbObjectId();
   }
-  if (id.isNull()) {
-    while (m_byHandle.contains(m_nextHandle)) ++m_nextHandle;
-    id = getOrCreateObjectId(OdDbHandle(m_nextHandle));
-  }
+  if (id.isNull()) id = newObjectId();
   id.stub()->object = obj;
   obj->setObjectId(id);
   return id;
+}
+
+OdDbObjectId OdDbDatabase::newObjectId() {
+  while (m_byHandle.contains(m_nextHandle)) ++m_nextHandle;
+  return getOrCreateObjectId(OdDbHandle(m_nextHandle));
 }
 
 bool OdDbDatabase::assignObject(OdDbObjectId id, const OdDbObjectPtr& obj) {

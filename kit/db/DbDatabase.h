@@ -69,6 +69,8 @@ public:
   OdDbObjectId getObjectId(OdDbHandle h) const;
   // Adds an object. A null or already-used handle gives the object the next free handle.
   OdDbObjectId addObject(const OdDbObjectPtr& obj, OdDbHandle h = OdDbHandle());
+  // An empty slot under the next free handle, for an object to be put there with assignObject.
+  OdDbObjectId newObjectId();
   // Puts an object into the slot of id (which must be empty); false when the slot is taken.
   bool assignObject(OdDbObjectId id, const OdDbObjectPtr& obj);
   OdDbHandle handseed() const { return OdDbHandle(m_nextHandle); }

@@ -50,18 +50,18 @@ public:
   OdDb::LineWeight lineWeight() const { return OdDb::LineWeight(m_small); }
   void setLineWeight(OdDb::LineWeight w) { m_small = w; }
   // The scale and the transparency keep their defaults in almost every entity: stored aside when set.
-  double linetypeScale() const { return extrasIfAny() ? extrasIfAny()->linetypeScale : 1.0; }
-  void setLinetypeScale(double s) { if (s != 1.0 || extrasIfAny()) extras().linetypeScale = s; }
+  double linetypeScale() const { return rareIfAny() ? rareIfAny()->linetypeScale : 1.0; }
+  void setLinetypeScale(double s) { if (s != 1.0 || rareIfAny()) rare().linetypeScale = s; }
   OdDb::Visibility visibility() const { return hasBit(kInvisibleBit) ? OdDb::kInvisible : OdDb::kVisible; }
   void setVisibility(OdDb::Visibility v) { setBit(kInvisibleBit, v == OdDb::kInvisible); }
   // Transparency as stored (code 440); 0 when by layer. By block, as most DWG entities store it, takes a flag.
   uint32_t transparency() const {
     if (hasBit(kTransparencyByBlockBit)) return kTransparencyByBlock;
-    return extrasIfAny() ? extrasIfAny()->transparency : 0;
+    return rareIfAny() ? rareIfAny()->transparency : 0;
   }
   void setTransparency(uint32_t t) {
     setBit(kTransparencyByBlockBit, t == kTransparencyByBlock);
-    if (extrasIfAny() || (t != 0 && t != kTransparencyByBlock)) extras().transparency = t;
+    if (rareIfAny() || (t != 0 && t != kTransparencyByBlock)) rare().transparency = t;
   }
   bool isInPaperSpaceFlag() const { return hasBit(kPaperSpaceBit); }
   void setPaperSpaceFlag(bool ps) { setBit(kPaperSpaceBit, ps); }

@@ -12,6 +12,7 @@ public:
   OdDbNormal(const OdGeVector3d& v) { *this = v; }
   // A copy (of a whole entity) takes the thickness along; assigning a normal leaves the thickness as it is.
   OdDbNormal(const OdDbNormal& o) { set(o.get(), o.thickness()); }
+  OdDbNormal(OdDbNormal&& o) noexcept : m_other(std::move(o.m_other)) {}
   OdDbNormal& operator=(const OdDbNormal& o) { return *this = o.get(); }
   OdDbNormal& operator=(const OdGeVector3d& v) {
     set(v, thickness());

@@ -14,6 +14,9 @@ public:
   OdDbObject(const OdDbObject& o)
       : OdRxObject(o), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner),
         m_extras(o.m_extras ? std::make_unique<Extras>(*o.m_extras) : nullptr) {}
+  // Takes the rarely set properties over instead of copying them; the reference count starts afresh as for a copy.
+  OdDbObject(OdDbObject&& o) noexcept
+      : OdRxObject(), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner), m_extras(std::move(o.m_extras)) {}
   OdDbObject& operator=(const OdDbObject&) = delete;
   // Objects made while a reader's arena is current live in it (see OdDbObjectArena).
   static void* operator new(size_t n) { return OdDbObjectArena::allocateObject(n); }
@@ -45,24 +48,37 @@ public:
 
   // Proxy graphics as written by the saving program (binary); empty when none.
   const std::string& proxyGraphics() const;
-  std::string& proxyGraphicsForWrite() { return extras().proxyGraphics; }
+  std::string& proxyGraphicsForWrite() { return rare().proxyGraphics; }
 
   // Set by the database when the object is added.
   void setObjectId(OdDbObjectId id) { m_id = id; }
 
 protected:
-  // What few objects carry, kept out of line so that the many plain ones stay small; the entity's rarely
-  // set properties live here too.
-  struct Extras {
-    OdDbObjectId extDict;
-    OdDbObjectIdArray reactors;
-    OdDbXData xdata;
+  // What few objects carry, kept out of line so that the many plain ones stay small. Reactors and extension
+  // dictionaries are the common part (a twentieth of a drawing's objects, or more); proxy graphics and the
+  // entity's rarely set properties come in a further block of their own.
+  struct Rare {
     std::string proxyGraphics;
     double linetypeScale = 1.0;
     uint32_t transparency = 0;
   };
+  struct Extras {
+    OdDbObjectId extDict;
+    OdDbObjectIdArray reactors;
+    OdDbXData xdata;
+    std::unique_ptr<Rare> rare;
+    Extras() = default;
+    Extras(const Extras& o)
+        : extDict(o.extDict), reactors(o.reactors), xdata(o.xdata), rare(o.rare ? std::make_unique<Rare>(*o.rare) : nullptr) {}
+  };
   const Extras* extrasIfAny() const { return m_extras.get(); }
   Extras& extras() { if (!m_extras) m_extras = std::make_unique<Extras>(); return *m_extras; }
+  const Rare* rareIfAny() const { return m_extras ? m_extras->rare.get() : nullptr; }
+  Rare& rare() {
+    Extras& e = extras();
+    if (!e.rare) e.rare = std::make_unique<Rare>();
+    return *e.rare;
+  }
 
   // One byte of flags, the erased flag and the derived classes' own.
   enum : uint8_t { kErasedBit = 1, kInvisibleBit = 2, kPaperSpaceBit = 4, kHighlightedBit = 8, kTransparencyByBlockBit = 16 };

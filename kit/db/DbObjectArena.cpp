@@ -1,6 +1,8 @@
 #include "kit/db/DbObjectArena.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -9,13 +11,6 @@
 namespace {
 
 thread_local OdDbObjectArena* t_current = nullptr;
-
-// Every object starts with the arena it came from (null for the heap), padded so that the object keeps
-// the alignment of its doubles.
-struct alignas(8) ObjectHeader {
-  OdDbObjectArena* arena;
-};
-constexpr size_t kHeader = sizeof(ObjectHeader);
 
 constexpr size_t kMinChunk = size_t(64) << 10, kMaxChunk = size_t(16) << 20;
 
@@ -29,6 +24,63 @@ constexpr bool kHugeChunks = true;
 constexpr bool kHugeChunks = false;
 #endif
 
+// Every block of every live arena begins with its link in one list, so that an object's address tells the
+// arena it came from and objects carry no pointer of their own (eight bytes each). The links live in the
+// blocks themselves: keeping the list allocates nothing. Blocks are few (tens), and the one found last
+// comes first, as objects mostly go in the order they came.
+struct alignas(8) BlockLink {
+  BlockLink* previous;
+  BlockLink* next;
+  uintptr_t end;  // the block's usable bytes run from just after the link to here
+  OdDbObjectArena* arena;
+};
+constexpr size_t kLink = sizeof(BlockLink);
+
+class BlockRegistry {
+public:
+  static BlockRegistry& instance() {
+    static BlockRegistry* registry = new BlockRegistry;  // never destroyed: objects may go after static destructors
+    return *registry;
+  }
+  void add(BlockLink* link) noexcept {
+    std::lock_guard<std::mutex> hold(m_lock);
+    pushFront(link);
+  }
+  void remove(BlockLink* link) noexcept {
+    std::lock_guard<std::mutex> hold(m_lock);
+    unlink(link);
+  }
+  // The arena whose memory holds p; null for the heap.
+  OdDbObjectArena* find(const void* p) noexcept {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (BlockLink* l = m_head; l; l = l->next) {
+      if (at < reinterpret_cast<uintptr_t>(l + 1) || at >= l->end) continue;
+      if (l != m_head) {
+        unlink(l);
+        pushFront(l);
+      }
+      return l->arena;
+    }
+    return nullptr;
+  }
+
+private:
+  void pushFront(BlockLink* l) {
+    l->previous = nullptr;
+    l->next = m_head;
+    if (m_head) m_head->previous = l;
+    m_head = l;
+  }
+  void unlink(BlockLink* l) {
+    if (l->previous) l->previous->next = l->next;
+    else m_head = l->next;
+    if (l->next) l->next->previous = l->previous;
+  }
+  std::mutex m_lock;
+  BlockLink* m_head = nullptr;
+};
+
 }  // namespace
 
 OdDbObjectArena* OdDbObjectArena::create(size_t chunkBytes) {
@@ -41,24 +93,30 @@ OdDbObjectArena* OdDbObjectArena::create(size_t chunkBytes) {
 
 OdDbObjectArena::~OdDbObjectArena() {
   for (const Chunk& c : m_chunks) {
+    BlockRegistry::instance().remove(static_cast<BlockLink*>(c.memory));
     if (c.huge) std::free(c.memory);
     else ::operator delete(c.memory);
   }
 }
 
-void* OdDbObjectArena::newChunk() {
+void* OdDbObjectArena::newChunk() { return adopt(m_chunkBytes, m_hugeChunks); }
+
+void* OdDbObjectArena::adopt(size_t bytes, bool huge) {
+  void* p = nullptr;
 #if defined(__linux__)
-  if (m_hugeChunks) {
-    void* p = nullptr;
-    if (posix_memalign(&p, kHugePage, m_chunkBytes) != 0) throw std::bad_alloc();
-    madvise(p, m_chunkBytes, MADV_HUGEPAGE);  // a hint: without it the chunk works the same
-    m_chunks.push_back({p, true});
-    return p;
+  if (huge) {
+    if (posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it the chunk works the same
   }
 #endif
-  void* p = ::operator new(m_chunkBytes);
-  m_chunks.push_back({p, false});
-  return p;
+  huge = p != nullptr;
+  if (!p) p = ::operator new(bytes);
+  BlockLink* link = static_cast<BlockLink*>(p);
+  link->end = reinterpret_cast<uintptr_t>(p) + bytes;
+  link->arena = this;
+  BlockRegistry::instance().add(link);
+  m_chunks.push_back({p, huge});
+  return link + 1;
 }
 
 void OdDbObjectArena::release() noexcept {
@@ -76,13 +134,11 @@ void* OdDbObjectArena::take(size_t n) {
   if (m_chunks.size() == m_chunks.capacity()) m_chunks.reserve(m_chunks.size() * 2 + 8);
   if (n > m_chunkBytes / 8) {
     // A large object gets a block of its own; the current chunk stays in use.
-    void* p = ::operator new(n);
-    m_chunks.push_back({p, false});
-    return p;
+    return adopt(kLink + n, false);
   }
   char* c = static_cast<char*>(newChunk());
   m_next = c + n;
-  m_end = c + m_chunkBytes;
+  m_end = c + (m_chunkBytes - kLink);
   return c;
 }
 
@@ -91,16 +147,15 @@ OdDbObjectArena::Scope::~Scope() { t_current = m_previous; }
 
 void* OdDbObjectArena::allocateObject(size_t n) {
   OdDbObjectArena* a = t_current;
-  ObjectHeader* h = static_cast<ObjectHeader*>(a ? a->take(kHeader + n) : ::operator new(kHeader + n));
-  h->arena = a;
-  if (a) a->m_refs.fetch_add(1, std::memory_order_relaxed);
-  return h + 1;
+  if (!a) return ::operator new(n);
+  void* p = a->take(n);
+  a->m_refs.fetch_add(1, std::memory_order_relaxed);
+  return p;
 }
 
 void OdDbObjectArena::freeObject(void* p) noexcept {
   if (!p) return;
-  ObjectHeader* h = static_cast<ObjectHeader*>(p) - 1;
   // Arena memory is not reused object by object: the whole arena goes when its last object does.
-  if (h->arena) h->arena->release();
-  else ::operator delete(h);
+  if (OdDbObjectArena* a = BlockRegistry::instance().find(p)) a->release();
+  else ::operator delete(p);
 }

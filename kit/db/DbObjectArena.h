@@ -36,6 +36,9 @@ private:
   ~OdDbObjectArena();
   void* take(size_t n);
   void* newChunk();  // m_chunkBytes, recorded in m_chunks (which has room for it)
+  // A block of the arena's (its link first, then the usable bytes it answers), recorded in m_chunks (which has
+  // room for it).
+  void* adopt(size_t bytes, bool huge);
   void release() noexcept;
 
   struct Chunk {

@@ -26,5 +26,6 @@ const OdDbObjectIdArray& OdDbObject::reactors() const {
 
 const std::string& OdDbObject::proxyGraphics() const {
   static const std::string none;
-  return m_extras ? m_extras->proxyGraphics : none;
+  const Rare* r = rareIfAny();
+  return r ? r->proxyGraphics : none;
 }

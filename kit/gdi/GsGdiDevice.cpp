@@ -191,13 +191,13 @@ public:
   }
 
   void text(const OdGsDrawStyle& s, const OdGsDeviceText& t) override {
-    if (!t.text || t.text->isEmpty()) return;
+    if (t.text.empty()) return;
     flush();
     int saved = SaveDC(m_dc);
     SetGraphicsMode(m_dc, GM_ADVANCED);
     const FontEntry& fe = font(t.typeface ? *t.typeface : OdString(), t.bold, t.italic);
     HGDIOBJ oldFont = SelectObject(m_dc, fe.font);
-    const std::wstring& w = t.text->str();
+    const std::wstring_view w = t.text;
     // The font's capital height (capUnits logical units) maps onto yDir and as many units along the
     // baseline onto xDir (logical y runs down). The front end aligned and wrapped the text by its
     // estimated width: the drawn width is brought to it unless the face is far off the estimate.
@@ -208,7 +208,7 @@ public:
     // positions on the device adds up along the text (texts are cut at 8192 characters)
     const int n = int(std::min<size_t>(w.size(), 8192));
     m_advances.assign(size_t(n), 0);
-    bool advances = n > 0 && GetTextExtentExPointW(m_dc, w.c_str(), n, 0, nullptr, m_advances.data(), &ext);
+    bool advances = n > 0 && GetTextExtentExPointW(m_dc, w.data(), n, 0, nullptr, m_advances.data(), &ext);
     if (advances)
       for (int i = n - 1; i > 0; --i) m_advances[size_t(i)] -= m_advances[size_t(i - 1)];
     if (t.estimatedWidth > 0 && xLen > 0 && yLen > 0 && advances && ext.cx > 0) {
@@ -226,12 +226,12 @@ public:
     SetTextColor(m_dc, COLORREF(s.color));
     SetTextAlign(m_dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     if (t.filled) {
-      ExtTextOutW(m_dc, 0, 0, 0, nullptr, w.c_str(), UINT(n), advances ? m_advances.data() : nullptr);
+      ExtTextOutW(m_dc, 0, 0, 0, nullptr, w.data(), UINT(n), advances ? m_advances.data() : nullptr);
     } else {
       HPEN p = CreatePen(PS_SOLID, 0, COLORREF(s.color));
       HGDIOBJ oldPen = SelectObject(m_dc, p);
       BeginPath(m_dc);
-      ExtTextOutW(m_dc, 0, 0, 0, nullptr, w.c_str(), UINT(n), advances ? m_advances.data() : nullptr);
+      ExtTextOutW(m_dc, 0, 0, 0, nullptr, w.data(), UINT(n), advances ? m_advances.data() : nullptr);
       EndPath(m_dc);
       StrokePath(m_dc);
       SelectObject(m_dc, oldPen);

@@ -136,6 +136,40 @@ void OdGiDisplayList::addArc(const OdGiArc& a) {
   arcs.push_back(r);
 }
 
+OdGiTextRun OdGiDisplayList::text(size_t i) const {
+  const OdGiTextRecord& r = texts[i];
+  OdGiTextRun t;
+  t.text = std::wstring_view(textChars.data() + r.firstChar, r.numChars);
+  const OdGeVector3d z = r.raised == OdGiTextRecord::kFlat ? OdGeVector3d() : textRaised[r.raised];
+  t.origin = OdGePoint3d(r.originX, r.originY, z.x);
+  t.xDir = OdGeVector3d(r.xDirX, r.xDirY, z.y);
+  t.yDir = OdGeVector3d(r.yDirX, r.yDirY, z.z);
+  t.estimatedWidth = r.estimatedWidth;
+  t.font = r.font;
+  return t;
+}
+
+void OdGiDisplayList::addText(const OdGiTextRun& t) {
+  OdGiTextRecord r;
+  r.firstChar = uint32_t(textChars.size());
+  r.numChars = uint32_t(t.text.size());
+  r.originX = t.origin.x;
+  r.originY = t.origin.y;
+  r.xDirX = t.xDir.x;
+  r.xDirY = t.xDir.y;
+  r.yDirX = t.yDir.x;
+  r.yDirY = t.yDir.y;
+  r.estimatedWidth = t.estimatedWidth;
+  r.font = t.font;
+  // The record last: a failed allocation leaves at most characters and heights that no run names.
+  if (!isPlusZero(t.origin.z) || !isPlusZero(t.xDir.z) || !isPlusZero(t.yDir.z)) {
+    r.raised = uint32_t(textRaised.size());
+    textRaised.emplace_back(t.origin.z, t.xDir.z, t.yDir.z);
+  }
+  textChars.insert(textChars.end(), t.text.begin(), t.text.end());
+  texts.push_back(r);
+}
+
 void OdGiDisplayList::pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d>& out, double radiusPx,
                                  const OdGeVector3d& offset) const {
   out.clear();
@@ -160,7 +194,7 @@ void OdGiDisplayList::pathPoints(const OdGiPrimitive& p, std::vector<OdGePoint3d
 void OdGiDisplayList::addExtents(const OdGiPrimitive& p, OdGeExtents3d& ext, const OdGeVector3d& offset) const {
   switch (p.kind) {
     case OdGiPrimitive::kText: {
-      const OdGiTextRun& r = texts[p.text()];
+      const OdGiTextRun r = text(p.text());
       const OdGePoint3d origin = r.origin + offset;
       ext.addPoint(origin);
       ext.addPoint(origin + r.xDir.normal() * r.estimatedWidth + r.yDir);
@@ -217,12 +251,12 @@ std::vector<const OdGiPrimitive*> OdGiDisplayList::primitivesOf(OdDbObjectId id)
 size_t OdGiDisplayList::memoryBytes() const {
   size_t n = sizeof(*this) + points.capacity() * sizeof(OdGePoint3d) + loopSizes.capacity() * sizeof(uint32_t) +
              arcs.capacity() * sizeof(OdGiArcRecord) + arcAxes.capacity() * sizeof(OdGeVector3d) +
-             texts.capacity() * sizeof(OdGiTextRun) + fonts.capacity() * sizeof(OdGiTextFont) +
+             texts.capacity() * sizeof(OdGiTextRecord) + textChars.capacity() * sizeof(wchar_t) +
+             textRaised.capacity() * sizeof(OdGeVector3d) + fonts.capacity() * sizeof(OdGiTextFont) +
              images.capacity() * sizeof(OdGiImageRun) + primitives.capacity() * sizeof(OdGiPrimitive) +
              entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*) +
              instances.capacity() * sizeof(OdGiBlockInstance) + blockPrimitives.capacity() * sizeof(OdGiPrimitive) +
              solidExtents.capacity() * sizeof(solidExtents[0]);
-  for (const auto& t : texts) n += t.text.getLength() * sizeof(wchar_t);
   for (const auto& f : fonts) n += f.typeface.getLength() * sizeof(wchar_t);
   for (const auto& i : images) n += i.clip.capacity() * sizeof(OdGePoint3d) + i.sourcePath.getLength() * sizeof(wchar_t);
   return n;
@@ -241,6 +275,8 @@ void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(arcs);
   shrinkIfWorthIt(arcAxes);
   shrinkIfWorthIt(texts);
+  shrinkIfWorthIt(textChars);
+  shrinkIfWorthIt(textRaised);
   shrinkIfWorthIt(fonts);
   shrinkIfWorthIt(images);
   shrinkIfWorthIt(primitives);

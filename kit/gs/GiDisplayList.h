@@ -8,6 +8,7 @@
 
 class OdDbEntity;
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,13 +39,26 @@ struct OdGiTextFont {
   bool bold = false, italic = false;  // TrueType weight and slant asked for by the style or the text's codes
 };
 
+// A text run as the vectoriser makes it and readers take it (OdGiDisplayList::text): the characters stay the
+// list's or the caller's.
 struct OdGiTextRun {
-  OdString text;
+  std::wstring_view text;
   OdGePoint3d origin;   // lower left of the first character on the baseline
   OdGeVector3d xDir;    // along the baseline, length = the text's width factor times its height
   OdGeVector3d yDir;    // up the characters, length = the text height (capitals; oblique texts lean it)
   double estimatedWidth = 0;  // world length of the baseline, estimated from the characters' advances
   uint32_t font = 0;          // into the list's fonts
+};
+
+// How a list keeps a text run: its characters in the list's textChars; origin and directions as x and y while all
+// three lie in the plane z = +0, their z values in the list's textRaised otherwise.
+struct OdGiTextRecord {
+  static constexpr uint32_t kFlat = 0xFFFFFFFFu;
+  uint32_t firstChar = 0, numChars = 0;
+  double originX = 0, originY = 0, xDirX = 0, xDirY = 0, yDirX = 0, yDirY = 0;
+  double estimatedWidth = 0;
+  uint32_t font = 0;
+  uint32_t raised = kFlat;  // into textRaised: (origin z, xDir z, yDir z)
 };
 
 // A raster image: its source (a file found for it, or the image definition carrying encoded bytes),
@@ -145,7 +159,9 @@ public:
   std::vector<uint32_t> loopSizes;
   std::vector<OdGiArcRecord> arcs;
   std::vector<OdGeVector3d> arcAxes;  // second axes of the arcs that need one
-  std::vector<OdGiTextRun> texts;
+  std::vector<OdGiTextRecord> texts;
+  std::vector<wchar_t> textChars;       // the characters of the text runs, one after another
+  std::vector<OdGeVector3d> textRaised; // z values of the text runs out of the plane
   std::vector<OdGiTextFont> fonts;
   std::vector<OdGiImageRun> images;
   std::vector<OdGiPrimitive> primitives;
@@ -165,6 +181,9 @@ public:
   size_t size() const { return primitives.size(); }
   OdGiArc arc(size_t i) const;
   void addArc(const OdGiArc& a);
+  // The text run at index i of texts; its characters are the list's, valid while the list is not changed.
+  OdGiTextRun text(size_t i) const;
+  void addText(const OdGiTextRun& t);
   OdDbStub* layerOf(uint32_t index) const { return index < layers.size() ? layers[index] : nullptr; }
   // Gives back what the vectors reserved beyond their contents, one vector at a time; a vector with little to
   // give back keeps it rather than be copied whole.

@@ -9,8 +9,27 @@
 #include <memory>
 #include <tuple>
 #include <unordered_map>
+#if defined(__GLIBC__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
+
+// Hands the whole pages inside a block that is about to be freed back to the system. glibc keeps what a thread frees
+// in that thread's arena, resident, so the ranges' vectors would stay beside the list's instead of making room for
+// them; the allocator writes only the block's first bytes once it is free (the rest reads as zeros when reused).
+void releasePages(void* block, size_t bytes) {
+#if defined(__GLIBC__)
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  if (bytes < 16 * page) return;  // a small block's pages are shared with others
+  const uintptr_t begin = (uintptr_t(block) + 64 + page - 1) & ~(page - 1), end = (uintptr_t(block) + bytes) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)block;
+  (void)bytes;  // the system heap gives large blocks back as they are freed
+#endif
+}
 
 // Index ranges [begin, end) left out of one vector of a range's list (the data of block definitions an earlier range
 // built already); the elements after a hole move down by its length.
@@ -47,6 +66,8 @@ public:
       at = r.second;
     }
     moveUpTo(from.size());
+    from.clear();
+    releasePages(from.data(), from.capacity() * sizeof(T));
     std::vector<T>().swap(from);
   }
 
@@ -54,6 +75,23 @@ private:
   std::vector<std::pair<uint32_t, uint32_t>> m_ranges;
   std::vector<uint32_t> m_removedBefore;
 };
+
+// The characters and the heights of a list's text runs [first, end), which the runs keep in their order.
+std::pair<uint32_t, uint32_t> charsOf(const OdGiDisplayList& list, const std::pair<uint32_t, uint32_t>& runs) {
+  if (runs.second <= runs.first) return {0, 0};
+  const OdGiTextRecord& last = list.texts[runs.second - 1];
+  return {list.texts[runs.first].firstChar, last.firstChar + last.numChars};
+}
+std::pair<uint32_t, uint32_t> raisedOf(const OdGiDisplayList& list, const std::pair<uint32_t, uint32_t>& runs) {
+  uint32_t first = OdGiTextRecord::kFlat, end = 0;
+  for (uint32_t i = runs.first; i < runs.second; ++i) {
+    const uint32_t r = list.texts[i].raised;
+    if (r == OdGiTextRecord::kFlat) continue;
+    first = std::min(first, r);
+    end = std::max(end, r + 1);
+  }
+  return first < end ? std::make_pair(first, end) : std::make_pair(uint32_t(0), uint32_t(0));
+}
 
 struct NoFix {
   template <class P, class T>
@@ -63,7 +101,15 @@ struct NoFix {
 }  // namespace
 
 unsigned OdGiDisplayListBuild::threadsFor(size_t entities) {
+#if defined(_WIN32)
+  // Measured in the 32-bit module under Wine: ranges on three threads took as long as one walk, and the join came on
+  // top. Each allocation of a vectoriser goes through a lock the threads share (the module's small-block heap, or the
+  // system heap, which is far slower), so the threads mostly wait for each other there.
+  (void)entities;
+  return 1;
+#else
   return entities < 2 * kMinEntitiesPerWorker ? 1 : dwg::workerThreads(entities, kMinEntitiesPerWorker);
+#endif
 }
 
 void OdGiDisplayListBuild::build(const OdDbDatabase& db, OdDbObjectId blockId, bool shareBlocks, OdGiDisplayList& out,
@@ -137,17 +183,18 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
 
   // What each range keeps and where it lands.
   struct Plan {
-    Holes points, loops, arcs, axes, texts, images, blockPrimitives;
+    Holes points, loops, arcs, axes, texts, chars, raised, images, blockPrimitives;
     std::unordered_map<uint32_t, uint32_t> borrowed;  // first primitive of a repeated definition: the first build's
     std::vector<uint32_t> layers, fonts;              // the range's indices: the list's
-    uint32_t pointBase = 0, loopBase = 0, arcBase = 0, axisBase = 0, textBase = 0, imageBase = 0, blockBase = 0,
+    uint32_t pointBase = 0, loopBase = 0, arcBase = 0, axisBase = 0, textBase = 0, charBase = 0, raisedBase = 0, imageBase = 0,
+             blockBase = 0,
              primitiveBase = 0, instanceBase = 0, entityBase = 0;
   };
   std::vector<Plan> plans(count);
   std::map<OdGiVectorizer::DefinitionKey, uint32_t> definitions;  // first primitive in the list's blockPrimitives
   std::unordered_map<OdDbStub*, uint32_t> layerIndices;
   std::map<std::tuple<std::wstring, bool, bool>, uint32_t> fontIndices;
-  size_t points = 0, loops = 0, arcs = 0, axes = 0, texts = 0, images = 0, blockPrimitives = 0, primitives = 0, instances = 0,
+  size_t points = 0, loops = 0, arcs = 0, axes = 0, texts = 0, chars = 0, raised = 0, images = 0, blockPrimitives = 0, primitives = 0, instances = 0,
          entities = 0, solids = 0;
   unsigned failures = 0;
   for (size_t k = 0; k < count; ++k) {
@@ -172,16 +219,22 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
       plan.arcs.add(d.arcs);
       plan.axes.add(d.axes);
       plan.texts.add(d.texts);
+      plan.chars.add(charsOf(list, d.texts));
+      plan.raised.add(raisedOf(list, d.texts));
       plan.images.add(d.images);
       plan.blockPrimitives.add({d.firstPrimitive, d.firstPrimitive + d.numPrimitives});
       if (d.numPrimitives > 0) plan.borrowed.emplace(d.firstPrimitive, first->second);
     }
-    for (Holes* h : {&plan.points, &plan.loops, &plan.arcs, &plan.axes, &plan.texts, &plan.images, &plan.blockPrimitives}) h->seal();
+    for (Holes* h : {&plan.points, &plan.loops, &plan.arcs, &plan.axes, &plan.texts, &plan.chars, &plan.raised, &plan.images,
+                     &plan.blockPrimitives})
+      h->seal();
     plan.pointBase = uint32_t(points);
     plan.loopBase = uint32_t(loops);
     plan.arcBase = uint32_t(arcs);
     plan.axisBase = uint32_t(axes);
     plan.textBase = uint32_t(texts);
+    plan.charBase = uint32_t(chars);
+    plan.raisedBase = uint32_t(raised);
     plan.imageBase = uint32_t(images);
     plan.blockBase = uint32_t(blockPrimitives);
     plan.primitiveBase = uint32_t(primitives);
@@ -193,6 +246,8 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
     arcs += list.arcs.size() - plan.arcs.removed();
     axes += list.arcAxes.size() - plan.axes.removed();
     texts += list.texts.size() - plan.texts.removed();
+    chars += list.textChars.size() - plan.chars.removed();
+    raised += list.textRaised.size() - plan.raised.removed();
     images += list.images.size() - plan.images.removed();
     blockPrimitives += list.blockPrimitives.size() - plan.blockPrimitives.removed();
     primitives += list.primitives.size();
@@ -252,7 +307,15 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
   };
   using L = OdGiDisplayList;
   const std::function<void()> vectors[] = {
-      [&] { join(&L::texts, texts, &Plan::texts, [](const Plan& p, OdGiTextRun& t) { t.font = p.fonts[t.font]; }); },
+      [&] {
+        join(&L::texts, texts, &Plan::texts, [](const Plan& p, OdGiTextRecord& t) {
+          t.font = p.fonts[t.font];
+          t.firstChar = p.charBase + p.chars.map(t.firstChar);
+          if (t.raised != OdGiTextRecord::kFlat) t.raised = p.raisedBase + p.raised.map(t.raised);
+        });
+        join(&L::textChars, chars, &Plan::chars, NoFix());
+        join(&L::textRaised, raised, &Plan::raised, NoFix());
+      },
       [&] { join(&L::entities, entities, nullptr, [](const Plan& p, OdGiEntityRecord& e) { e.firstPrimitive += p.primitiveBase; }); },
       [&] { join(&L::points, points, &Plan::points, NoFix()); },
       [&] { join(&L::primitives, primitives, nullptr, [&](const Plan& p, OdGiPrimitive& prim) { fixPrimitive(p, prim, true); }); },

@@ -450,7 +450,8 @@ void OdGiVectorizer::placeBlock(OdDbObjectId blockId, const OdDbEntity& ref, con
 OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, const OdDbEntity& ref, const Traits& t,
                                                        const OdGeMatrix3d& linear) {
   const size_t primitives = m_out.primitives.size(), points = m_out.points.size(), loops = m_out.loopSizes.size(),
-               arcs = m_out.arcs.size(), axes = m_out.arcAxes.size(), texts = m_out.texts.size(), images = m_out.images.size(),
+               arcs = m_out.arcs.size(), axes = m_out.arcAxes.size(), texts = m_out.texts.size(),
+               textChars = m_out.textChars.size(), textRaised = m_out.textRaised.size(), images = m_out.images.size(),
                unbounded = m_unboundedPoints.size();
   auto undo = [&] {
     m_out.primitives.resize(primitives);
@@ -459,6 +460,8 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
     m_out.arcs.resize(arcs);
     m_out.arcAxes.resize(axes);
     m_out.texts.resize(texts);
+    m_out.textChars.resize(textChars);
+    m_out.textRaised.resize(textRaised);
     m_out.images.resize(images);
     m_unboundedPoints.resize(unbounded);
   };
@@ -672,14 +675,15 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
     case OdDbEntityKind::kFcf: {
       const auto* e = static_cast<const OdDbFcf*>(&ent);
       OdGiTextRun r;
-      r.text = odMTextPlainText(e->text);
+      const OdString plain = odMTextPlainText(e->text);
+      r.text = plain.str();
       double h = 0.18;
       r.origin = m * e->location;
       r.xDir = m * (e->direction.normal() * h);
       r.yDir = m * (e->normal.normal().crossProduct(e->direction.normal()) * h);
       OdGiMTextFormat fmt;
       fmt.height = h;
-      r.estimatedWidth = odgiEstimateTextWidth(fmt, r.text.str()) * m.scale();
+      r.estimatedWidth = odgiEstimateTextWidth(fmt, plain.str()) * m.scale();
       r.font = fontIndex(OdString(), false, false);
       text(s, r);
       break;
@@ -773,17 +777,27 @@ OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s
 
 uint32_t OdGiVectorizer::layerIndex(OdDbStub* layer) {
   if (layer == m_lastLayer && !m_out.layers.empty()) return m_lastLayerIndex;
-  auto found = m_layerIndices.emplace(layer, uint32_t(m_out.layers.size()));
-  if (found.second) m_out.layers.push_back(layer);
+  // Looked up before it is entered: an emplace makes a node (an allocation) for every call, found or not.
+  auto found = m_layerIndices.find(layer);
+  if (found == m_layerIndices.end()) {
+    found = m_layerIndices.emplace(layer, uint32_t(m_out.layers.size())).first;
+    m_out.layers.push_back(layer);
+  }
   m_lastLayer = layer;
-  m_lastLayerIndex = found.first->second;
+  m_lastLayerIndex = found->second;
   return m_lastLayerIndex;
 }
 
 uint32_t OdGiVectorizer::fontIndex(const OdString& typeface, bool bold, bool italic) {
+  // Texts come in runs of one style: the last font answers without a key built (a copy of the name) for the map.
+  if (m_lastFont < m_out.fonts.size()) {
+    const OdGiTextFont& last = m_out.fonts[m_lastFont];
+    if (last.bold == bold && last.italic == italic && last.typeface == typeface) return m_lastFont;
+  }
   auto found = m_fontIndices.emplace(std::make_tuple(typeface.str(), bold, italic), uint32_t(m_out.fonts.size()));
   if (found.second) m_out.fonts.push_back(OdGiTextFont{typeface, bold, italic});
-  return found.first->second;
+  m_lastFont = found.first->second;
+  return m_lastFont;
 }
 
 void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed) {
@@ -911,13 +925,13 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
   if (prim.numParts) m_out.primitives.push_back(prim);
 }
 
-void OdGiVectorizer::text(const Style& s, OdGiTextRun run) {
+void OdGiVectorizer::text(const Style& s, const OdGiTextRun& run) {
   // A text costs a device far more than a line: it weighs more in the budget.
-  if (run.text.isEmpty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0, kTextWork)) return;
+  if (run.text.empty() || !finite(run.origin) || run.yDir.isZeroLength() || !room(0, kTextWork)) return;
   OdGiPrimitive prim = primitive(OdGiPrimitive::kText, s);
   prim.firstPart = uint32_t(m_out.texts.size());
   prim.numParts = 1;
-  m_out.texts.push_back(std::move(run));
+  m_out.addText(run);
   m_out.primitives.push_back(prim);
 }
 
@@ -1403,7 +1417,7 @@ void OdGiVectorizer::emitText(const Style& s, const TextFont& f, const std::wstr
   if (str.empty() || !finite(origin) || yUnit.isZeroLength()) return;
   if (!f.shx) {
     OdGiTextRun r;
-    r.text = OdString(str);
+    r.text = str;
     r.origin = origin;
     r.xDir = xUnit;
     r.yDir = yUnit;

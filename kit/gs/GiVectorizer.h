@@ -96,7 +96,7 @@ private:
   // emission (points already in world coordinates)
   void polyline(const Style& s, const std::vector<OdGePoint3d>& pts, bool closed, bool applyLinetype = true);
   void polygon(const Style& s, const std::vector<std::vector<OdGePoint3d>>& loops);
-  void text(const Style& s, OdGiTextRun run);
+  void text(const Style& s, const OdGiTextRun& run);
   // A primitive of the kind in the style's colour, lineweight and layer.
   OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s);
   // Indices into the list's layers and fonts, each entered once.
@@ -210,6 +210,7 @@ private:
   OdDbStub* m_lastLayer = nullptr;
   uint32_t m_lastLayerIndex = 0;
   std::map<std::tuple<std::wstring, bool, bool>, uint32_t> m_fontIndices;
+  uint32_t m_lastFont = UINT32_MAX;  // into the list's fonts: the one fontIndex gave last
   bool m_shareBlocks = false;
   std::map<DefinitionKey, Definition> m_definitions;
   // Points and arcs of the definitions built while recording the current entity: not its own, left out of its

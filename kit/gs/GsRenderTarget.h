@@ -4,6 +4,7 @@
 #include "kit/gs/GsTypes.h"
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 struct OdGsDrawStyle {
@@ -16,7 +17,7 @@ struct OdGsDrawStyle {
 // times the width factor), yDir the height of the capital letters, all in device pixels. TrueType
 // faces are drawn with their em enlarged so that ascent less internal leading spans yDir.
 struct OdGsDeviceText {
-  const OdString* text = nullptr;      // never null when drawn
+  std::wstring_view text;
   const OdString* typeface = nullptr;  // never null when drawn
   OdGePoint2d origin;
   OdGeVector2d xDir, yDir;

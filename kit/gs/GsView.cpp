@@ -149,7 +149,7 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
       if (!m_device->isVisible(list->layerOf(p.layer), list->layerOf(outerLayer), *this, layers)) return;
       dp.clear();
       if (p.kind == OdGiPrimitive::kText) {
-        const auto& t = list->texts[p.text()];
+        const OdGiTextRun t = list->text(p.text());
         OdGePoint3d o = t.origin + offset, e = o + t.xDir.normal() * t.estimatedWidth;
         for (const OdGePoint3d& w : {o, e, e + t.yDir, o + t.yDir}) dp.push_back((m * w).convert2d());
         dp.push_back(dp.front());
@@ -361,10 +361,10 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           target.polygon(s, dp.data(), &list->loopSizes[p.firstLoop()], p.numLoops());
           break;
         case OdGiPrimitive::kText: {
-          const OdGiTextRun& tr = list->texts[p.text()];
+          const OdGiTextRun tr = list->text(p.text());
           const OdGiTextFont& font = list->fonts[tr.font];
           OdGsDeviceText dt;
-          dt.text = &tr.text;
+          dt.text = tr.text;
           dt.typeface = &font.typeface;
           dt.origin = (m * (tr.origin + offset)).convert2d();
           dt.xDir = deviceVector(m, tr.xDir);

@@ -3,6 +3,10 @@
 #include "KitTestSupport.h"
 #include "alloc/FailingAllocator.h"
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 using namespace kittest;
 
 namespace {
@@ -68,5 +72,55 @@ TEST(ObjectArena, ChunksOfLargeDrawingsHoldTheirObjects) {
       ASSERT_EQ(lines[i]->end.y, double(i));
     }
     lines.clear();  // the last object frees the chunks (the sanitizer build checks how)
+  }
+}
+
+// Objects carry nothing that names their arena: their address does. Objects of two arenas (one of them with a
+// block of its own for a large object) and of the heap, released in every order and on other threads, each go
+// back where they came from (the sanitizer build checks that nothing is freed twice or kept).
+TEST(ObjectArena, EveryObjectGoesBackToWhereItCameFrom) {
+  enum Order { kMade, kReversed, kInterleaved, kOnThreads };
+  for (Order order : {kMade, kReversed, kInterleaved, kOnThreads}) {
+    SCOPED_TRACE(order);
+    OdDbObjectArena* first = OdDbObjectArena::create(64 << 10);
+    OdDbObjectArena* second = OdDbObjectArena::create(64 << 10);
+    std::vector<OdDbObjectPtr> objects;
+    auto make = [&](OdDbObjectArena* arena, int n) {
+      std::unique_ptr<OdDbObjectArena::Scope> scope(arena ? new OdDbObjectArena::Scope(arena) : nullptr);
+      for (int i = 0; i < n; ++i) {
+        auto line = odMake<OdDbLine>();
+        line->start = OdGePoint3d(double(objects.size()), 0, 0);
+        objects.push_back(line);
+      }
+      // Larger than an eighth of a chunk: a block of its own.
+      auto text = odMake<OdDbMText>();
+      text->contents = OdString(std::wstring(20000, L'x'));
+      objects.push_back(text);
+    };
+    make(first, 1500);  // more than one chunk
+    make(nullptr, 50);
+    make(second, 200);
+    make(first, 10);
+    first->releaseOwner();
+    second->releaseOwner();
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (auto line = OdSmartPtr<OdDbLine>::cast(objects[i])) ASSERT_EQ(line->start.x, double(i));
+    switch (order) {
+      case kMade: objects.clear(); break;
+      case kReversed: while (!objects.empty()) objects.pop_back(); break;
+      case kInterleaved:
+        for (size_t step : {7, 3, 1})
+          for (size_t i = 0; i < objects.size(); i += step) objects[i] = nullptr;
+        break;
+      case kOnThreads: {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+          threads.emplace_back([&, t] {
+            for (size_t i = size_t(t); i < objects.size(); i += 4) objects[i] = nullptr;
+          });
+        for (auto& t : threads) t.join();
+        break;
+      }
+    }
   }
 }

@@ -29,10 +29,10 @@ inline double peakMegabytes() {
 #endif
 }
 
-// What the process holds now, in megabytes: the working set and the private bytes on Windows; natively the
-// resident set and the heap in use. Negative where the platform does not tell.
+// What the process holds now, in megabytes: the working set (natively the resident set), the private bytes
+// (Windows only) and the heap blocks in use. Negative where the platform does not tell.
 struct MemoryNow {
-  double resident = -1, privateOrHeap = -1;
+  double resident = -1, privateBytes = -1, heapInUse = -1;
 };
 
 inline MemoryNow memoryNow() {
@@ -48,7 +48,21 @@ inline MemoryNow memoryNow() {
     if (mbi.State == MEM_COMMIT && mbi.Type == MEM_PRIVATE) committed += mbi.RegionSize;
     if (static_cast<const char*>(mbi.BaseAddress) + mbi.RegionSize <= p) break;
   }
-  m.privateOrHeap = committed / 1048576.0;
+  m.privateBytes = committed / 1048576.0;
+  // The blocks in use of every heap of the process (the runtime's malloc has a heap of its own).
+  HANDLE heaps[64];
+  const DWORD count = GetProcessHeaps(64, heaps);
+  if (count > 0 && count <= 64) {
+    size_t inUse = 0;
+    for (DWORD i = 0; i < count; ++i) {
+      if (!HeapLock(heaps[i])) continue;
+      PROCESS_HEAP_ENTRY e = {};
+      while (HeapWalk(heaps[i], &e))
+        if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) inUse += e.cbData;
+      HeapUnlock(heaps[i]);
+    }
+    m.heapInUse = inUse / 1048576.0;
+  }
 #else
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
     long pages = 0, residentPages = 0;
@@ -57,7 +71,7 @@ inline MemoryNow memoryNow() {
   }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
   const struct mallinfo2 mi = mallinfo2();
-  m.privateOrHeap = double(mi.uordblks + mi.hblkhd) / 1048576.0;
+  m.heapInUse = double(mi.uordblks + mi.hblkhd) / 1048576.0;
 #endif
 #endif
   return m;

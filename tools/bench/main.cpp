@@ -98,16 +98,18 @@ int readRounds(const char* name, int rounds) {
                 peakKb / 1024.0 / mb, (peakKb - baseKb) / 1024.0);
   // The first read's own memory, its database still alive: what a host pays beside the file it holds.
 #ifdef _WIN32
-  const char* what[2] = {"working set", "private bytes"};
+  const char* residentName = "working set";
 #else
-  const char* what[2] = {"resident", "heap in use"};
+  const char* residentName = "resident";
 #endif
-  if (before.resident >= 0 && after.resident >= 0)
-    std::printf("first read, database alive: %s +%.1f MB (%.2f x the file)", what[0], after.resident - before.resident,
-                (after.resident - before.resident) / mb);
-  if (before.privateOrHeap >= 0 && after.privateOrHeap >= 0)
-    std::printf(", %s +%.1f MB (%.2f x)", what[1], after.privateOrHeap - before.privateOrHeap,
-                (after.privateOrHeap - before.privateOrHeap) / mb);
+  const auto grown = [&](const char* what, double from, double to, bool first) {
+    if (from < 0 || to < 0) return;
+    std::printf(first ? "first read, database alive: %s +%.1f MB (%.2f x the file)" : ", %s +%.1f MB (%.2f x)", what, to - from,
+                (to - from) / mb);
+  };
+  grown(residentName, before.resident, after.resident, true);
+  grown("private bytes", before.privateBytes, after.privateBytes, false);
+  grown("heap in use", before.heapInUse, after.heapInUse, false);
   std::printf("\n");
   return 0;
 }

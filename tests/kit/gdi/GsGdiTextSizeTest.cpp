@@ -175,7 +175,7 @@ public:
     if (!target) return ink;
     OdString text(str), face(L"Arial");
     OdGsDeviceText t;
-    t.text = &text;
+    t.text = text.str();
     t.typeface = &face;
     t.origin = OdGePoint2d(20, 150);
     t.xDir = OdGeVector2d(100, 0);

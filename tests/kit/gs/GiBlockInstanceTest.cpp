@@ -62,9 +62,9 @@ std::vector<WorldPrimitive> worldGeometry(const OdGiDisplayList& list, const OdG
                     std::to_string(reinterpret_cast<uintptr_t>(list.layerOf(p.layer))) + " " +
                     std::to_string(reinterpret_cast<uintptr_t>(list.layerOf(outerLayer)));
     if (p.kind == OdGiPrimitive::kText) {
-      const auto& t = list.texts[p.text()];
+      const OdGiTextRun t = list.text(p.text());
       pts = {t.origin + offset};
-      s += " " + t.text.toUtf8();
+      s += " " + OdString(std::wstring(t.text)).toUtf8();
     } else {
       list.pathPoints(p, pts, 50, offset);
     }

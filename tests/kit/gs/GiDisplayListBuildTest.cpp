@@ -29,10 +29,12 @@ bool same(const OdGiArcRecord& a, const OdGiArcRecord& b) {
   return sameBits(a.centerX, b.centerX) && sameBits(a.centerY, b.centerY) && sameBits(a.xAxisX, b.xAxisX) && sameBits(a.xAxisY, b.xAxisY) &&
          sameBits(a.start, b.start) && sameBits(a.sweep, b.sweep) && a.segment == b.segment && a.raised == b.raised && a.yAxis == b.yAxis;
 }
-bool same(const OdGiTextRun& a, const OdGiTextRun& b) {
-  return a.text == b.text && same(a.origin, b.origin) && same(a.xDir, b.xDir) && same(a.yDir, b.yDir) &&
-         sameBits(a.estimatedWidth, b.estimatedWidth) && a.font == b.font;
+bool same(const OdGiTextRecord& a, const OdGiTextRecord& b) {
+  return a.firstChar == b.firstChar && a.numChars == b.numChars && sameBits(a.originX, b.originX) && sameBits(a.originY, b.originY) &&
+         sameBits(a.xDirX, b.xDirX) && sameBits(a.xDirY, b.xDirY) && sameBits(a.yDirX, b.yDirX) && sameBits(a.yDirY, b.yDirY) &&
+         sameBits(a.estimatedWidth, b.estimatedWidth) && a.font == b.font && a.raised == b.raised;
 }
+bool same(wchar_t a, wchar_t b) { return a == b; }
 bool same(const OdGiTextFont& a, const OdGiTextFont& b) { return a.typeface == b.typeface && a.bold == b.bold && a.italic == b.italic; }
 bool same(const OdGiImageRun& a, const OdGiImageRun& b) {
   if (a.clip.size() != b.clip.size()) return false;
@@ -77,6 +79,8 @@ void expectSameList(const OdGiDisplayList& serial, const OdGiDisplayList& parall
   expectSameVector(serial.arcs, parallel.arcs, "arcs", where);
   expectSameVector(serial.arcAxes, parallel.arcAxes, "arc axes", where);
   expectSameVector(serial.texts, parallel.texts, "texts", where);
+  expectSameVector(serial.textChars, parallel.textChars, "text characters", where);
+  expectSameVector(serial.textRaised, parallel.textRaised, "text heights", where);
   expectSameVector(serial.fonts, parallel.fonts, "fonts", where);
   expectSameVector(serial.images, parallel.images, "images", where);
   expectSameVector(serial.primitives, parallel.primitives, "primitives", where);
@@ -153,7 +157,7 @@ struct Plan {
 
 // A plan of cells: lines, bulged polylines, arcs, texts on layers met for the first time far into the drawing, block
 // references (several blocks, rotations and colours, so that later ranges meet definitions built before them, and a
-// block drawn in place because it holds a construction line), raised lines (extents outside the plane) and, when
+// block drawn in place because it holds a construction line), raised lines and texts (outside the plane) and, when
 // asked, a construction line at the top level.
 OdDbDatabasePtr makePlan(int cells, bool topLevelXline) {
   Plan p;
@@ -165,6 +169,7 @@ OdDbDatabasePtr makePlan(int cells, bool topLevelXline) {
   auto desk = p.block(L"DESK");
   Plan::polyline(desk, OdGePoint3d(0, 0, 0), layers[0]);
   Plan::text(desk, OdGePoint3d(0.2, 0.2, 0), L"desk", p.db->getLayerZeroId());
+  Plan::text(desk, OdGePoint3d(0.2, 0.6, 1.5), L"raised", p.db->getLayerZeroId());
   auto guide = p.block(L"GUIDE");
   Plan::line(guide, OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), 0);
   Plan::xline(guide, OdGePoint3d(0, 0, 0));
@@ -176,7 +181,7 @@ OdDbDatabasePtr makePlan(int cells, bool topLevelXline) {
     Plan::line(ms, OdGePoint3d(x, y, 0), OdGePoint3d(x + 5, y + 5, c % 97 == 0 ? 3.0 : 0.0), 256, layer);
     Plan::polyline(ms, OdGePoint3d(x, y, 0), layer);
     Plan::arc(ms, OdGePoint3d(x + 5, y, 0), 1.5, 0, 2.3, layer);
-    Plan::text(ms, OdGePoint3d(x, y + 8, 0), (L"cell " + std::to_wstring(c)).c_str(), layer);
+    Plan::text(ms, OdGePoint3d(x, y + 8, c % 89 == 0 ? 2.0 : 0.0), (L"cell " + std::to_wstring(c)).c_str(), layer);
     if (c % 3 == 0) Plan::insert(ms, door, OdGePoint3d(x + 8, y + 2, 0), (c % 4) * 1.5707963267948966, 1 + c % 5, layer);
     if (c % 7 == 0) Plan::insert(ms, desk, OdGePoint3d(x + 1, y + 6, 0), 0, 256, layer);
     if (c % 211 == 0) Plan::insert(ms, guide, OdGePoint3d(x, y, 0), 0, 256, layer);

@@ -146,15 +146,15 @@ TEST(GiLinetype, TextsFollowTheLineAndFallBackToDeviceText) {
   OdDbObjectId lt = f.linetype(L"GASLINE", {dash(2), gap});
   OdDbObjectId id = f.line({0, 0, 0}, {0, 9, 0}, lt);
   auto list = f.vectorize();
-  std::vector<const OdGiTextRun*> texts;
+  std::vector<OdGiTextRun> texts;
   for (auto* p : list.primitivesOf(id))
-    if (p->kind == OdGiPrimitive::kText) texts.push_back(&list.texts[p->text()]);
+    if (p->kind == OdGiPrimitive::kText) texts.push_back(list.text(p->text()));
   ASSERT_EQ(texts.size(), 2u);  // after the gaps ending at 4 and 8
-  EXPECT_EQ(texts[0]->text, OdString(L"GAS"));
-  EXPECT_NEAR(texts[0]->origin.y, 3.5, 1e-9);
-  EXPECT_NEAR(texts[0]->origin.x, 0.1, 1e-9);   // y offset -0.1 is to the right of a line going up
-  EXPECT_NEAR(texts[0]->xDir.normal().y, 1, 1e-9);  // along the line
-  EXPECT_NEAR(texts[0]->yDir.length(), 0.25, 1e-9);
+  EXPECT_EQ(texts[0].text, L"GAS");
+  EXPECT_NEAR(texts[0].origin.y, 3.5, 1e-9);
+  EXPECT_NEAR(texts[0].origin.x, 0.1, 1e-9);   // y offset -0.1 is to the right of a line going up
+  EXPECT_NEAR(texts[0].xDir.normal().y, 1, 1e-9);  // along the line
+  EXPECT_NEAR(texts[0].yDir.length(), 0.25, 1e-9);
 }
 
 TEST(GiLinetype, CorpusShapeFileDrawsAlongALine) {

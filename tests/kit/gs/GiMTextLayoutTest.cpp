@@ -220,9 +220,9 @@ TEST(GiMTextVectorizer, RunsKeepTheirColoursAndPlacement) {
   for (auto* p : prims) ASSERT_EQ(p->kind, OdGiPrimitive::kText);
   EXPECT_EQ(prims[0]->color, OdGiColor::index(1));
   EXPECT_EQ(prims[1]->color, OdGiColor::index(7));
-  const auto& first = list.texts[prims[0]->text()];
-  const auto& second = list.texts[prims[2]->text()];
-  EXPECT_EQ(second.text, OdString(L"second"));
+  const OdGiTextRun first = list.text(prims[0]->text());
+  const OdGiTextRun second = list.text(prims[2]->text());
+  EXPECT_EQ(second.text, L"second");
   EXPECT_NEAR(second.origin.y, 50, 1e-9);                 // bottom attachment: the last baseline on the point
   EXPECT_NEAR(first.origin.y, 50 + 2 * 5.0 / 3, 1e-9);
   EXPECT_NEAR(first.origin.x, 100, 1e-9);

@@ -127,8 +127,8 @@ TEST(GiProxyGraphics, TextsInsideBlocksAndKnownKindsDrawnOnce) {
   auto list = vectorize(d.db);
   EXPECT_EQ(list.primitivesOf(lineId).size(), 1u);
   bool found = false;
-  for (const auto& t : list.texts)
-    if (t.text == OdString(L"D1")) {
+  for (size_t i = 0; i < list.texts.size(); ++i)
+    if (const OdGiTextRun t = list.text(i); t.text == L"D1") {
       found = true;
       EXPECT_EQ(t.origin, OdGePoint3d(101, 102, 0));
       EXPECT_NEAR(t.yDir.length(), 2.5, 1e-9);

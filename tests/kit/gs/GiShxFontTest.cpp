@@ -337,7 +337,7 @@ TEST(GiShxText, ShapeFontTextBecomesStrokesAndMissingFontFallsBackToDeviceText) 
   auto p2 = list.primitivesOf(id2);
   ASSERT_EQ(p2.size(), 1u);
   EXPECT_EQ(p2[0]->kind, OdGiPrimitive::kText);
-  EXPECT_EQ(list.texts[p2[0]->text()].text, OdString(L"LL"));
+  EXPECT_EQ(list.text(p2[0]->text()).text, L"LL");
   std::remove(fontPath.c_str());
 }
 

@@ -87,7 +87,7 @@ TEST(GiTextSize, SingleLineAlignmentsPlaceTheRunByItsEstimatedWidth) {
     t->position = t->alignmentPoint = OdGePoint3d(50, 20, 0);
     auto list = vectorize(db);
     ASSERT_EQ(list.texts.size(), 1u) << c.h << " " << c.v;
-    const OdGiTextRun& r = list.texts[0];
+    const OdGiTextRun r = list.text(0);
     const double w = 4 * kAdvanceH * 10;
     EXPECT_NEAR(r.estimatedWidth, w, 1e-6) << c.h << " " << c.v;
     EXPECT_NEAR(r.yDir.length(), 10, 1e-9) << c.h << " " << c.v;
@@ -107,7 +107,7 @@ TEST(GiTextSize, FitStretchesAndAlignedScalesToTheTwoPoints) {
     t->alignmentPoint = OdGePoint3d(100, 0, 0);
     auto list = vectorize(db);
     ASSERT_EQ(list.texts.size(), 1u) << c.mode;
-    const OdGiTextRun& r = list.texts[0];
+    const OdGiTextRun r = list.text(0);
     EXPECT_NEAR(r.estimatedWidth, 100, 1e-6) << c.mode;
     EXPECT_NEAR(r.yDir.length(), c.height, 1e-6) << c.mode;
     EXPECT_NEAR(r.xDir.length(), c.height * c.widthFactor, 1e-6) << c.mode;
@@ -126,14 +126,15 @@ TEST(GiTextSize, MTextWrapsByTheWidthOfTheFace) {
     m->location = OdGePoint3d(100, 0, 0);
     auto list = vectorize(db);
     std::set<double> baselines;
-    for (const auto& r : list.texts) baselines.insert(std::round(r.origin.y * 1000) / 1000);
+    for (size_t i = 0; i < list.texts.size(); ++i) baselines.insert(std::round(list.text(i).origin.y * 1000) / 1000);
     EXPECT_EQ(baselines.size(), c.lines) << c.width;
     // right-aligned lines end at the location; the first line's capitals hang from it
-    for (const auto& r : list.texts) {
+    for (size_t i = 0; i < list.texts.size(); ++i) {
+      const OdGiTextRun r = list.text(i);
       EXPECT_NEAR(r.origin.x + r.estimatedWidth, 100, 1e-6) << c.width;
       EXPECT_LT(r.origin.y + r.yDir.length(), 1e-9) << c.width;
     }
-    EXPECT_NEAR(list.texts.front().origin.y, -10, 1e-9) << c.width;
+    EXPECT_NEAR(list.text(0).origin.y, -10, 1e-9) << c.width;
   }
 }
 
@@ -154,8 +155,8 @@ TEST(GiTextSize, BoldAndItalicComeFromFontCodesAndTheStyle) {
     addMText(*db, c.contents, 10, style);
     auto list = vectorize(db);
     ASSERT_EQ(list.texts.size(), 1u) << OdString(c.contents).toUtf8();
-    EXPECT_EQ(list.fonts[list.texts[0].font].bold, c.bold) << OdString(c.contents).toUtf8() << " " << c.styleFlags;
-    EXPECT_EQ(list.fonts[list.texts[0].font].italic, c.italic) << OdString(c.contents).toUtf8() << " " << c.styleFlags;
+    EXPECT_EQ(list.fonts[list.text(0).font].bold, c.bold) << OdString(c.contents).toUtf8() << " " << c.styleFlags;
+    EXPECT_EQ(list.fonts[list.text(0).font].italic, c.italic) << OdString(c.contents).toUtf8() << " " << c.styleFlags;
     if (c.styleFlags < 0) continue;
     // single-line texts of the style too
     auto db2 = OdDbDatabase::createWithDefaults();
@@ -163,8 +164,8 @@ TEST(GiTextSize, BoldAndItalicComeFromFontCodesAndTheStyle) {
     addText(*db2, L"W", 10, style2);
     auto list2 = vectorize(db2);
     ASSERT_EQ(list2.texts.size(), 1u);
-    EXPECT_EQ(list2.fonts[list2.texts[0].font].bold, (c.styleFlags & 0x02000000) != 0) << c.styleFlags;
-    EXPECT_EQ(list2.fonts[list2.texts[0].font].italic, (c.styleFlags & 0x01000000) != 0) << c.styleFlags;
+    EXPECT_EQ(list2.fonts[list2.text(0).font].bold, (c.styleFlags & 0x02000000) != 0) << c.styleFlags;
+    EXPECT_EQ(list2.fonts[list2.text(0).font].italic, (c.styleFlags & 0x01000000) != 0) << c.styleFlags;
   }
 }
 

@@ -42,9 +42,9 @@ TEST(GiVectorizer, BlockReferencesResolveByBlockByLayerAndNestedTransforms) {
   }
   // the attribute is drawn, the attribute definition inside the block is not
   int texts = 0;
-  for (const auto& t : list.texts) {
+  for (size_t i = 0; i < list.texts.size(); ++i) {
     ++texts;
-    EXPECT_EQ(t.text, OdString(L"VALUE"));
+    EXPECT_EQ(list.text(i).text, L"VALUE");
   }
   EXPECT_EQ(texts, 1);
   // true colour kept as such
@@ -172,6 +172,47 @@ TEST(GiDisplayList, EntityExtentsComeBackToTheBitInThePlaneOrOutOfIt) {
     const OdGeExtents3d back = list.extentsOf(i);
     EXPECT_EQ(std::memcmp(&back.minPoint(), &cases[i].ext.minPoint(), sizeof(OdGePoint3d)), 0) << cases[i].what;
     EXPECT_EQ(std::memcmp(&back.maxPoint(), &cases[i].ext.maxPoint(), sizeof(OdGePoint3d)), 0) << cases[i].what;
+  }
+}
+
+TEST(GiDisplayList, TextRunsComeBackToTheBitWithTheirOwnCharacters) {
+  // Runs in the plane z = +0 keep x and y; any z (a height, a tilted direction, -0) is kept aside. Every run finds
+  // its own characters, empty and long ones too, whatever was added after it.
+  const std::wstring longText(5000, L'x');
+  struct Case { const char* what; const wchar_t* text; OdGePoint3d origin; OdGeVector3d x, y; bool raised; };
+  const Case cases[] = {
+      {"plane", L"cell 12 34", {1e7 + 0.125, -3, 0}, {2, 0, 0}, {0, 2.5, 0}, false},
+      {"rotated", L"\u00B1 \u4E2D", {-1, 2, 0}, {0.6, 0.8, 0}, {-0.8, 0.6, 0}, false},
+      {"raised", L"up", {1, 2, 5}, {1, 0, 0}, {0, 1, 0}, true},
+      {"tilted", L"tilt", {1, 2, 0}, {1, 0, 0}, {0, 0.6, 0.8}, true},
+      {"minus zero", L"m", {1, 2, -0.0}, {1, 0, 0}, {0, 1, 0}, true},
+      {"long", longText.c_str(), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},
+      {"one character", L"z", {3, 4, 0}, {-1, 0, 0}, {0, -1, 0}, false},
+  };
+  OdGiDisplayList list;
+  size_t raised = 0;
+  for (const auto& k : cases) {
+    OdGiTextRun t;
+    t.text = k.text;
+    t.origin = k.origin;
+    t.xDir = k.x;
+    t.yDir = k.y;
+    t.estimatedWidth = 7.25;
+    t.font = 3;
+    list.addText(t);
+    raised += k.raised ? 1 : 0;
+    EXPECT_EQ(list.textRaised.size(), raised) << k.what;
+  }
+  ASSERT_EQ(list.texts.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& k = cases[i];
+    const OdGiTextRun b = list.text(i);
+    EXPECT_EQ(std::wstring(b.text), std::wstring(k.text)) << k.what;
+    EXPECT_EQ(std::memcmp(&b.origin, &k.origin, sizeof k.origin), 0) << k.what;
+    EXPECT_EQ(std::memcmp(&b.xDir, &k.x, sizeof k.x), 0) << k.what;
+    EXPECT_EQ(std::memcmp(&b.yDir, &k.y, sizeof k.y), 0) << k.what;
+    EXPECT_EQ(b.estimatedWidth, 7.25) << k.what;
+    EXPECT_EQ(b.font, 3u) << k.what;
   }
 }
 

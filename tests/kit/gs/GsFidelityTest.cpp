@@ -130,7 +130,7 @@ TEST(GsFidelity, MInsertAttributesShowInEveryCell) {
   OdGiVectorizer(*d.db, list).vectorizeBlock(d.db->getModelSpaceId());
   std::vector<OdGePoint3d> origins;
   for (const auto& p : list.primitives)
-    if (p.kind == OdGiPrimitive::kText) origins.push_back(list.texts[p.text()].origin);
+    if (p.kind == OdGiPrimitive::kText) origins.push_back(list.text(p.text()).origin);
   ASSERT_EQ(origins.size(), 6u);
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 3; ++c) {
