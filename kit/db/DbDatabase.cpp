@@ -1,7 +1,7 @@
 #include "kit/db/DbDatabase.h"
 #include "kit/db/DbBlockReference.h"
 #include "kit/db/DbBlockWalk.h"
-#include "kit/dwg/PageWorkers.h"
+#include "kit/WorkerThreads.h"
 #include <algorithm>
 #include <typeinfo>
 
@@ -288,14 +288,14 @@ bool OdDbDatabase::updateExtents() {
   if (!ms) return false;
   const OdDbObjectIdArray& ids = ms->entityIds;
   OdGeExtents3d ext;
-  const unsigned threads = OdDbBlockWalk::current() ? 1 : dwg::workerThreads(ids.size(), kExtentsPerThread);
+  const unsigned threads = OdDbBlockWalk::current() ? 1 : odworkers::workerThreads(ids.size(), kExtentsPerThread);
   bool measured = false;
   if (threads > 1) {
     // Parts in walks of their own. Their union is the whole's where the one walk would not have run out of budget
     // (the parts together spend at least what it would) and no block's measure depended on the order of the
     // references to it; elsewhere the one walk measures again.
     std::vector<ExtentsPart> parts(threads);
-    dwg::runPageJobs(threads, threads, [&](size_t i) {
+    odworkers::runJobs(threads, threads, [&](size_t i) {
       parts[i] = measureModelSpace(m_modelSpace, ids, ids.size() * i / threads, ids.size() * (i + 1) / threads);
     });
     uint64_t spent = 0;

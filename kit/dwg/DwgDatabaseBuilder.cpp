@@ -13,7 +13,7 @@
 #include "kit/dwg/MLeaderDecoder.h"
 #include "kit/dwg/MeshDecoder.h"
 #include "kit/dwg/ObjectDecoders.h"
-#include "kit/dwg/PageWorkers.h"
+#include "kit/WorkerThreads.h"
 #include "kit/dxf/CodePage.h"
 
 using namespace dwg;
@@ -222,7 +222,7 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
-    if (!m_threads) m_threads = kObjectLanes ? workerThreads(m_file.objectMap().size(), kObjectsPerLane) : 1;
+    if (!m_threads) m_threads = kObjectLanes ? odworkers::workerThreads(m_file.objectMap().size(), kObjectsPerLane) : 1;
     // The drawing's objects come from chunks sized from the object map: a built object takes 100 to 200
     // bytes, so a chunk holds about a tenth of them and the last one's unused tail stays small. With lanes,
     // most come from the lanes' own, sized alike from their shares.

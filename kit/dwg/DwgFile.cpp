@@ -10,7 +10,7 @@
 #include "kit/dwg/Crc.h"
 #include "kit/dwg/HeaderDecoder.h"
 #include "kit/dwg/ObjectTypeNames.h"
-#include "kit/dwg/PageWorkers.h"
+#include "kit/WorkerThreads.h"
 
 namespace dwg {
 namespace {
@@ -443,7 +443,7 @@ void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<voi
             }
         }
     };
-    RoundWorkers workers(lanes - 1);   // after what their jobs use: it waits for them when it goes
+    odworkers::RoundWorkers workers(lanes - 1);   // after what their jobs use: it waits for them when it goes
     auto begin = [&](size_t k) {
         Batch& b = batches[k % 2];
         b.from = k * batch;

@@ -266,7 +266,7 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
             decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(desc.pages.size(), kThreadedPages);
         if (threads > 1 && ownParts(desc, buf.size())) {
             std::vector<PageOutcome> outcomes(desc.pages.size());
-            runPageJobs(desc.pages.size(), threads, [&](size_t i) {
+            odworkers::runJobs(desc.pages.size(), threads, [&](size_t i) {
                 std::vector<uint8_t> unused;   // for decrypted bytes: none here
                 size_t untouched = 0;
                 readPage(desc, desc.pages[i], nullptr, unused, buf, untouched, outcomes[i]);

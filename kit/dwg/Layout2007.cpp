@@ -255,7 +255,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
             decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(entries.size(), kThreadedPages);
         std::vector<PageOutcome> outcomes(threads > 1 && ownParts(entries, buf.size()) ? entries.size() : 0);
         if (!outcomes.empty()) {
-            runPageJobs(entries.size(), threads, [&](size_t k) {
+            odworkers::runJobs(entries.size(), threads, [&](size_t k) {
                 size_t untouched = 0;
                 readPage(desc, entries[k], nullptr, buf, untouched, outcomes[k]);
             });

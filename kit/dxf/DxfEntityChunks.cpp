@@ -3,7 +3,7 @@
 // problem (the serial road reads on from wherever a chunk could not decide alone).
 #include "kit/dxf/DxfBuilder.h"
 #include "kit/db/DbObjectArena.h"
-#include "kit/dwg/PageWorkers.h"
+#include "kit/WorkerThreads.h"
 #include <algorithm>
 #include <cstring>
 
@@ -78,7 +78,7 @@ DxfBuilder::DxfBuilder(const DxfBuilder& parent, Chunk& chunk) : m_reader(parent
 
 unsigned DxfBuilder::chunksFor(size_t sectionBytes) const {
   if (m_chunksAsked) return m_chunksAsked;
-  return dwg::workerThreads(sectionBytes, kMinChunkBytes);
+  return odworkers::workerThreads(sectionBytes, kMinChunkBytes);
 }
 
 OdDbStub* DxfBuilder::chunkSlot(uint64_t handle, bool& local) {
@@ -166,7 +166,7 @@ void DxfBuilder::readEntitiesInChunks() {
     // Room for the handles the chunk is likely to hold (files carry one in about 120 bytes).
     for (OdDbHandleIndex& index : c.local) index.reserve(bytes / 96 / 8);
   }
-  dwg::runPageJobs(chunks.size(), unsigned(chunks.size()), [&](size_t i) { chunks[i]->reader->readChunk(); });
+  odworkers::runJobs(chunks.size(), unsigned(chunks.size()), [&](size_t i) { chunks[i]->reader->readChunk(); });
 
   // The index grows once, if at all, for every slot the chunks made.
   size_t made = 0;

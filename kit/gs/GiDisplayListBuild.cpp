@@ -1,6 +1,6 @@
 #include "kit/gs/GiDisplayListBuild.h"
 #include "kit/db/DbSortentsTable.h"
-#include "kit/dwg/PageWorkers.h"
+#include "kit/WorkerThreads.h"
 #include "kit/gs/GiVectorizer.h"
 #include <algorithm>
 #include <functional>
@@ -108,7 +108,7 @@ unsigned OdGiDisplayListBuild::threadsFor(size_t entities) {
   (void)entities;
   return 1;
 #else
-  return entities < 2 * kMinEntitiesPerWorker ? 1 : dwg::workerThreads(entities, kMinEntitiesPerWorker);
+  return entities < 2 * kMinEntitiesPerWorker ? 1 : odworkers::workerThreads(entities, kMinEntitiesPerWorker);
 #endif
 }
 
@@ -163,7 +163,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
     r->vectorizer->m_inRange = true;
     ranges.push_back(std::move(r));
   }
-  dwg::runPageJobs(count, threads, [&](size_t i) {
+  odworkers::runJobs(count, threads, [&](size_t i) {
     Range& r = *ranges[i];
     r.vectorizer->reserveFor(order.data() + r.begin, r.end - r.begin);
     r.vectorizer->vectorizeEntities(blockId, *btr, order, r.begin, r.end);
@@ -337,7 +337,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
         join(&L::solidExtents, solids, nullptr, [](const Plan& p, std::pair<uint32_t, OdGeExtents3d>& e) { e.first += p.entityBase; });
       },
   };
-  dwg::runPageJobs(std::size(vectors), threads, [&](size_t i) { vectors[i](); });
+  odworkers::runJobs(std::size(vectors), threads, [&](size_t i) { vectors[i](); });
   out.failures = failures;
   out.truncated = false;
   return true;

@@ -1,7 +1,7 @@
 // A display list built in ranges on several threads is the list one walk over the block makes: every vector, every
 // index and every flag, and so every picture drawn from it.
 #include "GsTestSupport.h"
-#include "kit/dwg/PageWorkers.h"
+#include "kit/WorkerThreads.h"
 #include "kit/gs/GiDisplayListBuild.h"
 #include "kit/gs/GiVectorizer.h"
 #include <cmath>
@@ -244,7 +244,7 @@ TEST(GiDisplayListBuild, ThreadsFollowTheWorkAndTheCores) {
   EXPECT_EQ(OdGiDisplayListBuild::threadsFor(2 * OdGiDisplayListBuild::kMinEntitiesPerWorker - 1), 1u);
   const unsigned many = OdGiDisplayListBuild::threadsFor(1u << 30);
   EXPECT_GE(many, 1u);
-  EXPECT_LE(many, dwg::kMaxWorkers);
+  EXPECT_LE(many, odworkers::kMaxWorkers);
   EXPECT_LE(OdGiDisplayListBuild::threadsFor(3 * OdGiDisplayListBuild::kMinEntitiesPerWorker), 3u);
 }
 
