@@ -1,5 +1,6 @@
 // The length of (x, y) as std::hypot gives it, at the price of a square root where that is as good.
 #pragma once
+#include "kit/GeAbs.h"
 #include <cmath>
 
 // On 32-bit Windows std::hypot is the runtime's _hypot behind an x87 wrapper: arguments and result travel through
@@ -8,7 +9,7 @@
 // an ulp of the exact length (and exact when either is zero); elsewhere, and on other systems, hypot decides.
 inline double odGeHypot(double x, double y) {
 #if defined(_WIN32)
-  const double ax = std::fabs(x), ay = std::fabs(y);
+  const double ax = odGeAbs(x), ay = odGeAbs(y);
   const double big = ax > ay ? ax : ay;
   if (big > 1e-150 && big < 1e150) return std::sqrt(x * x + y * y);
 #endif
