@@ -1,10 +1,11 @@
 #include "framework/DeferredImports.h"
 
+#include <mutex>
 #include <string>
 
 namespace {
 
-// A library of the system folder, loaded once and kept: never found through the current or the program's folder,
+// A library of the system folder, by its full path: never found through the current or the program's folder,
 // where a page's download could have put a file of that name.
 HMODULE SystemLibrary(const wchar_t* pszName)
 {
@@ -18,26 +19,27 @@ HMODULE SystemLibrary(const wchar_t* pszName)
     return LoadLibraryW(path.c_str());
 }
 
-HMODULE Comdlg32()
+// A library loaded at the first call that needs it, once whatever the threads.
+class DeferredLibrary
 {
-    static const HMODULE hModule = SystemLibrary(L"comdlg32.dll");
-    return hModule;
-}
-HMODULE Winspool()
-{
-    static const HMODULE hModule = SystemLibrary(L"winspool.drv");
-    return hModule;
-}
-HMODULE Urlmon()
-{
-    static const HMODULE hModule = SystemLibrary(L"urlmon.dll");
-    return hModule;
-}
-HMODULE Olepro32()
-{
-    static const HMODULE hModule = SystemLibrary(L"olepro32.dll");
-    return hModule;
-}
+public:
+    explicit DeferredLibrary(const wchar_t* pszName) : m_pszName(pszName) {}
+    HMODULE operator()()
+    {
+        std::call_once(m_once, [this] { m_hModule = SystemLibrary(m_pszName); });
+        return m_hModule;
+    }
+
+private:
+    const wchar_t* m_pszName;
+    std::once_flag m_once;
+    HMODULE m_hModule = nullptr;
+};
+
+DeferredLibrary Comdlg32(L"comdlg32.dll");
+DeferredLibrary Winspool(L"winspool.drv");
+DeferredLibrary Urlmon(L"urlmon.dll");
+DeferredLibrary Olepro32(L"olepro32.dll");
 
 template <class F>
 F Bind(HMODULE hModule, const char* pszProc)
