@@ -445,9 +445,8 @@ void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at, OdDbStub
     if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
     else m_ownerPreset.push_back(false);
     if (!at.eed.empty()) {
-        m_eed.push_back(std::move(at.eed));
+        m_eed.push_back({id, std::move(at.eed)});
         at.eed.clear();
-        p.eed = uint32_t(m_eed.size());
     }
     if (at.xdictionary) obj->setExtensionDictionary(m_db->getOrCreateObjectId(OdDbHandle(at.xdictionary)));
     for (const auto& r : at.reactors) {
@@ -704,6 +703,7 @@ OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::s
         XrecordData d = decodeXrecord(o, m_version, m_file.codePage());
         auto x = odMake<OdDbXrecord>();
         x->cloning = d.cloning;
+        x->data.reserve(d.items.size());
         for (const auto& it : d.items) {
             switch (it.kind) {
                 case DataItem::Real: x->data.push_back(OdResBuf::makeReal(it.code, it.real)); break;
@@ -1720,13 +1720,12 @@ void DwgDatabaseBuilder::resolveLayouts() {
 
 void DwgDatabaseBuilder::resolveExtendedData() {
     std::vector<OdDbObjectId> columnTexts;
-    for (const auto& p : m_pending) {
-        if (!p.eed) continue;
+    for (const auto& p : m_eed) {
         auto obj = p.id.openObject();
         if (!obj) continue;
         OdResBufArray& items = obj->xDataForWrite().items();
         bool columnMarks = false;   // a multiline text's column settings or linked columns are named in it
-        for (const auto& block : m_eed[p.eed - 1]) {
+        for (const auto& block : p.blocks) {
             auto app = m_db->getObjectId(OdDbHandle(block.app.value)).openAs<OdDbRegAppTableRecord>();
             if (!app) {
                 info("extended data of " + p.id.getHandle().asciiNarrow() + " names no application");
