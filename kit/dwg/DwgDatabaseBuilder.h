@@ -86,6 +86,9 @@ private:
     void resolveOwnership();
     void resolveLayouts();
     void resolveExtendedData();
+    // One object's extended data into its items; what the serial pass reports goes to tell(isProblem, text).
+    template <class Tell>
+    void convertExtendedData(const Pending& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const;
     // Entities coloured from a colour book take the RGB of the DBCOLOR object they name.
     void resolveBookColors();
     void resolveViewports();
