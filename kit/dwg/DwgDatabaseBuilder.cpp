@@ -304,8 +304,19 @@ void DwgDatabaseBuilder::decodeOnLane(ObjectRecord& o, Decoded& out) {
             takePlacement(o, true, Kind::Other, out.placement);
             return;
         }
+    } else if (!o.isEntity && m_file.typeName(o.type) == "XRECORD") {
+        // Records of data name no other object and fill nothing of the builder's: made here as when joined.
+        OdDbObjectArena::Scope inArena(m_laneArena);
+        try {
+            out.object = makeObject(o, m_file.typeName(o.type));
+        } catch (const DwgError&) {
+        }
+        if (out.object) {
+            takePlacement(o, false, Kind::Other, out.placement);
+            return;
+        }
     }
-    // Damaged, naming what has no slot yet, or not an entity: the object is built from its record when joined,
+    // Damaged, naming what has no slot yet, or another object: the object is built from its record when joined,
     // as on one thread (the record's bytes stay until then).
     out.record = std::make_unique<ObjectRecord>(std::move(o));
 }

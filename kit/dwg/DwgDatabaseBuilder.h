@@ -48,7 +48,8 @@ private:
         bool isEntity = false;
         Kind kind = Kind::Other;
     };
-    // An entity decoded on a worker (see decodeOnLane), or the record of an object to be built when joined.
+    // An entity or data record decoded on a worker (see decodeOnLane), or the record of an object to be built when
+    // joined.
     struct Decoded {
         OdDbObjectPtr object;
         std::unique_ptr<dwg::ObjectRecord> record;   // set when the object is built at its join
@@ -71,7 +72,8 @@ private:
     // arena of its own sized for about `objects`.
     DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects);
     // On a lane: an entity is made from its record where it names only handles of the object map and decodes
-    // without damage; every other object keeps its record, to be built when joined.
+    // without damage, and so is a data record (XRECORD) that decodes; every other object keeps its record, to be
+    // built when joined.
     void decodeOnLane(dwg::ObjectRecord& o, Decoded& out);
     void joinDecoded(Decoded& d);
     void presetEntity(OdDbEntity& e, const Pending& p);

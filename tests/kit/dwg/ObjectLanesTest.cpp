@@ -54,14 +54,16 @@ void describe(const OdDbDatabase& db, std::vector<std::string>& out) {
         std::string line = s.handle.asciiNarrow();
         if (const OdDbObject* o = s.object.get()) {
             line += std::string(" ") + o->dxfName() + " owner " + handleOf(o->ownerId()) + (o->isErased() ? " erased" : "");
-            if (o->hasXData()) {
-                line += " xdata";
-                for (const OdResBuf& r : o->xData()->items()) {
+            auto values = [&](const char* what, const OdResBufArray& items) {
+                line += what;
+                for (const OdResBuf& r : items) {
                     std::snprintf(buf, sizeof buf, " %d:%d:%.17g:%lld:%.17g,%.17g,%.17g:%zu:", r.code, int(r.kind), r.real,
                                   (long long)r.integer, r.point.x, r.point.y, r.point.z, r.bytes.size());
-                    line += buf + r.str.toUtf8();
+                    line += buf + r.str.toUtf8() + r.bytes;
                 }
-            }
+            };
+            if (o->hasXData()) values(" xdata", o->xData()->items());
+            if (auto* x = dynamic_cast<const OdDbXrecord*>(o)) values((" cloning " + std::to_string(x->cloning) + " data").c_str(), x->data);
             line += " extdict " + handleOf(o->extensionDictionary());
             for (OdDbObjectId r : o->reactors()) line += " reactor " + handleOf(r);
             if (o->isEntity()) {
