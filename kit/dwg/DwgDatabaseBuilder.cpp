@@ -456,9 +456,8 @@ void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at, OdDbStub
     if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
     else m_ownerPreset.push_back(false);
     if (!at.eed.empty()) {
-        m_eed.push_back(std::move(at.eed));
+        m_eed.push_back({id, std::move(at.eed)});
         at.eed.clear();
-        p.eed = uint32_t(m_eed.size());
     }
     if (at.xdictionary) obj->setExtensionDictionary(m_db->getOrCreateObjectId(OdDbHandle(at.xdictionary)));
     for (const auto& r : at.reactors) {
@@ -715,6 +714,7 @@ OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::s
         XrecordData d = decodeXrecord(o, m_version, m_file.codePage());
         auto x = odMake<OdDbXrecord>();
         x->cloning = d.cloning;
+        x->data.reserve(d.items.size());
         for (const auto& it : d.items) {
             switch (it.kind) {
                 case DataItem::Real: x->data.push_back(OdResBuf::makeReal(it.code, it.real)); break;
@@ -1747,22 +1747,20 @@ const T* recordAs(const OdDbDatabase& db, uint64_t handle) {
 void DwgDatabaseBuilder::resolveExtendedData() {
     std::vector<OdDbObjectId> columnTexts;
     // Jobs of consecutive objects with extended data, cut where their bytes reach the share of a job: by their
-    // first pending place, and the end.
-    std::vector<uint32_t> cuts;
+    // first object, and the end.
+    std::vector<size_t> cuts;
     if (m_threads > 1) {
         size_t bytes = 0;
-        for (uint32_t i = 0; i < m_pending.size(); ++i) {
-            if (!m_pending[i].eed) continue;
+        for (size_t i = 0; i < m_eed.size(); ++i) {
             if (bytes == 0) cuts.push_back(i);
-            for (const ExtendedData& block : m_eed[m_pending[i].eed - 1]) bytes += block.bytes.size() + 16;
+            for (const ExtendedData& block : m_eed[i].blocks) bytes += block.bytes.size() + 16;
             if (bytes >= kExtendedDataPerJob) bytes = 0;
         }
-        cuts.push_back(uint32_t(m_pending.size()));
+        cuts.push_back(m_eed.size());
     }
     if (cuts.size() < 3) {
         auto tell = [this](bool isProblem, std::string what) { isProblem ? problem(what) : info(what); };
-        for (const auto& p : m_pending)
-            if (p.eed) convertExtendedData(p, tell, columnTexts);
+        for (const auto& p : m_eed) convertExtendedData(p, tell, columnTexts);
         odReadMTextColumns(columnTexts);
         return;
     }
@@ -1782,8 +1780,7 @@ void DwgDatabaseBuilder::resolveExtendedData() {
             if (isProblem && !m_opt.recover) throw StopAtProblem();
         };
         try {
-            for (uint32_t i = cuts[k]; i < cuts[k + 1]; ++i)
-                if (m_pending[i].eed) convertExtendedData(m_pending[i], tell, job.columnTexts);
+            for (size_t i = cuts[k]; i < cuts[k + 1]; ++i) convertExtendedData(m_eed[i], tell, job.columnTexts);
         } catch (const StopAtProblem&) {
         } catch (...) {
             job.failure = std::current_exception();
@@ -1798,12 +1795,12 @@ void DwgDatabaseBuilder::resolveExtendedData() {
 }
 
 template <class Tell>
-void DwgDatabaseBuilder::convertExtendedData(const Pending& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const {
+void DwgDatabaseBuilder::convertExtendedData(const PendingEed& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const {
     auto obj = p.id.openObject();
     if (!obj) return;
     OdResBufArray& items = obj->xDataForWrite().items();
     bool columnMarks = false;   // a multiline text's column settings or linked columns are named in it
-    for (const auto& block : m_eed[p.eed - 1]) {
+    for (const auto& block : p.blocks) {
         const auto* app = recordAs<OdDbRegAppTableRecord>(*m_db, block.app.value);
         if (!app) {
             tell(false, "extended data of " + p.id.getHandle().asciiNarrow() + " names no application");

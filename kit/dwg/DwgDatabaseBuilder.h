@@ -25,14 +25,22 @@ public:
 
 private:
     enum class Kind : uint8_t { Other, Table, Record };
-    struct Pending {             // what the resolution pass needs of each object
-        OdDbObjectId id;
+    // What the resolution pass needs of each object: one per object read, so packed to 16 bytes (20 on 64 bits).
+#pragma pack(push, 4)
+    struct Pending {
         uint64_t owner = 0;      // absolute owner handle, 0 when the entity mode names the space
-        uint32_t eed = 0;        // 1 + its index in m_eed; 0 without extended data
+        OdDbObjectId id;
         uint8_t entMode = 0;
         uint8_t ltype = 0;       // 2000+ entity linetype flags: 1 by block, 2 continuous
         bool isEntity = false;   // an OdDbEntity
         Kind kind = Kind::Other;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(Pending) == sizeof(uint64_t) + sizeof(OdDbObjectId) + 4);
+    // Extended data waiting for the applications it names, in the order of the objects read.
+    struct PendingEed {
+        OdDbObjectId id;
+        std::vector<dwg::ExtendedData> blocks;
     };
 
     // What placing an object takes from its record, so that an object decoded on a worker can leave the record.
@@ -90,7 +98,7 @@ private:
     void resolveExtendedData();
     // One object's extended data into its items; what the serial pass reports goes to tell(isProblem, text).
     template <class Tell>
-    void convertExtendedData(const Pending& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const;
+    void convertExtendedData(const PendingEed& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const;
     // Entities coloured from a colour book take the RGB of the DBCOLOR object they name.
     void resolveBookColors();
     void resolveViewports();
@@ -122,7 +130,7 @@ private:
     OdDbObjectId m_lastLayer;
     uint64_t m_lastOwnerHandle = 0;          // the owner looked up last, for runs of entities of one owner
     OdDbStub* m_lastOwnerStub = nullptr;
-    std::vector<std::vector<dwg::ExtendedData>> m_eed;
+    std::vector<PendingEed> m_eed;
     std::unordered_map<uint64_t, std::vector<uint64_t>> m_blockOrder;   // block handle -> owned entities (2004+)
     std::unordered_map<uint64_t, uint64_t> m_firstEntity;               // R13-R2000: block -> first entity
     std::map<std::string, std::vector<uint64_t>> m_controlEntries;     // table name -> entries in order
