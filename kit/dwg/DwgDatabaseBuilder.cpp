@@ -325,8 +325,19 @@ void DwgDatabaseBuilder::decodeOnLane(ObjectRecord& o, Decoded& out) {
             takePlacement(o, true, Kind::Other, out.placement);
             return;
         }
+    } else if (!o.isEntity && m_file.typeName(o.type) == "XRECORD") {
+        // Records of data name no other object and fill nothing of the builder's: made here as when joined.
+        OdDbObjectArena::Scope inArena(m_laneArena);
+        try {
+            out.object = makeObject(o, m_file.typeName(o.type));
+        } catch (const DwgError&) {
+        }
+        if (out.object) {
+            takePlacement(o, false, Kind::Other, out.placement);
+            return;
+        }
     }
-    // Damaged, naming what has no slot yet, or not an entity: the object is built from its record when joined,
+    // Damaged, naming what has no slot yet, or another object: the object is built from its record when joined,
     // as on one thread (the record's bytes stay until then).
     out.record = std::make_unique<ObjectRecord>(std::move(o));
 }
@@ -1739,76 +1750,138 @@ void DwgDatabaseBuilder::resolveLayouts() {
     }
 }
 
+namespace {
+// Bytes of extended data worth a job of their own on a worker.
+constexpr size_t kExtendedDataPerJob = 16 * 1024;
+// Ends a job of the extended-data pass at a problem that ends a strict read.
+struct StopAtProblem {};
+// The live object of a handle as T, without taking a reference: jobs on several threads look up the same few
+// records (applications, layers), whose counts would pass between their cores.
+template <class T>
+const T* recordAs(const OdDbDatabase& db, uint64_t handle) {
+    const OdDbStub* s = db.getObjectId(OdDbHandle(handle)).stub();
+    const OdDbObject* o = s ? s->object.get() : nullptr;
+    return o && !o->isErased() ? dynamic_cast<const T*>(o) : nullptr;
+}
+}  // namespace
+
 void DwgDatabaseBuilder::resolveExtendedData() {
     std::vector<OdDbObjectId> columnTexts;
-    for (const auto& p : m_eed) {
-        auto obj = p.id.openObject();
-        if (!obj) continue;
-        OdResBufArray& items = obj->xDataForWrite().items();
-        bool columnMarks = false;   // a multiline text's column settings or linked columns are named in it
-        for (const auto& block : p.blocks) {
-            auto app = m_db->getObjectId(OdDbHandle(block.app.value)).openAs<OdDbRegAppTableRecord>();
-            if (!app) {
-                info("extended data of " + p.id.getHandle().asciiNarrow() + " names no application");
-                continue;
-            }
-            std::vector<DataItem> decoded;
-            try {
-                decoded = decodeExtendedData(block.bytes, m_version, m_file.codePage());
-            } catch (const DwgError& e) {
-                problem("extended data of " + p.id.getHandle().asciiNarrow() + ": " + e.what());
-                continue;
-            }
-            items.reserve(items.size() + 1 + decoded.size());
-            items.push_back(OdResBuf::makeString(1001, app->name));
-            for (const auto& it : decoded) {
-                switch (it.kind) {
-                    case DataItem::String: {
-                        OdString value = text(it.text);
-                        if (it.code == 1000 && value.str().compare(0, 11, L"ACAD_MTEXT_") == 0) columnMarks = true;
-                        items.push_back(OdResBuf::makeString(it.code, std::move(value)));
-                        break;
-                    }
-                    case DataItem::Real: items.push_back(OdResBuf::makeReal(it.code, it.real)); break;
-                    case DataItem::Point: items.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
-                    case DataItem::Int:
-                        if (it.code == 1002) items.push_back(OdResBuf::makeString(1002, it.integer ? L"}" : L"{"));
-                        else items.push_back(OdResBuf::makeInt(it.code, it.integer));
-                        break;
-                    case DataItem::Handle: {
-                        OdString hex = OdDbHandle(uint64_t(it.integer)).ascii();
-                        if (it.code == 1003) {
-                            auto layer = m_db->getObjectId(OdDbHandle(uint64_t(it.integer))).openAs<OdDbLayerTableRecord>();
-                            items.push_back(OdResBuf::makeString(1003, layer ? layer->name : hex));
-                        } else {
-                            OdResBuf r;
-                            r.code = it.code;
-                            r.kind = OdResBuf::kHandle;
-                            r.integer = it.integer;
-                            r.str = hex;
-                            items.push_back(std::move(r));
-                        }
-                        break;
-                    }
-                    case DataItem::Binary: {
+    // Jobs of consecutive objects with extended data, cut where their bytes reach the share of a job: by their
+    // first object, and the end.
+    std::vector<size_t> cuts;
+    if (m_threads > 1) {
+        size_t bytes = 0;
+        for (size_t i = 0; i < m_eed.size(); ++i) {
+            if (bytes == 0) cuts.push_back(i);
+            for (const ExtendedData& block : m_eed[i].blocks) bytes += block.bytes.size() + 16;
+            if (bytes >= kExtendedDataPerJob) bytes = 0;
+        }
+        cuts.push_back(m_eed.size());
+    }
+    if (cuts.size() < 3) {
+        auto tell = [this](bool isProblem, std::string what) { isProblem ? problem(what) : info(what); };
+        for (const auto& p : m_eed) convertExtendedData(p, tell, columnTexts);
+        odReadMTextColumns(columnTexts);
+        return;
+    }
+    // Each object's items depend only on its own data and on records every object is read into by now: jobs
+    // convert runs of the objects, keeping what they would report, which is told afterwards in their order (up to a
+    // failure, where the serial pass would have stopped).
+    struct Job {
+        std::vector<std::pair<bool, std::string>> told;
+        std::vector<OdDbObjectId> columnTexts;
+        std::exception_ptr failure;
+    };
+    std::vector<Job> jobs(cuts.size() - 1);
+    odworkers::runJobs(jobs.size(), m_threads, [&](size_t k) {
+        Job& job = jobs[k];
+        auto tell = [&job, this](bool isProblem, std::string what) {
+            job.told.emplace_back(isProblem, std::move(what));
+            if (isProblem && !m_opt.recover) throw StopAtProblem();
+        };
+        try {
+            for (size_t i = cuts[k]; i < cuts[k + 1]; ++i) convertExtendedData(m_eed[i], tell, job.columnTexts);
+        } catch (const StopAtProblem&) {
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+    });
+    for (Job& job : jobs) {
+        for (auto& [isProblem, what] : job.told) isProblem ? problem(what) : info(what);
+        if (job.failure) std::rethrow_exception(job.failure);
+        columnTexts.insert(columnTexts.end(), job.columnTexts.begin(), job.columnTexts.end());
+    }
+    odReadMTextColumns(columnTexts);
+}
+
+template <class Tell>
+void DwgDatabaseBuilder::convertExtendedData(const PendingEed& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const {
+    auto obj = p.id.openObject();
+    if (!obj) return;
+    OdResBufArray& items = obj->xDataForWrite().items();
+    bool columnMarks = false;   // a multiline text's column settings or linked columns are named in it
+    for (const auto& block : p.blocks) {
+        const auto* app = recordAs<OdDbRegAppTableRecord>(*m_db, block.app.value);
+        if (!app) {
+            tell(false, "extended data of " + p.id.getHandle().asciiNarrow() + " names no application");
+            continue;
+        }
+        std::vector<DataItem> decoded;
+        try {
+            decoded = decodeExtendedData(block.bytes, m_version, m_file.codePage());
+        } catch (const DwgError& e) {
+            tell(true, "extended data of " + p.id.getHandle().asciiNarrow() + ": " + e.what());
+            continue;
+        }
+        items.reserve(items.size() + 1 + decoded.size());
+        items.push_back(OdResBuf::makeString(1001, app->name));
+        for (const auto& it : decoded) {
+            switch (it.kind) {
+                case DataItem::String: {
+                    OdString value = text(it.text);
+                    if (it.code == 1000 && value.str().compare(0, 11, L"ACAD_MTEXT_") == 0) columnMarks = true;
+                    items.push_back(OdResBuf::makeString(it.code, std::move(value)));
+                    break;
+                }
+                case DataItem::Real: items.push_back(OdResBuf::makeReal(it.code, it.real)); break;
+                case DataItem::Point: items.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
+                case DataItem::Int:
+                    if (it.code == 1002) items.push_back(OdResBuf::makeString(1002, it.integer ? L"}" : L"{"));
+                    else items.push_back(OdResBuf::makeInt(it.code, it.integer));
+                    break;
+                case DataItem::Handle: {
+                    OdString hex = OdDbHandle(uint64_t(it.integer)).ascii();
+                    if (it.code == 1003) {
+                        const auto* layer = recordAs<OdDbLayerTableRecord>(*m_db, uint64_t(it.integer));
+                        items.push_back(OdResBuf::makeString(1003, layer ? layer->name : hex));
+                    } else {
                         OdResBuf r;
                         r.code = it.code;
-                        r.kind = OdResBuf::kBinary;
-                        r.bytes.assign(it.bytes.begin(), it.bytes.end());
+                        r.kind = OdResBuf::kHandle;
+                        r.integer = it.integer;
+                        r.str = hex;
                         items.push_back(std::move(r));
-                        break;
                     }
+                    break;
+                }
+                case DataItem::Binary: {
+                    OdResBuf r;
+                    r.code = it.code;
+                    r.kind = OdResBuf::kBinary;
+                    r.bytes.assign(it.bytes.begin(), it.bytes.end());
+                    items.push_back(std::move(r));
+                    break;
                 }
             }
         }
-        // A TrueType face name rides in the style's extended data.
-        if (auto style = odCast<OdDbTextStyleTableRecord>(obj)) {
-            OdResBufArray acad = style->xData(L"ACAD");
-            if (!acad.empty() && acad.front().code == 1000) style->typeface = acad.front().str;
-        }
-        // and the columns of a multiline text before R2018, looked for only where the data names them
-        if (auto mtext = odCast<OdDbMText>(obj); columnMarks && mtext && mtext->columnType == 0)
-            columnTexts.push_back(p.id);
     }
-    odReadMTextColumns(columnTexts);
+    // A TrueType face name rides in the style's extended data.
+    if (auto style = odCast<OdDbTextStyleTableRecord>(obj)) {
+        OdResBufArray acad = style->xData(L"ACAD");
+        if (!acad.empty() && acad.front().code == 1000) style->typeface = acad.front().str;
+    }
+    // and the columns of a multiline text before R2018, looked for only where the data names them
+    if (auto mtext = odCast<OdDbMText>(obj); columnMarks && mtext && mtext->columnType == 0)
+        columnTexts.push_back(p.id);
 }

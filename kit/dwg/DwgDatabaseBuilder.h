@@ -56,7 +56,8 @@ private:
         bool isEntity = false;
         Kind kind = Kind::Other;
     };
-    // An entity decoded on a worker (see decodeOnLane), or the record of an object to be built when joined.
+    // An entity or data record decoded on a worker (see decodeOnLane), or the record of an object to be built when
+    // joined.
     struct Decoded {
         OdDbObjectPtr object;
         std::unique_ptr<dwg::ObjectRecord> record;   // set when the object is built at its join
@@ -79,7 +80,8 @@ private:
     // arena of its own sized for about `objects`.
     DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects);
     // On a lane: an entity is made from its record where it names only handles of the object map and decodes
-    // without damage; every other object keeps its record, to be built when joined.
+    // without damage, and so is a data record (XRECORD) that decodes; every other object keeps its record, to be
+    // built when joined.
     void decodeOnLane(dwg::ObjectRecord& o, Decoded& out);
     void joinDecoded(Decoded& d);
     // The arena's next chunk sized for `remaining` more objects like the `done` it holds.
@@ -96,6 +98,9 @@ private:
     void resolveOwnership();
     void resolveLayouts();
     void resolveExtendedData();
+    // One object's extended data into its items; what the serial pass reports goes to tell(isProblem, text).
+    template <class Tell>
+    void convertExtendedData(const PendingEed& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const;
     // Entities coloured from a colour book take the RGB of the DBCOLOR object they name.
     void resolveBookColors();
     void resolveViewports();
