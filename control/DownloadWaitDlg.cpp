@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "download.h"
+#include "framework/DeferredImports.h"
 
 namespace {
 
@@ -138,11 +139,11 @@ HRESULT Bind(CDownloadJob& job, CCallback& callback)
     ::MultiByteToWideChar(CP_ACP, 0, job.m_strAddress, -1, url.data(), nChars);
 
     IMoniker* pMoniker = nullptr;
-    HRESULT hr = ::CreateURLMonikerEx(nullptr, url.data(), &pMoniker, URL_MK_UNIFORM);
+    HRESULT hr = deferred::CreateURLMonikerEx(nullptr, url.data(), &pMoniker, URL_MK_UNIFORM);
     if (FAILED(hr))
         return hr;
     IBindCtx* pBindCtx = nullptr;
-    hr = ::CreateAsyncBindCtx(0, &callback, nullptr, &pBindCtx);
+    hr = deferred::CreateAsyncBindCtx(0, &callback, nullptr, &pBindCtx);
     if (FAILED(hr))
     {
         pMoniker->Release();
@@ -183,7 +184,7 @@ HRESULT Bind(CDownloadJob& job, CCallback& callback)
         }
         hr = callback.Stopped() ? callback.StopResult() : E_ABORT;
     }
-    ::RevokeBindStatusCallback(pBindCtx, &callback);
+    deferred::RevokeBindStatusCallback(pBindCtx, &callback);
     pBindCtx->Release();
     pMoniker->Release();
     return hr;

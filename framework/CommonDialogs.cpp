@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/DeferredImports.h"
+
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CColorDialog, CCommonDialog)
@@ -38,7 +40,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
 INT_PTR CFileDialog::DoModal()
 {
     m_ofn.hwndOwner = GetSafeOwner_(CWnd::HwndOf(m_pParentWnd));
-    BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
+    BOOL ok = m_bOpenFileDialog ? deferred::GetOpenFileNameA(&m_ofn) : deferred::GetSaveFileNameA(&m_ofn);
     return ok ? IDOK : IDCANCEL;
 }
 
@@ -92,7 +94,7 @@ COLORREF* CColorDialog::GetSavedCustomColors() noexcept
 INT_PTR CColorDialog::DoModal()
 {
     m_cc.hwndOwner = GetSafeOwner_(CWnd::HwndOf(m_pParentWnd));
-    return ::ChooseColorA(&m_cc) ? IDOK : IDCANCEL;
+    return deferred::ChooseColorA(&m_cc) ? IDOK : IDCANCEL;
 }
 
 CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC* pdcPrinter, CWnd* pParentWnd)
@@ -114,5 +116,5 @@ CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC* pdcPrinter, 
 INT_PTR CFontDialog::DoModal()
 {
     m_cf.hwndOwner = GetSafeOwner_(CWnd::HwndOf(m_pParentWnd));
-    return ::ChooseFontA(&m_cf) ? IDOK : IDCANCEL;
+    return deferred::ChooseFontA(&m_cf) ? IDOK : IDCANCEL;
 }

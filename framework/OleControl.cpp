@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/DeferredImports.h"
 #include "framework/WinApp.h"
 
 IMPLEMENT_DYNAMIC(COleControl, CWnd)
@@ -421,7 +422,7 @@ HRESULT COleControl::OnProperties(LPMSG, HWND hWndParent, LPCRECT)
     IUnknown* pUnk = GetControllingUnknown();
     HWND hOwner = hWndParent ? hWndParent : (m_hWnd ? ::GetParent(m_hWnd) : nullptr);
     CHoldRef hold(pUnk);
-    const HRESULT hr = OleCreatePropertyFrame(hOwner, 0, 0, caption ? caption : L"", 1, &pUnk,
+    const HRESULT hr = deferred::OleCreatePropertyFrame(hOwner, 0, 0, caption ? caption : L"", 1, &pUnk,
                                               ULONG(pages.size()), pages.data(), GetUserDefaultLCID(), 0, nullptr);
     if (caption) CoTaskMemFree(caption);
     return hr;

@@ -4,6 +4,8 @@
 #include <commdlg.h>
 #include <cstring>
 
+#include "framework/DeferredImports.h"
+
 namespace {
 CWinApp* g_pApp = nullptr;
 HINSTANCE g_hInstance = nullptr;
@@ -156,7 +158,7 @@ INT_PTR CWinApp::DoPrintDialog(PRINTDLGA* pPD)
     };
     pPD->hDevMode = copy(m_hDevMode);
     pPD->hDevNames = copy(m_hDevNames);
-    if (!::PrintDlgA(pPD)) {
+    if (!deferred::PrintDlgA(pPD)) {
         if (pPD->hDevMode) ::GlobalFree(pPD->hDevMode);
         if (pPD->hDevNames) ::GlobalFree(pPD->hDevNames);
         pPD->hDevMode = pPD->hDevNames = nullptr;

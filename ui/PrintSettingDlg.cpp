@@ -4,6 +4,8 @@
 #include <cmath>
 #include <commdlg.h>
 
+#include "framework/DeferredImports.h"
+
 namespace {
 
 const char kScaleRefused[] = "The plotted length and the drawing units must be numbers above 0.";
@@ -77,7 +79,7 @@ void CPrintSettingDlg::OnPrintSetup()
     pd.Flags = PD_RETURNDC | PD_ALLPAGES | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE |
                PD_USEDEVMODECOPIESANDCOLLATE;
     CWinApp* pApp = AfxGetApp();
-    const BOOL bOK = pApp ? pApp->DoPrintDialog(&pd) == IDOK : ::PrintDlgA(&pd);
+    const BOOL bOK = pApp ? pApp->DoPrintDialog(&pd) == IDOK : deferred::PrintDlgA(&pd);
     if (!pApp) {
         if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
         if (pd.hDevNames) ::GlobalFree(pd.hDevNames);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "framework/DeferredImports.h"
 #include "markup/KVMarker.h"
 #include "ui/RotateDlg.h"
 
@@ -49,7 +50,7 @@ void CDwgCtrl::ChooseBackgroundColor()
     cc.rgbResult = m_nBackground;
     cc.lpCustColors = customColors;
     cc.Flags = CC_FULLOPEN | CC_RGBINIT;
-    if (!ChooseColorA(&cc) || cc.rgbResult == m_nBackground)
+    if (!deferred::ChooseColorA(&cc) || cc.rgbResult == m_nBackground)
         return;
     ApplyBackground(cc.rgbResult);
 }

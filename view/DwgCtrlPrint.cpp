@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/QuillonApp.h"
+#include "framework/DeferredImports.h"
 #include "kit/OdError.h"
 #include "kit/db/DbAnnotations.h"
 #include "kit/db/DbBlockReference.h"
@@ -63,7 +64,7 @@ struct PrintDialogData
         PRINTDLGA def = {};
         def.lStructSize = sizeof(def);
         def.Flags = PD_RETURNDEFAULT;
-        if (!::PrintDlgA(&def) || !def.hDevMode)
+        if (!deferred::PrintDlgA(&def) || !def.hDevMode)
         {
             if (def.hDevNames)
                 ::GlobalFree(def.hDevNames);
@@ -114,7 +115,7 @@ HDC ChoosePrinterByDialog(HWND hOwner, int nLandscape)
     if (nLandscape != 0 && data.LoadDefaultsWithOrientation(nLandscape))
         data.MakeCurrentPrinter();
     CWinApp* pApp = AfxGetApp();
-    if (pApp ? pApp->DoPrintDialog(&data.pd) != IDOK : !::PrintDlgA(&data.pd))
+    if (pApp ? pApp->DoPrintDialog(&data.pd) != IDOK : !deferred::PrintDlgA(&data.pd))
         return nullptr;
     return data.pd.hDC;
 }
@@ -703,7 +704,7 @@ HDC CDwgCtrl::CreateDefaultPrinterDC()
     char name[512] = {};
     // The documented lookup first; the registry and win.ini entries of older systems after it.
     DWORD nName = sizeof(name);
-    if (!::GetDefaultPrinterA(name, &nName))
+    if (!deferred::GetDefaultPrinterA(name, &nName))
         name[0] = 0;
     if (!name[0] && !(::GetVersion() & 0x80000000u))
     {
@@ -731,17 +732,17 @@ HDC CDwgCtrl::CreateDefaultPrinterDC()
     // The printer's default device mode, from its driver.
     HDC hdc = nullptr;
     HANDLE hPrinter = nullptr;
-    if (::OpenPrinterA(name, &hPrinter, nullptr) && hPrinter)
+    if (deferred::OpenPrinterA(name, &hPrinter, nullptr) && hPrinter)
     {
-        LONG size = ::DocumentPropertiesA(nullptr, hPrinter, name, nullptr, nullptr, 0);
+        LONG size = deferred::DocumentPropertiesA(nullptr, hPrinter, name, nullptr, nullptr, 0);
         if (size > 0)
         {
             std::vector<BYTE> buffer(static_cast<size_t>(size));
             auto* pMode = reinterpret_cast<DEVMODEA*>(buffer.data());
-            if (::DocumentPropertiesA(nullptr, hPrinter, name, pMode, nullptr, DM_OUT_BUFFER) == IDOK)
+            if (deferred::DocumentPropertiesA(nullptr, hPrinter, name, pMode, nullptr, DM_OUT_BUFFER) == IDOK)
                 hdc = ::CreateDCA(nullptr, name, nullptr, pMode);
         }
-        ::ClosePrinter(hPrinter);
+        deferred::ClosePrinter(hPrinter);
     }
     return hdc;
 }

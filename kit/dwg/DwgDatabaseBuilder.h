@@ -25,14 +25,22 @@ public:
 
 private:
     enum class Kind : uint8_t { Other, Table, Record };
-    struct Pending {             // what the resolution pass needs of each object
-        OdDbObjectId id;
+    // What the resolution pass needs of each object: one per object read, so packed to 16 bytes (20 on 64 bits).
+#pragma pack(push, 4)
+    struct Pending {
         uint64_t owner = 0;      // absolute owner handle, 0 when the entity mode names the space
-        uint32_t eed = 0;        // 1 + its index in m_eed; 0 without extended data
+        OdDbObjectId id;
         uint8_t entMode = 0;
         uint8_t ltype = 0;       // 2000+ entity linetype flags: 1 by block, 2 continuous
         bool isEntity = false;   // an OdDbEntity
         Kind kind = Kind::Other;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(Pending) == sizeof(uint64_t) + sizeof(OdDbObjectId) + 4);
+    // Extended data waiting for the applications it names, in the order of the objects read.
+    struct PendingEed {
+        OdDbObjectId id;
+        std::vector<dwg::ExtendedData> blocks;
     };
 
     // What placing an object takes from its record, so that an object decoded on a worker can leave the record.
@@ -48,7 +56,8 @@ private:
         bool isEntity = false;
         Kind kind = Kind::Other;
     };
-    // An entity decoded on a worker (see decodeOnLane), or the record of an object to be built when joined.
+    // An entity or data record decoded on a worker (see decodeOnLane), or the record of an object to be built when
+    // joined.
     struct Decoded {
         OdDbObjectPtr object;
         std::unique_ptr<dwg::ObjectRecord> record;   // set when the object is built at its join
@@ -71,9 +80,12 @@ private:
     // arena of its own sized for about `objects`.
     DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects);
     // On a lane: an entity is made from its record where it names only handles of the object map and decodes
-    // without damage; every other object keeps its record, to be built when joined.
+    // without damage, and so is a data record (XRECORD) that decodes; every other object keeps its record, to be
+    // built when joined.
     void decodeOnLane(dwg::ObjectRecord& o, Decoded& out);
     void joinDecoded(Decoded& d);
+    // The arena's next chunk sized for `remaining` more objects like the `done` it holds.
+    static void expectObjects(OdDbObjectArena& arena, size_t done, size_t remaining);
     void presetEntity(OdDbEntity& e, const Pending& p);
     OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
@@ -86,6 +98,9 @@ private:
     void resolveOwnership();
     void resolveLayouts();
     void resolveExtendedData();
+    // One object's extended data into its items; what the serial pass reports goes to tell(isProblem, text).
+    template <class Tell>
+    void convertExtendedData(const PendingEed& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const;
     // Entities coloured from a colour book take the RGB of the DBCOLOR object they name.
     void resolveBookColors();
     void resolveViewports();
@@ -117,7 +132,7 @@ private:
     OdDbObjectId m_lastLayer;
     uint64_t m_lastOwnerHandle = 0;          // the owner looked up last, for runs of entities of one owner
     OdDbStub* m_lastOwnerStub = nullptr;
-    std::vector<std::vector<dwg::ExtendedData>> m_eed;
+    std::vector<PendingEed> m_eed;
     std::unordered_map<uint64_t, std::vector<uint64_t>> m_blockOrder;   // block handle -> owned entities (2004+)
     std::unordered_map<uint64_t, uint64_t> m_firstEntity;               // R13-R2000: block -> first entity
     std::map<std::string, std::vector<uint64_t>> m_controlEntries;     // table name -> entries in order
@@ -127,7 +142,9 @@ private:
     std::vector<Decoded> m_decoded;                                     // the batch decoded on workers
     std::vector<std::unique_ptr<DwgDatabaseBuilder>> m_lanes;
     std::vector<OdDbStub*> m_slotsOfMap;      // by object map entry, while lanes read
+    OdDbObjectArena* m_arena = nullptr;       // the database's, while building
     OdDbObjectArena* m_laneArena = nullptr;   // a lane's own
+    size_t m_laneObjects = 0;                 // objects a lane was given
     bool m_onLane = false;                     // a lane: references only find slots of the map
     const std::vector<OdDbStub*>* m_parentSlots = nullptr;
     struct MlineStyleLinetype { uint64_t style; size_t element; int index; };

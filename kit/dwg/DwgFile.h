@@ -94,7 +94,14 @@ private:
     template <class Visit>
     void visitReleasing(Visit visitWith);
 
+#if defined(_WIN32)
+    // Windows heaps keep the smaller blocks they free committed for their next ones, which reading objects
+    // does not ask for again: pieces are made large enough to have address space of their own, which goes
+    // back to the system as each is freed.
+    static constexpr size_t kObjectsPiece = size_t(512) << 10;
+#else
     static constexpr size_t kObjectsPiece = size_t(64) << 10;
+#endif
 
     std::vector<uint8_t> copy_;      // the bytes, when read from a copy
     const uint8_t* file_ = nullptr;
