@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,21 @@ DXF_ALWAYS_INLINE std::string_view trim(std::string_view s) {
   while (b < e && isBlank(s[b])) ++b;
   while (e > b && (isBlank(s[e - 1]) || s[e - 1] == '\r')) --e;
   return s.substr(b, e - b);
+}
+
+// Whether s is the literal. A comparison of a size known here is a few loads; string_view equality calls the
+// runtime's memcmp for every text of the literal's length (entity names, keywords: most records meet several).
+template <size_t N>
+DXF_ALWAYS_INLINE bool equals(std::string_view s, const char (&lit)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), lit, N - 1) == 0;
+}
+
+// Whether two texts are the same, compared in place (short names: no call of the runtime).
+DXF_ALWAYS_INLINE bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 // Decimal digits read into an integer: the first nine in 32 bits, which is all most numbers of a drawing have (a
