@@ -152,6 +152,8 @@ constexpr bool kObjectLanes = true;
 #endif
 // Objects decoded on the lanes before they are joined: what waits for its join stays a small part of the drawing.
 constexpr size_t kObjectsPerBatch = 4096;
+// How often an arena's next chunk is sized again from what the objects so far took.
+constexpr size_t kObjectsPerRetune = 256;
 // Thrown on a lane where an object names a handle without a slot: the object is built when joined, where the
 // slot is made in its turn.
 struct NoSlotYet {};
@@ -228,6 +230,7 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     // most come from the lanes' own, sized alike from their shares.
     OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 16 / m_threads);
     m_db->adoptObjectArena(arena);
+    m_arena = arena;
     OdDbObjectArena::Scope inArena(arena);
     m_db->reserveHandles(m_file.objectMap().size() + 16);
     m_db->setOriginalFileFormat("DWG");
@@ -236,6 +239,8 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_ownerPreset.reserve(m_file.objectMap().size());
     if (m_version <= Version::R2000) m_nextEntity.reserve(m_file.objectMap().size());
     readObjects();
+    // What resolving adds is little: the arena's unused room and one small chunk at most.
+    arena->expect(0);
     resolve();
     return m_db;
 }
@@ -252,8 +257,15 @@ void DwgDatabaseBuilder::readObjects() {
         if (i && map[i].handle < map[i - 1].handle) ascending = false;
     }
     // Workers find slots by a search of the map, which writers keep in handle order.
-    if (m_threads > 1 && ascending) readObjectsInLanes(m_threads);
-    else m_file.forEachObjectReleasing([this](ObjectRecord& o) { readObject(o); });
+    if (m_threads > 1 && ascending) {
+        readObjectsInLanes(m_threads);
+    } else {
+        size_t done = 0;
+        m_file.forEachObjectReleasing([&](ObjectRecord& o) {
+            readObject(o);
+            if (++done % kObjectsPerRetune == 0) expectObjects(*m_arena, done, map.size() - done);
+        });
+    }
     std::vector<OdDbStub*>().swap(m_slotsOfMap);
 }
 
@@ -268,7 +280,10 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
         lanes, batch,
         [&](unsigned lane, size_t i, ObjectRecord& o) {
             Decoded& d = m_decoded[i % held];
-            m_lanes[lane]->decodeOnLane(o, d);
+            DwgDatabaseBuilder& builder = *m_lanes[lane];
+            if (++builder.m_laneObjects % kObjectsPerRetune == 0)
+                expectObjects(*builder.m_laneArena, builder.m_laneObjects, (objects - i) / lanes);
+            builder.decodeOnLane(o, d);
             d.slot = o.handle == o.mapHandle ? m_slotsOfMap[i] : nullptr;
         },
         [&](size_t i) {
@@ -279,9 +294,15 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
                 if (const OdDbObject* ahead = m_decoded[(i + 4) % held].object.get()) __builtin_prefetch(ahead);
 #endif
             joinDecoded(m_decoded[i % held]);
+            if ((i + 1) % kObjectsPerRetune == 0) expectObjects(*m_arena, i + 1, objects - i - 1);
         });
     std::vector<Decoded>().swap(m_decoded);
     m_lanes.clear();
+}
+
+void DwgDatabaseBuilder::expectObjects(OdDbObjectArena& arena, size_t done, size_t remaining) {
+    // Until the arena holds some objects it knows no rate.
+    if (arena.bytesTaken()) arena.expect(size_t(double(arena.bytesTaken()) / double(done) * double(remaining)));
 }
 
 void DwgDatabaseBuilder::decodeOnLane(ObjectRecord& o, Decoded& out) {

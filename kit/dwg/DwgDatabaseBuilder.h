@@ -88,6 +88,8 @@ private:
     // built when joined.
     void decodeOnLane(dwg::ObjectRecord& o, Decoded& out);
     void joinDecoded(Decoded& d);
+    // The arena's next chunk sized for `remaining` more objects like the `done` it holds.
+    static void expectObjects(OdDbObjectArena& arena, size_t done, size_t remaining);
     void presetEntity(OdDbEntity& e, const Pending& p);
     OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
@@ -162,7 +164,9 @@ private:
     std::vector<Decoded> m_decoded;                                     // the batch decoded on workers
     std::vector<std::unique_ptr<DwgDatabaseBuilder>> m_lanes;
     std::vector<OdDbStub*> m_slotsOfMap;      // by object map entry, while lanes read
+    OdDbObjectArena* m_arena = nullptr;       // the database's, while building
     OdDbObjectArena* m_laneArena = nullptr;   // a lane's own
+    size_t m_laneObjects = 0;                 // objects a lane was given
     bool m_onLane = false;                     // a lane: references only find slots of the map
     const std::vector<OdDbStub*>* m_parentSlots = nullptr;
     struct MlineStyleLinetype { uint64_t style; size_t element; int index; };
