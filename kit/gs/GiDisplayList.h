@@ -136,6 +136,42 @@ struct OdGiPrimitive {
   uint32_t instance() const { return firstPart; }
 };
 
+// The world points of a list's primitives. Plane drawings, nearly all, have every point in the plane z = +0: the
+// array keeps x and y alone (16 bytes a point, not 24) until a point off that plane comes, and from then on the z
+// values of all, each exactly as given. Changes either happen whole or leave the array as it was.
+class OdGiPointArray {
+public:
+  size_t size() const { return m_xy.size(); }
+  bool empty() const { return m_xy.empty(); }
+  size_t capacity() const { return m_xy.capacity(); }
+  // Every point lies in the plane z = +0 and no z is kept.
+  bool flat() const { return m_z.empty(); }
+  OdGePoint3d operator[](size_t i) const { return OdGePoint3d(m_xy[i].x, m_xy[i].y, m_z.empty() ? 0.0 : m_z[i]); }
+  OdGePoint3d back() const { return (*this)[size() - 1]; }
+  void reserve(size_t n);
+  void push_back(const OdGePoint3d& p) { append(&p, 1); }
+  void append(const OdGePoint3d* p, size_t n);
+  // Appends the points [begin, end) of another array.
+  void append(const OdGiPointArray& from, size_t begin, size_t end);
+  // Only ever shortens (growing it would have to invent points).
+  void resize(size_t n);
+  void clear() { *this = OdGiPointArray(); }
+  void shrink_to_fit();
+  size_t memoryBytes() const { return m_xy.capacity() * sizeof(m_xy[0]) + m_z.capacity() * sizeof(double); }
+  // Each block the array holds and its size in bytes, for a caller that hands pages back before they are freed.
+  template <class F> void forEachBlock(const F& f) const {
+    f(static_cast<const void*>(m_xy.data()), m_xy.capacity() * sizeof(m_xy[0]));
+    f(static_cast<const void*>(m_z.data()), m_z.capacity() * sizeof(double));
+  }
+
+private:
+  struct XY {
+    double x, y;
+  };
+  std::vector<XY> m_xy;
+  std::vector<double> m_z;  // empty while flat, else one for each point
+};
+
 struct OdGiEntityRecord {
   OdDbStub* id = nullptr;  // the top-level entity of the block
   // The entity itself (objects keep their place for the database's life, and the database outlives
@@ -155,7 +191,7 @@ struct OdGiEntityRecord {
 
 class OdGiDisplayList {
 public:
-  std::vector<OdGePoint3d> points;
+  OdGiPointArray points;
   std::vector<uint32_t> loopSizes;
   std::vector<OdGiArcRecord> arcs;
   std::vector<OdGeVector3d> arcAxes;  // second axes of the arcs that need one

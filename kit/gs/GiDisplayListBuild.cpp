@@ -70,6 +70,18 @@ public:
     releasePages(from.data(), from.capacity() * sizeof(T));
     std::vector<T>().swap(from);
   }
+  // Points need no fixing: they name nothing.
+  template <class Fix>
+  void moveKept(OdGiPointArray& from, OdGiPointArray& to, const Fix&) const {
+    size_t at = 0;
+    for (const auto& r : m_ranges) {
+      to.append(from, at, r.first);
+      at = r.second;
+    }
+    to.append(from, at, from.size());
+    from.forEachBlock([](const void* block, size_t bytes) { releasePages(const_cast<void*>(block), bytes); });
+    from.clear();
+  }
 
 private:
   std::vector<std::pair<uint32_t, uint32_t>> m_ranges;

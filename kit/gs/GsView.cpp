@@ -191,11 +191,11 @@ bool textFilled(const OdDbDatabase* db) {
 // Device points of a world polyline; points within a pixel of the last kept one are dropped (the last
 // point always stays), so that small or distant curves cost what they show.
 // (World points of a block instance's primitives are theirs plus its offset; adding a zero one changes nothing.)
-void toDevicePoints(const OdGeMatrix3d& m, const OdGePoint3d* w, uint32_t n, std::vector<OdGePoint2d>& out, uint32_t stride,
+void toDevicePoints(const OdGeMatrix3d& m, const OdGiPointArray& points, uint32_t first, uint32_t n, std::vector<OdGePoint2d>& out, uint32_t stride,
                     const OdGeVector3d& offset) {
   out.clear();
   for (uint32_t i = 0; i < n; i = (i + stride < n || i + 1 == n) ? i + stride : n - 1) {
-    const OdGePoint3d p = w[i] + offset;
+    const OdGePoint3d p = points[first + i] + offset;
     OdGePoint2d d(m.entry[0][0] * p.x + m.entry[0][1] * p.y + m.entry[0][2] * p.z + m.entry[0][3],
                   m.entry[1][0] * p.x + m.entry[1][1] * p.y + m.entry[1][2] * p.z + m.entry[1][3]);
     if (!out.empty() && i + 1 < n && std::fabs(d.x - out.back().x) < 1 && std::fabs(d.y - out.back().y) < 1) continue;
@@ -352,7 +352,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       switch (p.kind) {
         case OdGiPrimitive::kPolyline:
           if (p.numArcs()) pathToDevicePoints(m, *list, p, dp, offset);
-          else toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1, offset);
+          else toDevicePoints(m, list->points, p.firstPoint, p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1, offset);
           target.polyline(s, dp.data(), dp.size(), p.closed && dp.size() > 2);
           break;
         case OdGiPrimitive::kPolygon:
@@ -415,7 +415,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           di.grey = mono;
           bool shown = (def || !ir.sourcePath.isEmpty()) && target.image(s, di);
           if (!shown) {
-            toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, 1, offset);
+            toDevicePoints(m, list->points, p.firstPoint, p.numPoints, dp, 1, offset);
             target.polyline(s, dp.data(), dp.size(), dp.size() > 2);
           }
           break;

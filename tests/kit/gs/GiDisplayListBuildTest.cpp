@@ -66,8 +66,8 @@ std::string describe(const OdGiPrimitive& p) {
 template <class T>
 std::string describe(const T&) { return std::string(); }
 
-template <class T>
-void expectSameVector(const std::vector<T>& serial, const std::vector<T>& parallel, const char* what, const std::string& where) {
+template <class V>
+void expectSameVector(const V& serial, const V& parallel, const char* what, const std::string& where) {
   ASSERT_EQ(serial.size(), parallel.size()) << where << ": " << what;
   for (size_t i = 0; i < serial.size(); ++i) ASSERT_TRUE(same(serial[i], parallel[i]))
         << where << ": " << what << " " << i << " " << describe(serial[i]) << " against " << describe(parallel[i]);
@@ -75,6 +75,7 @@ void expectSameVector(const std::vector<T>& serial, const std::vector<T>& parall
 
 void expectSameList(const OdGiDisplayList& serial, const OdGiDisplayList& parallel, const std::string& where) {
   expectSameVector(serial.points, parallel.points, "points", where);
+  EXPECT_EQ(serial.points.flat(), parallel.points.flat()) << where;
   expectSameVector(serial.loopSizes, parallel.loopSizes, "loop sizes", where);
   expectSameVector(serial.arcs, parallel.arcs, "arcs", where);
   expectSameVector(serial.arcAxes, parallel.arcAxes, "arc axes", where);
