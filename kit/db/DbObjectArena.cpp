@@ -99,7 +99,17 @@ OdDbObjectArena::~OdDbObjectArena() {
   }
 }
 
-void* OdDbObjectArena::newChunk() { return adopt(m_chunkBytes, m_hugeChunks); }
+void* OdDbObjectArena::newChunk() {
+  // A smaller last chunk is not worth whole huge pages.
+  return adopt(m_nextChunkBytes, m_hugeChunks && m_nextChunkBytes == m_chunkBytes);
+}
+
+void OdDbObjectArena::expect(size_t bytes) {
+  const size_t room = size_t(m_end - m_next);
+  size_t more = bytes > room ? bytes - room : 0;
+  more += more / 8 + kLink;
+  m_nextChunkBytes = std::clamp(more, kMinChunk, m_chunkBytes) & ~size_t(7);
+}
 
 void* OdDbObjectArena::adopt(size_t bytes, bool huge) {
   void* p = nullptr;
@@ -116,6 +126,7 @@ void* OdDbObjectArena::adopt(size_t bytes, bool huge) {
   link->arena = this;
   BlockRegistry::instance().add(link);
   m_chunks.push_back({p, huge});
+  m_held += bytes;
   return link + 1;
 }
 
@@ -128,17 +139,22 @@ void* OdDbObjectArena::take(size_t n) {
   if (size_t(m_end - m_next) >= n) {
     void* p = m_next;
     m_next += n;
+    m_taken += n;
     return p;
   }
   // Room first, so that the push below cannot throw with a chunk in hand.
   if (m_chunks.size() == m_chunks.capacity()) m_chunks.reserve(m_chunks.size() * 2 + 8);
-  if (n > m_chunkBytes / 8) {
+  if (n > m_chunkBytes / 8 || n + kLink > m_nextChunkBytes) {
     // A large object gets a block of its own; the current chunk stays in use.
-    return adopt(kLink + n, false);
+    void* p = adopt(kLink + n, false);
+    m_taken += n;
+    return p;
   }
+  const size_t bytes = m_nextChunkBytes;
   char* c = static_cast<char*>(newChunk());
   m_next = c + n;
-  m_end = c + (m_chunkBytes - kLink);
+  m_end = c + (bytes - kLink);
+  m_taken += n;
   return c;
 }
 

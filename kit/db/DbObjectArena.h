@@ -13,6 +13,12 @@ public:
   // the one reference it starts with.
   static OdDbObjectArena* create(size_t chunkBytes);
   void releaseOwner() { release(); }
+  // About `bytes` more are to come: the next chunk holds what the current one has no room for (with a margin),
+  // at most the usual chunk, so that the last one of a read holds little idle memory. 0 after the bulk.
+  void expect(size_t bytes);
+  // Bytes handed out so far (objects' sizes rounded up to eight), and those of the arena's blocks.
+  size_t bytesTaken() const { return m_taken; }
+  size_t bytesHeld() const { return m_held; }
 
   // Makes an arena current on this thread for the life of the scope (the previous one comes back after).
   class Scope {
@@ -32,10 +38,11 @@ public:
   static void freeObject(void* p) noexcept;
 
 private:
-  OdDbObjectArena(size_t chunkBytes, bool hugeChunks) : m_chunkBytes(chunkBytes), m_hugeChunks(hugeChunks) {}
+  OdDbObjectArena(size_t chunkBytes, bool hugeChunks)
+      : m_chunkBytes(chunkBytes), m_nextChunkBytes(chunkBytes), m_hugeChunks(hugeChunks) {}
   ~OdDbObjectArena();
   void* take(size_t n);
-  void* newChunk();  // m_chunkBytes, recorded in m_chunks (which has room for it)
+  void* newChunk();  // m_nextChunkBytes, recorded in m_chunks (which has room for it)
   // A block of the arena's (its link first, then the usable bytes it answers), recorded in m_chunks (which has
   // room for it).
   void* adopt(size_t bytes, bool huge);
@@ -47,6 +54,8 @@ private:
   };
   std::atomic<long> m_refs{1};
   size_t m_chunkBytes;
+  size_t m_nextChunkBytes;  // of the next chunk: m_chunkBytes unless expect() knows less is to come
+  size_t m_taken = 0, m_held = 0;
   bool m_hugeChunks;
   char* m_next = nullptr;
   char* m_end = nullptr;

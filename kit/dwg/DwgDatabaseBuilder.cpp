@@ -152,6 +152,8 @@ constexpr bool kObjectLanes = true;
 #endif
 // Objects decoded on the lanes before they are joined: what waits for its join stays a small part of the drawing.
 constexpr size_t kObjectsPerBatch = 4096;
+// How often an arena's next chunk is sized again from what the objects so far took.
+constexpr size_t kObjectsPerRetune = 256;
 // Thrown on a lane where an object names a handle without a slot: the object is built when joined, where the
 // slot is made in its turn.
 struct NoSlotYet {};
@@ -228,6 +230,7 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     // most come from the lanes' own, sized alike from their shares.
     OdDbObjectArena* arena = OdDbObjectArena::create(m_file.objectMap().size() * 16 / m_threads);
     m_db->adoptObjectArena(arena);
+    m_arena = arena;
     OdDbObjectArena::Scope inArena(arena);
     m_db->reserveHandles(m_file.objectMap().size() + 16);
     m_db->setOriginalFileFormat("DWG");
@@ -236,6 +239,8 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_ownerPreset.reserve(m_file.objectMap().size());
     if (m_version <= Version::R2000) m_nextEntity.reserve(m_file.objectMap().size());
     readObjects();
+    // What resolving adds is little: the arena's unused room and one small chunk at most.
+    arena->expect(0);
     resolve();
     return m_db;
 }
@@ -252,8 +257,15 @@ void DwgDatabaseBuilder::readObjects() {
         if (i && map[i].handle < map[i - 1].handle) ascending = false;
     }
     // Workers find slots by a search of the map, which writers keep in handle order.
-    if (m_threads > 1 && ascending) readObjectsInLanes(m_threads);
-    else m_file.forEachObjectReleasing([this](ObjectRecord& o) { readObject(o); });
+    if (m_threads > 1 && ascending) {
+        readObjectsInLanes(m_threads);
+    } else {
+        size_t done = 0;
+        m_file.forEachObjectReleasing([&](ObjectRecord& o) {
+            readObject(o);
+            if (++done % kObjectsPerRetune == 0) expectObjects(*m_arena, done, map.size() - done);
+        });
+    }
     std::vector<OdDbStub*>().swap(m_slotsOfMap);
 }
 
@@ -268,7 +280,10 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
         lanes, batch,
         [&](unsigned lane, size_t i, ObjectRecord& o) {
             Decoded& d = m_decoded[i % held];
-            m_lanes[lane]->decodeOnLane(o, d);
+            DwgDatabaseBuilder& builder = *m_lanes[lane];
+            if (++builder.m_laneObjects % kObjectsPerRetune == 0)
+                expectObjects(*builder.m_laneArena, builder.m_laneObjects, (objects - i) / lanes);
+            builder.decodeOnLane(o, d);
             d.slot = o.handle == o.mapHandle ? m_slotsOfMap[i] : nullptr;
         },
         [&](size_t i) {
@@ -279,9 +294,15 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
                 if (const OdDbObject* ahead = m_decoded[(i + 4) % held].object.get()) __builtin_prefetch(ahead);
 #endif
             joinDecoded(m_decoded[i % held]);
+            if ((i + 1) % kObjectsPerRetune == 0) expectObjects(*m_arena, i + 1, objects - i - 1);
         });
     std::vector<Decoded>().swap(m_decoded);
     m_lanes.clear();
+}
+
+void DwgDatabaseBuilder::expectObjects(OdDbObjectArena& arena, size_t done, size_t remaining) {
+    // Until the arena holds some objects it knows no rate.
+    if (arena.bytesTaken()) arena.expect(size_t(double(arena.bytesTaken()) / double(done) * double(remaining)));
 }
 
 void DwgDatabaseBuilder::decodeOnLane(ObjectRecord& o, Decoded& out) {
@@ -304,8 +325,19 @@ void DwgDatabaseBuilder::decodeOnLane(ObjectRecord& o, Decoded& out) {
             takePlacement(o, true, Kind::Other, out.placement);
             return;
         }
+    } else if (!o.isEntity && m_file.typeName(o.type) == "XRECORD") {
+        // Records of data name no other object and fill nothing of the builder's: made here as when joined.
+        OdDbObjectArena::Scope inArena(m_laneArena);
+        try {
+            out.object = makeObject(o, m_file.typeName(o.type));
+        } catch (const DwgError&) {
+        }
+        if (out.object) {
+            takePlacement(o, false, Kind::Other, out.placement);
+            return;
+        }
     }
-    // Damaged, naming what has no slot yet, or not an entity: the object is built from its record when joined,
+    // Damaged, naming what has no slot yet, or another object: the object is built from its record when joined,
     // as on one thread (the record's bytes stay until then).
     out.record = std::make_unique<ObjectRecord>(std::move(o));
 }
@@ -1718,76 +1750,138 @@ void DwgDatabaseBuilder::resolveLayouts() {
     }
 }
 
+namespace {
+// Bytes of extended data worth a job of their own on a worker.
+constexpr size_t kExtendedDataPerJob = 16 * 1024;
+// Ends a job of the extended-data pass at a problem that ends a strict read.
+struct StopAtProblem {};
+// The live object of a handle as T, without taking a reference: jobs on several threads look up the same few
+// records (applications, layers), whose counts would pass between their cores.
+template <class T>
+const T* recordAs(const OdDbDatabase& db, uint64_t handle) {
+    const OdDbStub* s = db.getObjectId(OdDbHandle(handle)).stub();
+    const OdDbObject* o = s ? s->object.get() : nullptr;
+    return o && !o->isErased() ? dynamic_cast<const T*>(o) : nullptr;
+}
+}  // namespace
+
 void DwgDatabaseBuilder::resolveExtendedData() {
     std::vector<OdDbObjectId> columnTexts;
-    for (const auto& p : m_eed) {
-        auto obj = p.id.openObject();
-        if (!obj) continue;
-        OdResBufArray& items = obj->xDataForWrite().items();
-        bool columnMarks = false;   // a multiline text's column settings or linked columns are named in it
-        for (const auto& block : p.blocks) {
-            auto app = m_db->getObjectId(OdDbHandle(block.app.value)).openAs<OdDbRegAppTableRecord>();
-            if (!app) {
-                info("extended data of " + p.id.getHandle().asciiNarrow() + " names no application");
-                continue;
-            }
-            std::vector<DataItem> decoded;
-            try {
-                decoded = decodeExtendedData(block.bytes, m_version, m_file.codePage());
-            } catch (const DwgError& e) {
-                problem("extended data of " + p.id.getHandle().asciiNarrow() + ": " + e.what());
-                continue;
-            }
-            items.reserve(items.size() + 1 + decoded.size());
-            items.push_back(OdResBuf::makeString(1001, app->name));
-            for (const auto& it : decoded) {
-                switch (it.kind) {
-                    case DataItem::String: {
-                        OdString value = text(it.text);
-                        if (it.code == 1000 && value.str().compare(0, 11, L"ACAD_MTEXT_") == 0) columnMarks = true;
-                        items.push_back(OdResBuf::makeString(it.code, std::move(value)));
-                        break;
-                    }
-                    case DataItem::Real: items.push_back(OdResBuf::makeReal(it.code, it.real)); break;
-                    case DataItem::Point: items.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
-                    case DataItem::Int:
-                        if (it.code == 1002) items.push_back(OdResBuf::makeString(1002, it.integer ? L"}" : L"{"));
-                        else items.push_back(OdResBuf::makeInt(it.code, it.integer));
-                        break;
-                    case DataItem::Handle: {
-                        OdString hex = OdDbHandle(uint64_t(it.integer)).ascii();
-                        if (it.code == 1003) {
-                            auto layer = m_db->getObjectId(OdDbHandle(uint64_t(it.integer))).openAs<OdDbLayerTableRecord>();
-                            items.push_back(OdResBuf::makeString(1003, layer ? layer->name : hex));
-                        } else {
-                            OdResBuf r;
-                            r.code = it.code;
-                            r.kind = OdResBuf::kHandle;
-                            r.integer = it.integer;
-                            r.str = hex;
-                            items.push_back(std::move(r));
-                        }
-                        break;
-                    }
-                    case DataItem::Binary: {
+    // Jobs of consecutive objects with extended data, cut where their bytes reach the share of a job: by their
+    // first object, and the end.
+    std::vector<size_t> cuts;
+    if (m_threads > 1) {
+        size_t bytes = 0;
+        for (size_t i = 0; i < m_eed.size(); ++i) {
+            if (bytes == 0) cuts.push_back(i);
+            for (const ExtendedData& block : m_eed[i].blocks) bytes += block.bytes.size() + 16;
+            if (bytes >= kExtendedDataPerJob) bytes = 0;
+        }
+        cuts.push_back(m_eed.size());
+    }
+    if (cuts.size() < 3) {
+        auto tell = [this](bool isProblem, std::string what) { isProblem ? problem(what) : info(what); };
+        for (const auto& p : m_eed) convertExtendedData(p, tell, columnTexts);
+        odReadMTextColumns(columnTexts);
+        return;
+    }
+    // Each object's items depend only on its own data and on records every object is read into by now: jobs
+    // convert runs of the objects, keeping what they would report, which is told afterwards in their order (up to a
+    // failure, where the serial pass would have stopped).
+    struct Job {
+        std::vector<std::pair<bool, std::string>> told;
+        std::vector<OdDbObjectId> columnTexts;
+        std::exception_ptr failure;
+    };
+    std::vector<Job> jobs(cuts.size() - 1);
+    odworkers::runJobs(jobs.size(), m_threads, [&](size_t k) {
+        Job& job = jobs[k];
+        auto tell = [&job, this](bool isProblem, std::string what) {
+            job.told.emplace_back(isProblem, std::move(what));
+            if (isProblem && !m_opt.recover) throw StopAtProblem();
+        };
+        try {
+            for (size_t i = cuts[k]; i < cuts[k + 1]; ++i) convertExtendedData(m_eed[i], tell, job.columnTexts);
+        } catch (const StopAtProblem&) {
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+    });
+    for (Job& job : jobs) {
+        for (auto& [isProblem, what] : job.told) isProblem ? problem(what) : info(what);
+        if (job.failure) std::rethrow_exception(job.failure);
+        columnTexts.insert(columnTexts.end(), job.columnTexts.begin(), job.columnTexts.end());
+    }
+    odReadMTextColumns(columnTexts);
+}
+
+template <class Tell>
+void DwgDatabaseBuilder::convertExtendedData(const PendingEed& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const {
+    auto obj = p.id.openObject();
+    if (!obj) return;
+    OdResBufArray& items = obj->xDataForWrite().items();
+    bool columnMarks = false;   // a multiline text's column settings or linked columns are named in it
+    for (const auto& block : p.blocks) {
+        const auto* app = recordAs<OdDbRegAppTableRecord>(*m_db, block.app.value);
+        if (!app) {
+            tell(false, "extended data of " + p.id.getHandle().asciiNarrow() + " names no application");
+            continue;
+        }
+        std::vector<DataItem> decoded;
+        try {
+            decoded = decodeExtendedData(block.bytes, m_version, m_file.codePage());
+        } catch (const DwgError& e) {
+            tell(true, "extended data of " + p.id.getHandle().asciiNarrow() + ": " + e.what());
+            continue;
+        }
+        items.reserve(items.size() + 1 + decoded.size());
+        items.push_back(OdResBuf::makeString(1001, app->name));
+        for (const auto& it : decoded) {
+            switch (it.kind) {
+                case DataItem::String: {
+                    OdString value = text(it.text);
+                    if (it.code == 1000 && value.str().compare(0, 11, L"ACAD_MTEXT_") == 0) columnMarks = true;
+                    items.push_back(OdResBuf::makeString(it.code, std::move(value)));
+                    break;
+                }
+                case DataItem::Real: items.push_back(OdResBuf::makeReal(it.code, it.real)); break;
+                case DataItem::Point: items.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
+                case DataItem::Int:
+                    if (it.code == 1002) items.push_back(OdResBuf::makeString(1002, it.integer ? L"}" : L"{"));
+                    else items.push_back(OdResBuf::makeInt(it.code, it.integer));
+                    break;
+                case DataItem::Handle: {
+                    OdString hex = OdDbHandle(uint64_t(it.integer)).ascii();
+                    if (it.code == 1003) {
+                        const auto* layer = recordAs<OdDbLayerTableRecord>(*m_db, uint64_t(it.integer));
+                        items.push_back(OdResBuf::makeString(1003, layer ? layer->name : hex));
+                    } else {
                         OdResBuf r;
                         r.code = it.code;
-                        r.kind = OdResBuf::kBinary;
-                        r.bytes.assign(it.bytes.begin(), it.bytes.end());
+                        r.kind = OdResBuf::kHandle;
+                        r.integer = it.integer;
+                        r.str = hex;
                         items.push_back(std::move(r));
-                        break;
                     }
+                    break;
+                }
+                case DataItem::Binary: {
+                    OdResBuf r;
+                    r.code = it.code;
+                    r.kind = OdResBuf::kBinary;
+                    r.bytes.assign(it.bytes.begin(), it.bytes.end());
+                    items.push_back(std::move(r));
+                    break;
                 }
             }
         }
-        // A TrueType face name rides in the style's extended data.
-        if (auto style = odCast<OdDbTextStyleTableRecord>(obj)) {
-            OdResBufArray acad = style->xData(L"ACAD");
-            if (!acad.empty() && acad.front().code == 1000) style->typeface = acad.front().str;
-        }
-        // and the columns of a multiline text before R2018, looked for only where the data names them
-        if (auto mtext = odCast<OdDbMText>(obj); columnMarks && mtext && mtext->columnType == 0)
-            columnTexts.push_back(p.id);
     }
-    odReadMTextColumns(columnTexts);
+    // A TrueType face name rides in the style's extended data.
+    if (auto style = odCast<OdDbTextStyleTableRecord>(obj)) {
+        OdResBufArray acad = style->xData(L"ACAD");
+        if (!acad.empty() && acad.front().code == 1000) style->typeface = acad.front().str;
+    }
+    // and the columns of a multiline text before R2018, looked for only where the data names them
+    if (auto mtext = odCast<OdDbMText>(obj); columnMarks && mtext && mtext->columnType == 0)
+        columnTexts.push_back(p.id);
 }

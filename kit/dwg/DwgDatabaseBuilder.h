@@ -56,7 +56,8 @@ private:
         bool isEntity = false;
         Kind kind = Kind::Other;
     };
-    // An entity decoded on a worker (see decodeOnLane), or the record of an object to be built when joined.
+    // An entity or data record decoded on a worker (see decodeOnLane), or the record of an object to be built when
+    // joined.
     struct Decoded {
         OdDbObjectPtr object;
         std::unique_ptr<dwg::ObjectRecord> record;   // set when the object is built at its join
@@ -79,9 +80,12 @@ private:
     // arena of its own sized for about `objects`.
     DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects);
     // On a lane: an entity is made from its record where it names only handles of the object map and decodes
-    // without damage; every other object keeps its record, to be built when joined.
+    // without damage, and so is a data record (XRECORD) that decodes; every other object keeps its record, to be
+    // built when joined.
     void decodeOnLane(dwg::ObjectRecord& o, Decoded& out);
     void joinDecoded(Decoded& d);
+    // The arena's next chunk sized for `remaining` more objects like the `done` it holds.
+    static void expectObjects(OdDbObjectArena& arena, size_t done, size_t remaining);
     void presetEntity(OdDbEntity& e, const Pending& p);
     OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
@@ -94,6 +98,9 @@ private:
     void resolveOwnership();
     void resolveLayouts();
     void resolveExtendedData();
+    // One object's extended data into its items; what the serial pass reports goes to tell(isProblem, text).
+    template <class Tell>
+    void convertExtendedData(const PendingEed& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const;
     // Entities coloured from a colour book take the RGB of the DBCOLOR object they name.
     void resolveBookColors();
     void resolveViewports();
@@ -135,7 +142,9 @@ private:
     std::vector<Decoded> m_decoded;                                     // the batch decoded on workers
     std::vector<std::unique_ptr<DwgDatabaseBuilder>> m_lanes;
     std::vector<OdDbStub*> m_slotsOfMap;      // by object map entry, while lanes read
+    OdDbObjectArena* m_arena = nullptr;       // the database's, while building
     OdDbObjectArena* m_laneArena = nullptr;   // a lane's own
+    size_t m_laneObjects = 0;                 // objects a lane was given
     bool m_onLane = false;                     // a lane: references only find slots of the map
     const std::vector<OdDbStub*>* m_parentSlots = nullptr;
     struct MlineStyleLinetype { uint64_t style; size_t element; int index; };

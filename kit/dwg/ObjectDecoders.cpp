@@ -506,6 +506,8 @@ XrecordData decodeXrecord(const ObjectRecord& o, Version v, uint16_t codePage) {
 
 std::vector<DataItem> decodeExtendedData(const std::vector<uint8_t>& bytes, Version v, uint16_t codePage) {
     std::vector<DataItem> out;
+    // Items take 2 bytes or more, most of them 4 or more: one allocation for most blocks, none moved.
+    out.reserve(bytes.size() / 4 + 1);
     ByteCursor c(bytes.data(), bytes.size());
     while (!c.atEnd()) {
         DataItem item;

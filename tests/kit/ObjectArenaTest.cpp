@@ -124,3 +124,43 @@ TEST(ObjectArena, EveryObjectGoesBackToWhereItCameFrom) {
     }
   }
 }
+
+// Once a reader knows how much is to come, the arena's next chunk holds about that much instead of a whole usual
+// chunk: the last chunk of a read stays small. What does not fit the smaller chunk gets a block of its own.
+TEST(ObjectArena, ChunksAfterAnExpectationHoldWhatIsToCome) {
+  const size_t chunk = size_t(1) << 20, kb = 1024;
+  struct Case {
+    size_t announced;   // beyond the current chunk's room
+    size_t objects;     // of 1 KB each, beyond that room
+    size_t single;      // or one object of this size
+    size_t minGrowth, maxGrowth;
+  };
+  const Case cases[] = {
+      {0, 10, 0, 64 * kb, 64 * kb},                      // nothing announced: the smallest chunk
+      {300 * kb, 300, 0, 300 * kb, 340 * kb},            // what was announced, with a margin
+      {10 * chunk, 300, 0, chunk, chunk},                // more than a chunk: the usual one
+      {0, 0, 100 * kb, 100 * kb, 100 * kb + 64},         // larger than the small chunk: a block of its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.announced + c.objects + c.single);
+    OdDbObjectArena* arena = OdDbObjectArena::create(chunk);
+    std::vector<void*> taken;
+    {
+      OdDbObjectArena::Scope inArena(arena);
+      for (int i = 0; i < 512; ++i) taken.push_back(OdDbObjectArena::allocateObject(kb));
+      ASSERT_EQ(arena->bytesHeld(), chunk);
+      const size_t room = chunk - arena->bytesTaken() - 64;   // at most: a block's link is smaller
+      arena->expect(room + c.announced);
+      // The room is used up first (what is left of it is smaller than one object), then what was announced.
+      while (arena->bytesTaken() + kb <= chunk - 64) taken.push_back(OdDbObjectArena::allocateObject(kb));
+      ASSERT_EQ(arena->bytesHeld(), chunk);
+      for (size_t i = 0; i < c.objects; ++i) taken.push_back(OdDbObjectArena::allocateObject(kb));
+      if (c.single) taken.push_back(OdDbObjectArena::allocateObject(c.single));
+      const size_t growth = arena->bytesHeld() - chunk;
+      EXPECT_GE(growth, c.minGrowth);
+      EXPECT_LE(growth, c.maxGrowth);
+    }
+    arena->releaseOwner();
+    for (void* p : taken) OdDbObjectArena::freeObject(p);
+  }
+}

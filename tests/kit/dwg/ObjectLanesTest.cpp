@@ -3,6 +3,7 @@
 // error, for every corpus drawing and for large copies whole and damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "kit/OdError.h"
 #include "kit/db/Db.h"
 #include "kit/dwg/DwgDatabaseBuilder.h"
+#include "kit/dwg/BitReader.h"
+#include "kit/dwg/Crc.h"
 #include "kit/dwg/DwgFile.h"
 #include "tests/kit/alloc/FailingAllocator.h"
 #include "tools/bench/BenchDwg.h"
@@ -51,7 +54,16 @@ void describe(const OdDbDatabase& db, std::vector<std::string>& out) {
         std::string line = s.handle.asciiNarrow();
         if (const OdDbObject* o = s.object.get()) {
             line += std::string(" ") + o->dxfName() + " owner " + handleOf(o->ownerId()) + (o->isErased() ? " erased" : "");
-            if (o->hasXData()) line += " xdata " + std::to_string(o->xData()->items().size());
+            auto values = [&](const char* what, const OdResBufArray& items) {
+                line += what;
+                for (const OdResBuf& r : items) {
+                    std::snprintf(buf, sizeof buf, " %d:%d:%.17g:%lld:%.17g,%.17g,%.17g:%zu:", r.code, int(r.kind), r.real,
+                                  (long long)r.integer, r.point.x, r.point.y, r.point.z, r.bytes.size());
+                    line += buf + r.str.toUtf8() + r.bytes;
+                }
+            };
+            if (o->hasXData()) values(" xdata", o->xData()->items());
+            if (auto* x = dynamic_cast<const OdDbXrecord*>(o)) values((" cloning " + std::to_string(x->cloning) + " data").c_str(), x->data);
             line += " extdict " + handleOf(o->extensionDictionary());
             for (OdDbObjectId r : o->reactors()) line += " reactor " + handleOf(r);
             if (o->isEntity()) {
@@ -69,7 +81,11 @@ void describe(const OdDbDatabase& db, std::vector<std::string>& out) {
                 }
                 line += " graphics " + std::to_string(e.proxyGraphics().size());
                 if (auto* t = dynamic_cast<const OdDbText*>(&e)) line += " text " + t->text.toUtf8() + " style " + handleOf(t->textStyle);
-                if (auto* t = dynamic_cast<const OdDbMText*>(&e)) line += " mtext " + t->contents.toUtf8();
+                if (auto* t = dynamic_cast<const OdDbMText*>(&e)) {
+                    std::snprintf(buf, sizeof buf, " columns %d width %.17g background %d", int(t->columnType), t->width,
+                                  int(t->backgroundFlags));
+                    line += " mtext " + t->contents.toUtf8() + buf;
+                }
                 if (auto* r = dynamic_cast<const OdDbBlockReference*>(&e)) line += " block " + handleOf(r->blockRecord);
                 if (auto* d = dynamic_cast<const OdDbDimension*>(&e))
                     line += " dimblock " + handleOf(d->blockRecord) + " dimstyle " + handleOf(d->dimStyle);
@@ -79,6 +95,7 @@ void describe(const OdDbDatabase& db, std::vector<std::string>& out) {
                 for (OdDbObjectId id : b->entityIds) line += " " + handleOf(id);
             } else if (auto* r = dynamic_cast<const OdDbSymbolTableRecord*>(o)) {
                 line += " name " + r->getName().toUtf8();
+                if (auto* style = dynamic_cast<const OdDbTextStyleTableRecord*>(o)) line += " typeface " + style->typeface.toUtf8();
             }
         }
         out.push_back(std::move(line));
@@ -186,6 +203,59 @@ TEST(ObjectLanes, LargeCopiesWholeAndDamagedAsOnOneThread) {
         }
     }
     if (!drawings) GTEST_SKIP() << "corpus drawings absent";
+}
+
+// Extended data is converted in parts on several threads once every object is read: a block that cannot be decoded
+// (an item code no writer uses) is the same problem in the same place, and in a strict read the same error.
+TEST(ObjectLanes, DamagedExtendedDataAsOnOneThread) {
+    const Bytes source = load(std::string(QUILLON_CORPUS_DIR) + "/dwg/example_2000.dwg");
+    if (source.empty()) GTEST_SKIP() << "corpus drawing absent";
+    const Bytes big = benchdwg::multiply(source.data(), source.size(), 20000).file;
+    dwg::DwgFile f = dwg::DwgFile::inPlace(big.data(), big.size());
+    const size_t objects = f.objectMap().size();
+    std::vector<size_t> damaged;   // the first object with extended data from each of these places on
+    for (size_t from : {size_t(2000), objects / 2, objects - 400}) {
+        for (size_t i = from; i < objects; ++i) {
+            const dwg::ObjectRecord o = f.object(i);
+            if (o.eed.empty() || !o.crcOk || o.eed.front().bytes.empty()) continue;
+            damaged.push_back(i);
+            break;
+        }
+    }
+    ASSERT_EQ(damaged.size(), 3u) << "the copy has too few objects with extended data";
+    auto putByte = [](uint8_t* bits, size_t at, uint8_t value) {
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t bit = at + k;
+            const uint8_t mask = uint8_t(0x80 >> (bit & 7));
+            bits[bit >> 3] = uint8_t((value >> (7 - k)) & 1 ? bits[bit >> 3] | mask : bits[bit >> 3] & ~mask);
+        }
+    };
+    for (size_t count = 1; count <= damaged.size(); ++count) {
+        Bytes changed = big;
+        for (size_t k = 0; k < count; ++k) {
+            const dwg::ObjectRecord o = f.object(damaged[k]);
+            uint8_t* start = changed.data() + o.offset;
+            uint8_t* body = changed.data() + (o.body - big.data());
+            // The first item's code, after the type, the size in bits, the handle, the block's size and application.
+            dwg::BitReader r(body, o.size, f.version());
+            r.OT();
+            r.RL();
+            r.H();
+            r.BS();
+            r.H();
+            putByte(body, r.bitPos(), 99);
+            const size_t covered = size_t(body - start) + o.size;
+            const uint16_t crc = dwg::crc16(start, covered, 0xC0C1);
+            start[covered] = uint8_t(crc);
+            start[covered + 1] = uint8_t(crc >> 8);
+        }
+        expectSameRead(changed, std::to_string(count) + " objects with damaged extended data", {2, 4});
+        const Read recovered = readWith(changed, true, 4);
+        EXPECT_EQ(size_t(std::count_if(recovered.problems.begin(), recovered.problems.end(),
+                                       [](const std::string& p) { return p.find("unknown extended data code 1099") != std::string::npos; })),
+                  count);
+        EXPECT_NE(readWith(changed, false, 4).error.find("unknown extended data code 1099"), std::string::npos);
+    }
 }
 
 // A failed allocation on a worker, or on the caller while workers run, is the out-of-memory error of the read.
