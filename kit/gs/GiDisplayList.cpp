@@ -1,5 +1,6 @@
 #include "kit/gs/GiDisplayList.h"
 #include "kit/GeHypot.h"
+#include "kit/db/DbEntity.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -246,6 +247,10 @@ std::vector<const OdGiPrimitive*> OdGiDisplayList::primitivesOf(OdDbObjectId id)
     if (e.id == id.stub())
       for (uint32_t i = 0; i < e.numPrimitives; ++i) out.push_back(&primitives[e.firstPrimitive + i]);
   return out;
+}
+
+const OdDbEntity* OdGiDisplayList::entityOf(const OdGiEntityRecord& rec) {
+  return rec.owned ? static_cast<const OdDbEntity*>(rec.id->object.get()) : nullptr;
 }
 
 size_t OdGiDisplayList::memoryBytes() const {

@@ -125,8 +125,9 @@ struct OdGiPrimitive {
   // loopSizes), a text's or an image's run (into texts or images; its frame is in points), a block
   // instance (into instances; each shared primitive shows by its own layer and this one's outer layer).
   uint32_t firstPart = 0, numParts = 0;
-  uint32_t layer = 0;       // into layers: the effective layer (layer 0 inside blocks takes the reference's)
-  uint32_t outerLayer = 0;  // into layers: the top-level entity's layer, frozen there hides the whole reference
+  // Into layers: the effective layer (layer 0 inside blocks takes the reference's). The top-level entity's own layer
+  // is its record's (OdGiEntityRecord::outerLayer).
+  uint32_t layer = 0;
 
   uint32_t firstArc() const { return firstPart; }
   uint32_t numArcs() const { return kind == kPolyline ? numParts : 0; }
@@ -174,11 +175,13 @@ private:
 
 struct OdGiEntityRecord {
   OdDbStub* id = nullptr;  // the top-level entity of the block
-  // The entity itself (objects keep their place for the database's life, and the database outlives
-  // its display lists), read for its highlight while drawing.
-  const OdDbEntity* entity = nullptr;
+  // Into layers: the entity's own layer; frozen there, it hides every primitive of the entity (a reference's too).
+  uint32_t outerLayer = 0;
   uint32_t firstPrimitive = 0;
-  uint32_t numPrimitives : 30;
+  uint32_t numPrimitives : 29;
+  // The id's object is the entity drawn, not a copy made for drawing: it is read for its highlight while drawing
+  // (OdGiDisplayList::entityOf).
+  uint32_t owned : 1;
   // Draws construction lines or rays: their lines cross any view and stay out of the extents, which
   // hold the rest of the entity (invalid when nothing else).
   uint32_t unbounded : 1;
@@ -186,7 +189,7 @@ struct OdGiEntityRecord {
   // whole (OdGiDisplayList::extentsOf). Others are in the list's solidExtents.
   uint32_t flat : 1;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  OdGiEntityRecord() : numPrimitives(0), unbounded(0), flat(0) {}
+  OdGiEntityRecord() : numPrimitives(0), owned(0), unbounded(0), flat(0) {}
 };
 
 class OdGiDisplayList {
@@ -238,6 +241,9 @@ public:
   // The exact world extents of the entity at index i of entities (construction lines and rays left out; invalid
   // when nothing else).
   OdGeExtents3d extentsOf(size_t i) const;
+  // The entity a record was drawn from where the database owns it, else null. Objects keep their place for the
+  // database's life, and the database outlives its display lists.
+  static const OdDbEntity* entityOf(const OdGiEntityRecord& rec);
   // Appends the entity with its extents.
   void addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents);
   // Primitives of one top-level entity.

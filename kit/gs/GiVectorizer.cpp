@@ -277,7 +277,7 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
 void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
-  if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
+  rec.owned = rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent);  // only what the database owns
   rec.firstPrimitive = uint32_t(m_out.primitives.size());
   size_t firstPoint = m_out.points.size(), firstArc = m_out.arcs.size();
   Traits t;
@@ -320,10 +320,9 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   }
   m_definitionPoints.clear();
   m_definitionArcs.clear();
-  const uint32_t outerLayer = layerIndex(t.outerLayer);
+  rec.outerLayer = layerIndex(t.outerLayer);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
-    auto& p = m_out.primitives[rec.firstPrimitive + i];
-    p.outerLayer = outerLayer;
+    const auto& p = m_out.primitives[rec.firstPrimitive + i];
     if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, extents);
   }
   m_out.addEntity(rec, extents);

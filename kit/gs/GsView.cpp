@@ -168,11 +168,11 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
     for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
       const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
       if (p.kind != OdGiPrimitive::kInstance) {
-        test(p, p.outerLayer, OdGeVector3d());
+        test(p, rec.outerLayer, OdGeVector3d());
         continue;
       }
       const OdGiBlockInstance& in = list->instances[p.instance()];
-      for (uint32_t i = 0; i < in.numPrimitives; ++i) test(list->blockPrimitives[in.firstPrimitive + i], p.outerLayer, in.offset);
+      for (uint32_t i = 0; i < in.numPrimitives; ++i) test(list->blockPrimitives[in.firstPrimitive + i], rec.outerLayer, in.offset);
     }
     if (!any) continue;
     bool hit = mode == kWindow ? inside : (touches || inside);
@@ -311,8 +311,10 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
   for (size_t ei = 0; ei < numEntities; ++ei) {
     const OdGiEntityRecord& rec = list->entities[ei];
 #if defined(__GNUC__)
-    // the entities' highlight flags are scattered in memory: ask for them a few records ahead
-    if (ei + 8 < numEntities) __builtin_prefetch(list->entities[ei + 8].entity);
+    // the entities' highlight flags are scattered in memory, behind their ids: ask for the ids a few records ahead
+    // and, once those have come, for the entities
+    if (ei + 16 < numEntities) __builtin_prefetch(list->entities[ei + 16].id);
+    if (ei + 8 < numEntities && list->entities[ei + 8].owned) __builtin_prefetch(list->entities[ei + 8].id->object.get());
 #endif
     // cull entities wholly outside the view; those under a pixel are a dot
     bool dot = false;
@@ -337,7 +339,8 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       small = ex + ey < 2;
     }
     // highlighting draws dashes, which show on nothing a pixel or two across: such entities are not asked
-    bool highlighted = !small && rec.entity && rec.entity->isHighlighted();
+    const OdDbEntity* entity = small ? nullptr : OdGiDisplayList::entityOf(rec);
+    bool highlighted = entity && entity->isHighlighted();
     // One primitive, its points moved by offset; false once an entity drawn as a dot is done.
     auto draw = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
       if (!visible(p.layer, outerLayer)) return true;
@@ -432,9 +435,9 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       if (p.kind == OdGiPrimitive::kInstance) {
         const OdGiBlockInstance& in = list->instances[p.instance()];
         for (uint32_t i = 0; i < in.numPrimitives && more; ++i)
-          more = draw(list->blockPrimitives[in.firstPrimitive + i], p.outerLayer, in.offset);
+          more = draw(list->blockPrimitives[in.firstPrimitive + i], rec.outerLayer, in.offset);
       } else {
-        more = draw(p, p.outerLayer, noOffset);
+        more = draw(p, rec.outerLayer, noOffset);
       }
       if (!more) break;
     }
