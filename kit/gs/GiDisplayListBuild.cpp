@@ -113,15 +113,7 @@ struct NoFix {
 }  // namespace
 
 unsigned OdGiDisplayListBuild::threadsFor(size_t entities) {
-#if defined(_WIN32)
-  // Measured in the 32-bit module under Wine: ranges on three threads took as long as one walk, and the join came on
-  // top. Each allocation of a vectoriser goes through a lock the threads share (the module's small-block heap, or the
-  // system heap, which is far slower), so the threads mostly wait for each other there.
-  (void)entities;
-  return 1;
-#else
   return entities < 2 * kMinEntitiesPerWorker ? 1 : odworkers::workerThreads(entities, kMinEntitiesPerWorker);
-#endif
 }
 
 void OdGiDisplayListBuild::build(const OdDbDatabase& db, OdDbObjectId blockId, bool shareBlocks, OdGiDisplayList& out,
