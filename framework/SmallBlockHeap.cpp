@@ -5,11 +5,19 @@
 // vectors). A slab's blocks carry no header: a block's slab is found from its address, and a table of the address
 // space's 64 KB units tells which units are slabs. A slab that holds no live block keeps only its header's page
 // committed, and a region goes back to the system as soon as none of its slabs holds one.
+//
+// Each thread takes blocks of a size from a slab it owns, and gives back blocks of its own slabs, without the lock
+// the threads share: workers that read a drawing or build its display list would otherwise wait for each other on
+// every block. A block given back by another thread goes onto its slab's list of remote blocks, which the owner
+// takes over when its slab runs out; a slab no thread owns is kept under the shared lock. When a thread ends, its
+// slabs go back to the shared lists, so memory given back is returned to the system as before.
 #include "framework/SmallBlockHeap.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -26,6 +34,10 @@ constexpr unsigned kClasses = kLargest / kGrain;
 constexpr unsigned kUnits = unsigned((uint64_t(1) << 32) >> kSlabShift);
 constexpr size_t kHeaderPage = 4096;
 
+struct ThreadCache;
+
+// While a thread owns a slab, freeBlocks, fresh and used are that thread's alone; otherwise they, like the lists and
+// the flags, are kept under the shared lock.
 struct Slab
 {
     Slab* next;        // in its class's list of slabs with room, or in the list of unused slabs
@@ -34,11 +46,13 @@ struct Slab
     char* fresh;       // the first block never handed out
     char* end;         // past the last whole block
     Slab* region;      // the region's first slab, which counts the region's slabs in use
-    unsigned used;     // live blocks
+    unsigned used;     // live blocks, those on the remote list among them
     unsigned regionSlabsInUse;
     unsigned sizeClass;
     bool listed;       // in its class's list
     bool committed;    // its pages past the header's are committed
+    std::atomic<ThreadCache*> owner;  // the thread taking blocks from it; null while shared
+    std::atomic<void*> remoteBlocks;  // blocks given back by other threads while owned, each holding the next
 };
 // Blocks start after the header, at 16 bytes' alignment for sizes that are multiples of 16.
 constexpr size_t kHeaderBytes = (sizeof(Slab) + 15) / 16 * 16;
@@ -194,35 +208,181 @@ void GiveBackSlab(Slab* slab)
     VirtualFree(base, 0, MEM_RELEASE);
 }
 
-void* AllocateSmall(size_t n)
+// The remote list of a slab no thread owns: a block given back finds the list closed and takes the lock instead.
+void* const kClosed = reinterpret_cast<void*>(uintptr_t(1));
+
+bool HasRoom(const Slab* slab) { return slab->freeBlocks || slab->fresh != slab->end; }
+
+// A block from the slab (the caller owns it or holds the lock); null when it has none at hand.
+void* PopBlock(Slab* slab)
 {
-    const unsigned sizeClass = unsigned((n + kGrain - 1) / kGrain) - 1;
-    g_lock.lock();
-    Slab* slab = g_partial[sizeClass].head;
-    if (!slab)
-    {
-        slab = TakeSlab(sizeClass);
-        if (!slab)
-        {
-            g_lock.unlock();
-            return nullptr;
-        }
-        Push(g_partial[sizeClass], slab);
-        slab->listed = true;
-    }
     void* p;
     if (slab->freeBlocks)
     {
         p = slab->freeBlocks;
         slab->freeBlocks = *static_cast<void**>(p);
     }
-    else
+    else if (slab->fresh != slab->end)
     {
         p = slab->fresh;
-        slab->fresh += (sizeClass + 1) * kGrain;
+        slab->fresh += (slab->sizeClass + 1) * kGrain;
     }
+    else
+        return nullptr;
     ++slab->used;
-    if (!slab->freeBlocks && slab->fresh == slab->end)
+    return p;
+}
+
+void PushFree(Slab* slab, void* p)
+{
+    *static_cast<void**>(p) = slab->freeBlocks;
+    slab->freeBlocks = p;
+    --slab->used;
+}
+
+// Blocks other threads gave back become the slab's own free blocks.
+void TakeRemote(Slab* slab, void* blocks)
+{
+    while (blocks && blocks != kClosed)
+    {
+        void* next = *static_cast<void**>(blocks);
+        PushFree(slab, blocks);
+        blocks = next;
+    }
+}
+
+// A block of a slab another thread owns goes onto the slab's remote list; false when the list is closed (no thread
+// owns the slab). Once the block is on the list the slab is not touched again: its owner may give it back.
+bool PushRemote(Slab* slab, void* p)
+{
+    void* head = slab->remoteBlocks.load(std::memory_order_relaxed);
+    do
+    {
+        if (head == kClosed)
+            return false;
+        *static_cast<void**>(p) = head;
+    } while (!slab->remoteBlocks.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+    return true;
+}
+
+// Under the lock, for a slab no thread owns: with room it is in its class's list; empty, it goes back unless it is
+// the class's only one, so that one block taken and given back in turn does not take and release a slab each time.
+void Settle(Slab* slab)
+{
+    if (!HasRoom(slab))
+        return;
+    List& partial = g_partial[slab->sizeClass];
+    if (!slab->listed)
+    {
+        Push(partial, slab);
+        slab->listed = true;
+    }
+    if (slab->used == 0 && (partial.head != slab || slab->next))
+    {
+        Unlink(partial, slab);
+        slab->listed = false;
+        GiveBackSlab(slab);
+    }
+}
+
+// Under the lock: a slab of the class with room, listed (a new one when none has room); null without memory.
+Slab* SlabWithRoom(unsigned sizeClass)
+{
+    Slab* slab = g_partial[sizeClass].head;
+    if (!slab)
+    {
+        slab = TakeSlab(sizeClass);
+        if (!slab)
+            return nullptr;
+        slab->owner.store(nullptr, std::memory_order_relaxed);
+        slab->remoteBlocks.store(kClosed, std::memory_order_relaxed);
+        Push(g_partial[sizeClass], slab);
+        slab->listed = true;
+    }
+    return slab;
+}
+
+// Under the lock: the owner lets its slab go, with the blocks other threads gave back meanwhile.
+void Release(Slab* slab)
+{
+    slab->owner.store(nullptr, std::memory_order_relaxed);
+    TakeRemote(slab, slab->remoteBlocks.exchange(kClosed, std::memory_order_acquire));
+    Settle(slab);
+}
+
+// A thread's slabs, one a size.
+struct ThreadCache
+{
+    Slab* active[kClasses];
+};
+
+// The thread-local slot of the threads' caches, made at the first allocation; TLS_OUT_OF_INDEXES leaves every thread
+// on the shared road.
+constexpr DWORD kNoIndexYet = 0xFFFFFFFE;
+std::atomic<DWORD> g_cacheIndex{kNoIndexYet};
+// In the slot of a thread that has ended (the loader's last calls may still free blocks): the shared road.
+ThreadCache* const kThreadEnded = reinterpret_cast<ThreadCache*>(uintptr_t(1));
+
+// The slot read from the thread's block directly where it can be: TlsGetValue clears the thread's last error, which
+// callers of operator new do not expect.
+void* SlotValue(DWORD index)
+{
+    if (index < 64)
+        return reinterpret_cast<TEB*>(NtCurrentTeb())->TlsSlots[index];
+    const DWORD error = GetLastError();
+    void* value = TlsGetValue(index);
+    SetLastError(error);
+    return value;
+}
+
+void SetSlot(DWORD index, void* value)
+{
+    const DWORD error = GetLastError();
+    TlsSetValue(index, value);
+    SetLastError(error);
+}
+
+DWORD CacheIndex()
+{
+    DWORD index = g_cacheIndex.load(std::memory_order_acquire);
+    if (index != kNoIndexYet)
+        return index;
+    const DWORD error = GetLastError();
+    DWORD made = TlsAlloc();
+    SetLastError(error);
+    if (g_cacheIndex.compare_exchange_strong(index, made, std::memory_order_acq_rel))
+        return made;
+    if (made != TLS_OUT_OF_INDEXES)
+        TlsFree(made);
+    return index;
+}
+
+// The calling thread's cache; null for the shared road (no slot, no memory for a cache, the thread ending, or none
+// made yet where create is false).
+ThreadCache* CurrentCache(bool create)
+{
+    const DWORD index = create ? CacheIndex() : g_cacheIndex.load(std::memory_order_acquire);
+    if (index == kNoIndexYet || index == TLS_OUT_OF_INDEXES)
+        return nullptr;
+    ThreadCache* cache = static_cast<ThreadCache*>(SlotValue(index));
+    if (cache == kThreadEnded)
+        return nullptr;
+    if (!cache && create)
+    {
+        cache = static_cast<ThreadCache*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ThreadCache)));
+        if (cache)
+            SetSlot(index, cache);
+    }
+    return cache;
+}
+
+// For threads without a cache: blocks from the shared slabs, under the lock.
+void* AllocateShared(unsigned sizeClass)
+{
+    g_lock.lock();
+    Slab* slab = SlabWithRoom(sizeClass);
+    void* p = slab ? PopBlock(slab) : nullptr;
+    if (slab && !HasRoom(slab))
     {
         Unlink(g_partial[sizeClass], slab);
         slab->listed = false;
@@ -231,28 +391,96 @@ void* AllocateSmall(size_t n)
     return p;
 }
 
+// The thread's slab of the class has no block at hand: it goes back to the shared lists and the thread takes one
+// with room.
+void* Refill(ThreadCache* cache, unsigned sizeClass)
+{
+    g_lock.lock();
+    if (Slab* spent = cache->active[sizeClass])
+    {
+        cache->active[sizeClass] = nullptr;
+        Release(spent);
+    }
+    Slab* slab = SlabWithRoom(sizeClass);
+    if (!slab)
+    {
+        g_lock.unlock();
+        return nullptr;
+    }
+    Unlink(g_partial[sizeClass], slab);
+    slab->listed = false;
+    slab->remoteBlocks.store(nullptr, std::memory_order_relaxed);
+    slab->owner.store(cache, std::memory_order_relaxed);
+    g_lock.unlock();
+    cache->active[sizeClass] = slab;
+    return PopBlock(slab);
+}
+
+void* AllocateSmall(size_t n)
+{
+    const unsigned sizeClass = unsigned((n + kGrain - 1) / kGrain) - 1;
+    ThreadCache* cache = CurrentCache(true);
+    if (!cache)
+        return AllocateShared(sizeClass);
+    if (Slab* slab = cache->active[sizeClass])
+    {
+        if (void* p = PopBlock(slab))
+            return p;
+        if (void* remote = slab->remoteBlocks.exchange(nullptr, std::memory_order_acquire))
+        {
+            TakeRemote(slab, remote);
+            return PopBlock(slab);
+        }
+    }
+    return Refill(cache, sizeClass);
+}
+
 void FreeSmall(void* p)
 {
     Slab* slab = SlabOf(p);
-    g_lock.lock();
-    *static_cast<void**>(p) = slab->freeBlocks;
-    slab->freeBlocks = p;
-    List& partial = g_partial[slab->sizeClass];
-    if (!slab->listed)
+    ThreadCache* cache = CurrentCache(false);
+    if (cache && slab->owner.load(std::memory_order_relaxed) == cache)
     {
-        Push(partial, slab);
-        slab->listed = true;
+        PushFree(slab, p);
+        return;
     }
-    // An empty slab stays for its class while it is the class's only one, so that one block taken and given back
-    // in turn does not take and release a slab each time.
-    if (--slab->used == 0 && (partial.head != slab || slab->next))
+    if (PushRemote(slab, p))
+        return;
+    g_lock.lock();
+    // A thread may have taken the slab meanwhile; it cannot let it go while the lock is held.
+    if (!slab->owner.load(std::memory_order_relaxed) || !PushRemote(slab, p))
     {
-        Unlink(partial, slab);
-        slab->listed = false;
-        GiveBackSlab(slab);
+        PushFree(slab, p);
+        Settle(slab);
     }
     g_lock.unlock();
 }
+
+// Run by the loader as each thread ends, in the programs and in the module alike: the thread's slabs go back to
+// the shared lists (and to the system where they hold no block).
+void NTAPI ThreadEnds(PVOID, DWORD reason, PVOID)
+{
+    if (reason != DLL_THREAD_DETACH)
+        return;
+    const DWORD index = g_cacheIndex.load(std::memory_order_acquire);
+    if (index == kNoIndexYet || index == TLS_OUT_OF_INDEXES)
+        return;
+    ThreadCache* cache = static_cast<ThreadCache*>(SlotValue(index));
+    if (!cache || cache == kThreadEnded)
+        return;
+    SetSlot(index, kThreadEnded);
+    g_lock.lock();
+    for (Slab*& slab : cache->active)
+        if (slab)
+        {
+            Release(slab);
+            slab = nullptr;
+        }
+    g_lock.unlock();
+    HeapFree(GetProcessHeap(), 0, cache);
+}
+
+extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK g_smallBlockThreadEnds = ThreadEnds;
 
 void* Allocate(size_t n, bool nothrow)
 {

@@ -20,8 +20,9 @@ namespace odworkers {
 // Threads worth starting for count jobs of like size: one for every perThread of them, at most the cores this
 // process may run on (its affinity, not the machine's count) and at most kMaxWorkers; the caller's alone for fewer.
 #if defined(_WIN32)
-// The Windows build is measured under Wine, where reads on more than two threads were slower than on two.
-constexpr unsigned kMaxWorkers = 2;
+// The 32-bit module shares its address space with its container: past four threads, opening a large drawing under
+// Wine gained nothing and each thread's arenas and partly filled chunks added megabytes.
+constexpr unsigned kMaxWorkers = 4;
 #else
 constexpr unsigned kMaxWorkers = 8;
 #endif

@@ -1,5 +1,6 @@
 #include "kit/gs/GiDisplayList.h"
 #include "kit/GeHypot.h"
+#include "kit/db/DbEntity.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -248,8 +249,12 @@ std::vector<const OdGiPrimitive*> OdGiDisplayList::primitivesOf(OdDbObjectId id)
   return out;
 }
 
+const OdDbEntity* OdGiDisplayList::entityOf(const OdGiEntityRecord& rec) {
+  return rec.owned ? static_cast<const OdDbEntity*>(rec.id->object.get()) : nullptr;
+}
+
 size_t OdGiDisplayList::memoryBytes() const {
-  size_t n = sizeof(*this) + points.capacity() * sizeof(OdGePoint3d) + loopSizes.capacity() * sizeof(uint32_t) +
+  size_t n = sizeof(*this) + points.memoryBytes() + loopSizes.capacity() * sizeof(uint32_t) +
              arcs.capacity() * sizeof(OdGiArcRecord) + arcAxes.capacity() * sizeof(OdGeVector3d) +
              texts.capacity() * sizeof(OdGiTextRecord) + textChars.capacity() * sizeof(wchar_t) +
              textRaised.capacity() * sizeof(OdGeVector3d) + fonts.capacity() * sizeof(OdGiTextFont) +
@@ -264,10 +269,67 @@ size_t OdGiDisplayList::memoryBytes() const {
 
 namespace {
 // Spare room above an eighth of the contents goes back.
-template <class T> void shrinkIfWorthIt(std::vector<T>& v) {
+template <class V> void shrinkIfWorthIt(V& v) {
   if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
 }
 }  // namespace
+
+void OdGiPointArray::reserve(size_t n) {
+  m_xy.reserve(n);
+  if (!m_z.empty()) m_z.reserve(n);
+}
+
+void OdGiPointArray::append(const OdGePoint3d* p, size_t n) {
+  bool raised = false;
+  for (size_t i = 0; i < n && !raised; ++i) raised = !isPlusZero(p[i].z);
+  if (raised && m_z.empty()) {
+    std::vector<double> z;
+    z.reserve(std::max(m_xy.capacity(), m_xy.size() + n));
+    z.assign(m_xy.size(), 0.0);
+    m_z.swap(z);
+  }
+  const size_t before = m_xy.size();
+  try {
+    for (size_t i = 0; i < n; ++i) {
+      m_xy.push_back(XY{p[i].x, p[i].y});
+      if (!m_z.empty() || raised) m_z.push_back(p[i].z);
+    }
+  } catch (...) {
+    resize(before);
+    throw;
+  }
+}
+
+void OdGiPointArray::append(const OdGiPointArray& from, size_t begin, size_t end) {
+  if (end <= begin) return;
+  bool raised = false;
+  for (size_t i = begin; i < end && !from.m_z.empty() && !raised; ++i) raised = !isPlusZero(from.m_z[i]);
+  if (raised && m_z.empty()) {
+    std::vector<double> z;
+    z.reserve(std::max(m_xy.capacity(), m_xy.size() + (end - begin)));
+    z.assign(m_xy.size(), 0.0);
+    m_z.swap(z);
+  }
+  const size_t before = m_xy.size();
+  try {
+    m_xy.insert(m_xy.end(), from.m_xy.begin() + std::ptrdiff_t(begin), from.m_xy.begin() + std::ptrdiff_t(end));
+    if (raised) m_z.insert(m_z.end(), from.m_z.begin() + std::ptrdiff_t(begin), from.m_z.begin() + std::ptrdiff_t(end));
+    else if (!m_z.empty()) m_z.resize(m_xy.size(), 0.0);
+  } catch (...) {
+    resize(before);
+    throw;
+  }
+}
+
+void OdGiPointArray::resize(size_t n) {
+  if (n < m_xy.size()) m_xy.resize(n);
+  if (n < m_z.size()) m_z.resize(n);
+}
+
+void OdGiPointArray::shrink_to_fit() {
+  m_xy.shrink_to_fit();
+  m_z.shrink_to_fit();
+}
 
 void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(points);

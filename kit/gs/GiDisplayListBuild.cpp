@@ -70,6 +70,18 @@ public:
     releasePages(from.data(), from.capacity() * sizeof(T));
     std::vector<T>().swap(from);
   }
+  // Points need no fixing: they name nothing.
+  template <class Fix>
+  void moveKept(OdGiPointArray& from, OdGiPointArray& to, const Fix&) const {
+    size_t at = 0;
+    for (const auto& r : m_ranges) {
+      to.append(from, at, r.first);
+      at = r.second;
+    }
+    to.append(from, at, from.size());
+    from.forEachBlock([](const void* block, size_t bytes) { releasePages(const_cast<void*>(block), bytes); });
+    from.clear();
+  }
 
 private:
   std::vector<std::pair<uint32_t, uint32_t>> m_ranges;
@@ -101,15 +113,7 @@ struct NoFix {
 }  // namespace
 
 unsigned OdGiDisplayListBuild::threadsFor(size_t entities) {
-#if defined(_WIN32)
-  // Measured in the 32-bit module under Wine: ranges on three threads took as long as one walk, and the join came on
-  // top. Each allocation of a vectoriser goes through a lock the threads share (the module's small-block heap, or the
-  // system heap, which is far slower), so the threads mostly wait for each other there.
-  (void)entities;
-  return 1;
-#else
   return entities < 2 * kMinEntitiesPerWorker ? 1 : odworkers::workerThreads(entities, kMinEntitiesPerWorker);
-#endif
 }
 
 void OdGiDisplayListBuild::build(const OdDbDatabase& db, OdDbObjectId blockId, bool shareBlocks, OdGiDisplayList& out,
@@ -273,7 +277,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
 
   // Indices are moved only where the vectoriser sets them: texts and instances hold no points, and a polyline
   // without curved segments names no arcs.
-  auto fixPrimitive = [&](const Plan& plan, OdGiPrimitive& p, bool topLevel) {
+  auto fixPrimitive = [&](const Plan& plan, OdGiPrimitive& p) {
     switch (p.kind) {
       case OdGiPrimitive::kPolyline:
         p.firstPoint = plan.pointBase + plan.points.map(p.firstPoint);
@@ -291,8 +295,6 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
       case OdGiPrimitive::kInstance: p.firstPart = plan.instanceBase + p.firstPart; break;
     }
     p.layer = plan.layers[p.layer];
-    // The outer layer of a shared primitive is never set: its instance's holds.
-    if (topLevel) p.outerLayer = plan.layers[p.outerLayer];
   };
   // Each vector of the list from the ranges' parts (a vector or a few small ones a job), each part moved and freed in
   // turn: the peak is the lists once and a range's part of each vector being joined.
@@ -316,9 +318,12 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
         join(&L::textChars, chars, &Plan::chars, NoFix());
         join(&L::textRaised, raised, &Plan::raised, NoFix());
       },
-      [&] { join(&L::entities, entities, nullptr, [](const Plan& p, OdGiEntityRecord& e) { e.firstPrimitive += p.primitiveBase; }); },
+      [&] { join(&L::entities, entities, nullptr, [](const Plan& p, OdGiEntityRecord& e) {
+          e.firstPrimitive += p.primitiveBase;
+          e.outerLayer = p.layers[e.outerLayer];
+        }); },
       [&] { join(&L::points, points, &Plan::points, NoFix()); },
-      [&] { join(&L::primitives, primitives, nullptr, [&](const Plan& p, OdGiPrimitive& prim) { fixPrimitive(p, prim, true); }); },
+      [&] { join(&L::primitives, primitives, nullptr, [&](const Plan& p, OdGiPrimitive& prim) { fixPrimitive(p, prim); }); },
       [&] {
         join(&L::arcs, arcs, &Plan::arcs, [](const Plan& p, OdGiArcRecord& a) {
           if (a.yAxis != OdGiArcRecord::kQuarterTurn) a.yAxis = p.axisBase + p.axes.map(a.yAxis);
@@ -327,7 +332,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
       },
       [&] {
         join(&L::blockPrimitives, blockPrimitives, &Plan::blockPrimitives,
-             [&](const Plan& p, OdGiPrimitive& prim) { fixPrimitive(p, prim, false); });
+             [&](const Plan& p, OdGiPrimitive& prim) { fixPrimitive(p, prim); });
         join(&L::instances, instances, nullptr, [](const Plan& p, OdGiBlockInstance& in) {
           auto borrowed = p.borrowed.find(in.firstPrimitive);
           in.firstPrimitive = borrowed != p.borrowed.end() ? borrowed->second : p.blockBase + p.blockPrimitives.map(in.firstPrimitive);

@@ -11,7 +11,7 @@ public:
   // Entities a worker takes at the least: below twice as many a block is built on the caller's thread alone.
   static constexpr size_t kMinEntitiesPerWorker = 8192;
   // Threads worth using for a block of n entities on the cores this process may run on, at most the kit's pools'
-  // odworkers::kMaxWorkers (1: the serial road, which Windows builds keep for now).
+  // odworkers::kMaxWorkers.
   static unsigned threadsFor(size_t entities);
   // Builds the block's list into out (empty), on up to `threads` threads (0: threadsFor the block's entities, 1: the
   // serial road; more: as many, however small the block, which tests use).

@@ -277,7 +277,7 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
 void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
-  if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
+  rec.owned = rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent);  // only what the database owns
   rec.firstPrimitive = uint32_t(m_out.primitives.size());
   size_t firstPoint = m_out.points.size(), firstArc = m_out.arcs.size();
   Traits t;
@@ -320,10 +320,9 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   }
   m_definitionPoints.clear();
   m_definitionArcs.clear();
-  const uint32_t outerLayer = layerIndex(t.outerLayer);
+  rec.outerLayer = layerIndex(t.outerLayer);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
-    auto& p = m_out.primitives[rec.firstPrimitive + i];
-    p.outerLayer = outerLayer;
+    const auto& p = m_out.primitives[rec.firstPrimitive + i];
     if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, extents);
   }
   m_out.addEntity(rec, extents);
@@ -808,7 +807,7 @@ void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n
   prim.closed = closed && n > 2;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.numPoints = uint32_t(n);
-  m_out.points.insert(m_out.points.end(), p, p + n);
+  m_out.points.append(p, n);
   m_out.primitives.push_back(prim);
 }
 
@@ -917,7 +916,7 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
     bool ok = true;
     for (const auto& p : l) ok = ok && finite(p);
     if (!ok) continue;
-    m_out.points.insert(m_out.points.end(), l.begin(), l.end());
+    m_out.points.append(l.data(), l.size());
     m_out.loopSizes.push_back(uint32_t(l.size()));
     ++prim.numParts;
   }
@@ -1938,7 +1937,7 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
   prim.numPoints = uint32_t(frame.size());
   prim.firstPart = uint32_t(m_out.images.size());
   prim.numParts = 1;
-  m_out.points.insert(m_out.points.end(), frame.begin(), frame.end());
+  m_out.points.append(frame.data(), frame.size());
   m_out.images.push_back(std::move(run));
   m_out.primitives.push_back(prim);
 }

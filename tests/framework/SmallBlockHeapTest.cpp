@@ -1,9 +1,14 @@
 // The programs' operator new and delete: blocks keep their bytes, alignment and sizes; everything given back returns
-// the slabs' address space; several threads at once; failure as the standard forms report it.
+// the slabs' address space; several threads at once, blocks given back by threads that did not take them, threads
+// that end; failure as the standard forms report it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <memory>
 #include <new>
 #include <thread>
@@ -135,6 +140,129 @@ TEST(SmallBlockHeap, ThreadsTakeAndGiveBackAtOnce)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_TRUE(intact[t]) << t;
+}
+
+// Each thread takes blocks from slabs of its own. Blocks outlive the threads that took them and are given back by
+// others (the main thread, new threads), some while their owner still takes more: every block keeps its bytes, and
+// once all are given back and the threads have ended, the slabs' memory is what it was.
+TEST(SmallBlockHeap, BlocksOfEndedThreadsAndOfOtherThreadsAllGoBack)
+{
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 60000;
+    const size_t before = SmallBlockHeapBytes();
+    std::vector<std::vector<Block>> taken(kThreads);
+    std::vector<char> intact(kThreads, 1);
+    auto takeMany = [&](int t) {
+        for (int i = 0; i < kBlocks; ++i)
+            taken[t].push_back(Take(1 + (i * 11 + t) % 256, unsigned(i * 3 + t)));
+    };
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(takeMany, t);
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    EXPECT_GT(SmallBlockHeapBytes(), before + (8u << 20));
+    // The main thread gives back every third block of the ended threads.
+    for (int t = 0; t < kThreads; ++t)
+        for (size_t i = 0; i < taken[t].size(); i += 3)
+        {
+            intact[t] = intact[t] && Intact(taken[t][i]);
+            ::operator delete(taken[t][i].p);
+            taken[t][i].p = nullptr;
+        }
+    // New threads give back the rest of a neighbour's blocks while they take and give back blocks of their own.
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                std::vector<Block> own;
+                for (Block& b : taken[(t + 1) % kThreads])
+                {
+                    if (!b.p)
+                        continue;
+                    intact[t] = intact[t] && Intact(b);
+                    ::operator delete(b.p);
+                    own.push_back(Take(b.n, unsigned(own.size())));
+                    if (own.size() == 64)
+                    {
+                        for (const Block& o : own)
+                        {
+                            intact[t] = intact[t] && Intact(o);
+                            ::operator delete(o.p);
+                        }
+                        own.clear();
+                    }
+                }
+                for (const Block& o : own)
+                    ::operator delete(o.p);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_TRUE(intact[t]) << t;
+    // What stays is at most a slab a size for the main thread and one a size kept empty.
+    EXPECT_LE(SmallBlockHeapBytes(), before + (4u << 20));
+}
+
+// One thread takes blocks while another gives them back as fast: the taker reuses the blocks given back to its
+// slabs, so memory stays at a few slabs however many blocks pass.
+TEST(SmallBlockHeap, BlocksGivenBackToALiveThreadsSlabsAreTakenAgain)
+{
+    const size_t before = SmallBlockHeapBytes();
+    std::mutex lock;
+    std::deque<Block> passed;
+    std::atomic<bool> done{false};
+    std::atomic<bool> intact{true};
+    size_t most = 0;
+    std::thread giver([&] {
+        for (;;)
+        {
+            std::deque<Block> now;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                now.swap(passed);
+            }
+            for (const Block& b : now)
+            {
+                if (!Intact(b))
+                    intact = false;
+                ::operator delete(b.p);
+            }
+            if (now.empty())
+            {
+                if (done)
+                    return;
+                std::this_thread::yield();
+            }
+        }
+    });
+    std::thread taker([&] {
+        for (unsigned i = 0; i < 400000; ++i)
+        {
+            Block b = Take(24 + (i % 3) * 40, i);
+            for (;;)
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (passed.size() < 2000)
+                {
+                    passed.push_back(b);
+                    break;
+                }
+            }
+            if (i % 1000 == 0)
+                most = std::max(most, SmallBlockHeapBytes());
+        }
+        done = true;
+    });
+    taker.join();
+    giver.join();
+    EXPECT_TRUE(intact);
+    // 400,000 blocks of up to 104 bytes would take 30 MB; at most 2,000 are alive at once.
+    EXPECT_LE(most, before + (2u << 20));
+    EXPECT_LE(SmallBlockHeapBytes(), before + (2u << 20));
 }
 
 TEST(SmallBlockHeap, SizesBeyondTheAddressSpaceFailAsTheStandardFormsSay)

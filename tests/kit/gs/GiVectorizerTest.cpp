@@ -216,6 +216,40 @@ TEST(GiDisplayList, TextRunsComeBackToTheBitWithTheirOwnCharacters) {
   }
 }
 
+TEST(GiDisplayList, PointsComeBackToTheBitAndKeepZOnlyOffThePlane) {
+  // Points are added one at a time or in runs, and copied in ranges from another array: while all lie in the plane
+  // z = +0 the array keeps x and y alone; from the first point off it (a height, -0) every z, earlier ones reading +0.
+  const auto bitsEqual = [](const OdGePoint3d& a, const OdGePoint3d& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const OdGePoint3d plane[] = {{1e7 + 0.125, -3, 0}, {-1, 2, 0}, {0.5, 0.25, 0}};
+  const OdGePoint3d off[] = {{1, 2, 5}, {3, 4, -0.0}, {5, 6, -1e-300}};
+  struct Case { const char* what; std::vector<OdGePoint3d> first, then; size_t from, to; bool flat; };
+  const Case cases[] = {
+      {"plane", {plane[0], plane[1]}, {plane[2]}, 0, 1, true},
+      {"a height after the plane", {plane[0], plane[1]}, {off[0], plane[2]}, 0, 2, false},
+      {"minus zero", {plane[0]}, {off[1]}, 0, 1, false},
+      {"off the plane first", {off[2], plane[0]}, {plane[1], plane[2]}, 1, 2, false},
+      {"a plane range of raised points", {plane[0]}, {off[0], plane[1], plane[2]}, 1, 3, true},
+      {"a raised range into the plane", {plane[0], plane[1]}, {plane[2], off[0], off[1]}, 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    OdGiPointArray source;
+    source.append(c.then.data(), c.then.size());
+    OdGiPointArray points;
+    for (const auto& p : c.first) points.push_back(p);
+    points.append(source, c.from, c.to);
+    std::vector<OdGePoint3d> expected = c.first;
+    expected.insert(expected.end(), c.then.begin() + std::ptrdiff_t(c.from), c.then.begin() + std::ptrdiff_t(c.to));
+    ASSERT_EQ(points.size(), expected.size()) << c.what;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(bitsEqual(points[i], expected[i])) << c.what << " " << i;
+    EXPECT_EQ(points.flat(), c.flat) << c.what;
+    EXPECT_EQ(points.memoryBytes() > points.capacity() * 16, !c.flat) << c.what;  // 16 bytes a point in the plane
+    // Shortened, the rest stays as it was.
+    points.resize(1);
+    ASSERT_EQ(points.size(), 1u) << c.what;
+    EXPECT_TRUE(bitsEqual(points[0], expected[0])) << c.what;
+  }
+}
+
 TEST(GiVectorizer, ReservesOneTextRunForEachTextDrawnAfterAttributesBecameTexts) {
   // The step after an open erases the attributes it turns into texts: a reservation that counted them too would
   // later be given back by copying every run.
@@ -284,7 +318,7 @@ TEST(GiVectorizer, HostileValuesAreSkippedNotDrawn) {
   spline->knots = {0, 1};
   ms->appendOdDbEntity(spline);
   auto list = vectorize(db);
-  for (const auto& p : list.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  for (size_t i = 0; i < list.points.size(); ++i) ASSERT_TRUE(std::isfinite(list.points[i].x) && std::isfinite(list.points[i].y));
 }
 
 }  // namespace
