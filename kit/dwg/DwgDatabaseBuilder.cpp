@@ -1431,7 +1431,11 @@ OdDbEntityPtr DwgDatabaseBuilder::makeDimension(const ObjectRecord& o, int kind)
 }
 
 void DwgDatabaseBuilder::resolve() {
-    resolveOwnership();
+    resolveRecordOwners();
+    // Extended data needs only the records: it is converted on workers while the entities find their owners.
+    ExtendedDataPass eed;
+    startExtendedData(eed);
+    resolveEntityOwners();
     const HeaderVariables& hv = m_file.header();
     if (hv.decoded) {
         OdDbObjectId nod = m_db->getObjectId(OdDbHandle(hv.dictionaryNamedObjects.value));
@@ -1446,7 +1450,7 @@ void DwgDatabaseBuilder::resolve() {
             }
     }
     resolveLayouts();
-    resolveExtendedData();
+    finishExtendedData(eed);
     resolveBookColors();
     m_db->ensureDefaults();
     // Entities that name no layer go to layer 0; linetypes by block and continuous by name.
@@ -1536,7 +1540,7 @@ void DwgDatabaseBuilder::resolveBookColors() {
     }
 }
 
-void DwgDatabaseBuilder::resolveOwnership() {
+void DwgDatabaseBuilder::resolveRecordOwners() {
     // Tables: the control objects, then every entry into the table of its kind.
     std::unordered_map<std::string, OdDbSymbolTablePtr> tables;
     for (const auto& p : m_pending) {
@@ -1605,7 +1609,9 @@ void DwgDatabaseBuilder::resolveOwnership() {
         auto obj = p.id.openObject();
         if (obj && obj->ownerId().isNull()) obj->setOwnerId(m_db->getObjectId(OdDbHandle(p.owner)));
     }
+}
 
+void DwgDatabaseBuilder::resolveEntityOwners() {
     // Entities: into their block, or under their polyline or block reference. Entities come in runs of one
     // owner, whose kind is looked up once a run.
     std::unordered_map<uint64_t, std::vector<uint32_t>> byBlock;   // block handle -> entities (pending places)
@@ -1758,49 +1764,50 @@ const T* recordAs(const OdDbDatabase& db, uint64_t handle) {
 }
 }  // namespace
 
-void DwgDatabaseBuilder::resolveExtendedData() {
-    std::vector<OdDbObjectId> columnTexts;
+void DwgDatabaseBuilder::startExtendedData(ExtendedDataPass& pass) {
+    if (m_threads < 2) return;
     // Jobs of consecutive objects with extended data, cut where their bytes reach the share of a job: by their
     // first object, and the end.
-    std::vector<size_t> cuts;
-    if (m_threads > 1) {
-        size_t bytes = 0;
-        for (size_t i = 0; i < m_eed.size(); ++i) {
-            if (bytes == 0) cuts.push_back(i);
-            for (const ExtendedData& block : m_eed[i].blocks) bytes += block.bytes.size() + 16;
-            if (bytes >= kExtendedDataPerJob) bytes = 0;
-        }
-        cuts.push_back(m_eed.size());
+    size_t bytes = 0;
+    for (size_t i = 0; i < m_eed.size(); ++i) {
+        if (bytes == 0) pass.cuts.push_back(i);
+        for (const ExtendedData& block : m_eed[i].blocks) bytes += block.bytes.size() + 16;
+        if (bytes >= kExtendedDataPerJob) bytes = 0;
     }
-    if (cuts.size() < 3) {
-        auto tell = [this](bool isProblem, std::string what) { isProblem ? problem(what) : info(what); };
-        for (const auto& p : m_eed) convertExtendedData(p, tell, columnTexts);
-        odReadMTextColumns(columnTexts);
-        return;
-    }
-    // Each object's items depend only on its own data and on records every object is read into by now: jobs
-    // convert runs of the objects, keeping what they would report, which is told afterwards in their order (up to a
-    // failure, where the serial pass would have stopped).
-    struct Job {
-        std::vector<std::pair<bool, std::string>> told;
-        std::vector<OdDbObjectId> columnTexts;
-        std::exception_ptr failure;
-    };
-    std::vector<Job> jobs(cuts.size() - 1);
-    odworkers::runJobs(jobs.size(), m_threads, [&](size_t k) {
-        Job& job = jobs[k];
+    pass.cuts.push_back(m_eed.size());
+    if (pass.cuts.size() < 3) return;
+    // Each object's items depend only on its own data and on records read and owned by now, which the passes
+    // meanwhile leave alone (they set owners and fill owners' lists): jobs convert runs of the objects, keeping what
+    // they would report, which is told when the pass finishes (up to a failure, where the serial pass would have
+    // stopped).
+    pass.jobs.resize(pass.cuts.size() - 1);
+    pass.workers = std::make_unique<odworkers::RoundWorkers>(m_threads - 1);
+    pass.workers->start(pass.jobs.size(), [this, &pass](unsigned, size_t k) {
+        ExtendedDataJob& job = pass.jobs[k];
         auto tell = [&job, this](bool isProblem, std::string what) {
             job.told.emplace_back(isProblem, std::move(what));
             if (isProblem && !m_opt.recover) throw StopAtProblem();
         };
         try {
-            for (size_t i = cuts[k]; i < cuts[k + 1]; ++i) convertExtendedData(m_eed[i], tell, job.columnTexts);
+            for (size_t i = pass.cuts[k]; i < pass.cuts[k + 1]; ++i) convertExtendedData(m_eed[i], tell, job.columnTexts);
         } catch (const StopAtProblem&) {
         } catch (...) {
             job.failure = std::current_exception();
         }
     });
-    for (Job& job : jobs) {
+}
+
+void DwgDatabaseBuilder::finishExtendedData(ExtendedDataPass& pass) {
+    std::vector<OdDbObjectId> columnTexts;
+    if (!pass.workers) {
+        auto tell = [this](bool isProblem, std::string what) { isProblem ? problem(what) : info(what); };
+        for (const auto& p : m_eed) convertExtendedData(p, tell, columnTexts);
+        odReadMTextColumns(columnTexts);
+        return;
+    }
+    pass.workers->finish();
+    pass.workers.reset();
+    for (ExtendedDataJob& job : pass.jobs) {
         for (auto& [isProblem, what] : job.told) isProblem ? problem(what) : info(what);
         if (job.failure) std::rethrow_exception(job.failure);
         columnTexts.insert(columnTexts.end(), job.columnTexts.begin(), job.columnTexts.end());

@@ -2,6 +2,7 @@
 // Second stage of DWG reading: object records to database objects. Objects are created as the
 // object map is walked; ownership, block contents, layouts and extended data are resolved once
 // every handle of the file is known.
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@
 #include "kit/dwg/DwgFile.h"
 
 class OdDbObjectArena;
+namespace odworkers {
+class RoundWorkers;
+}
 
 class DwgDatabaseBuilder {
 public:
@@ -95,9 +99,27 @@ private:
     void keepGraphics(OdDbEntity& e, const dwg::ObjectRecord& o);
     void commonEntity(OdDbEntity& e, const dwg::ObjectRecord& o);
     void resolve();
-    void resolveOwnership();
+    // Tables and their records (a table without its control object is made); then the entities into their
+    // blocks, polylines and block references.
+    void resolveRecordOwners();
+    void resolveEntityOwners();
     void resolveLayouts();
-    void resolveExtendedData();
+    // Extended data of large drawings is converted on workers while the caller resolves owners and layouts;
+    // what the conversion reports is told in the serial order when it finishes.
+    struct ExtendedDataJob {
+        std::vector<std::pair<bool, std::string>> told;   // problem (true) or information, in order
+        std::vector<OdDbObjectId> columnTexts;
+        std::exception_ptr failure;
+    };
+    struct ExtendedDataPass {
+        std::vector<size_t> cuts;   // jobs by their first object of m_eed, and the end
+        std::vector<ExtendedDataJob> jobs;
+        std::unique_ptr<odworkers::RoundWorkers> workers;   // last: stopped before the jobs go
+    };
+    // Starts the jobs where there is enough extended data for them (nothing is started otherwise).
+    void startExtendedData(ExtendedDataPass& pass);
+    // The serial conversion where nothing was started; else the jobs' results, in order.
+    void finishExtendedData(ExtendedDataPass& pass);
     // One object's extended data into its items; what the serial pass reports goes to tell(isProblem, text).
     template <class Tell>
     void convertExtendedData(const PendingEed& p, const Tell& tell, std::vector<OdDbObjectId>& columnTexts) const;

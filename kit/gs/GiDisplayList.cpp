@@ -1,5 +1,6 @@
 #include "kit/gs/GiDisplayList.h"
 #include "kit/GeHypot.h"
+#include "kit/db/DbEntity.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -140,10 +141,10 @@ OdGiTextRun OdGiDisplayList::text(size_t i) const {
   const OdGiTextRecord& r = texts[i];
   OdGiTextRun t;
   t.text = std::wstring_view(textChars.data() + r.firstChar, r.numChars);
-  const OdGeVector3d z = r.raised == OdGiTextRecord::kFlat ? OdGeVector3d() : textRaised[r.raised];
+  const OdGeVector3d z = r.raised ? textExtras[r.extra + 1] : OdGeVector3d();
   t.origin = OdGePoint3d(r.originX, r.originY, z.x);
   t.xDir = OdGeVector3d(r.xDirX, r.xDirY, z.y);
-  t.yDir = OdGeVector3d(r.yDirX, r.yDirY, z.z);
+  t.yDir = r.extra == OdGiTextRecord::kNone ? OdGeVector3d(0.0 - r.xDirY, r.xDirX, 0) : textExtras[r.extra];
   t.estimatedWidth = r.estimatedWidth;
   t.font = r.font;
   return t;
@@ -157,14 +158,16 @@ void OdGiDisplayList::addText(const OdGiTextRun& t) {
   r.originY = t.origin.y;
   r.xDirX = t.xDir.x;
   r.xDirY = t.xDir.y;
-  r.yDirX = t.yDir.x;
-  r.yDirY = t.yDir.y;
   r.estimatedWidth = t.estimatedWidth;
   r.font = t.font;
-  // The record last: a failed allocation leaves at most characters and heights that no run names.
-  if (!isPlusZero(t.origin.z) || !isPlusZero(t.xDir.z) || !isPlusZero(t.yDir.z)) {
-    r.raised = uint32_t(textRaised.size());
-    textRaised.emplace_back(t.origin.z, t.xDir.z, t.yDir.z);
+  // The record last: a failed allocation leaves at most characters and extras that no run names.
+  r.raised = !isPlusZero(t.origin.z) || !isPlusZero(t.xDir.z) || !isPlusZero(t.yDir.z);
+  // 0 - y, not -y: a zero comes back +0, as the vectoriser's directions of unturned texts have it.
+  const double turnedX = 0.0 - t.xDir.y;
+  if (r.raised || std::memcmp(&turnedX, &t.yDir.x, sizeof turnedX) != 0 || std::memcmp(&t.xDir.x, &t.yDir.y, sizeof turnedX) != 0) {
+    r.extra = uint32_t(textExtras.size());
+    textExtras.push_back(t.yDir);
+    if (r.raised) textExtras.emplace_back(t.origin.z, t.xDir.z, 0);
   }
   textChars.insert(textChars.end(), t.text.begin(), t.text.end());
   texts.push_back(r);
@@ -248,11 +251,15 @@ std::vector<const OdGiPrimitive*> OdGiDisplayList::primitivesOf(OdDbObjectId id)
   return out;
 }
 
+const OdDbEntity* OdGiDisplayList::entityOf(const OdGiEntityRecord& rec) {
+  return rec.owned ? static_cast<const OdDbEntity*>(rec.id->object.get()) : nullptr;
+}
+
 size_t OdGiDisplayList::memoryBytes() const {
-  size_t n = sizeof(*this) + points.capacity() * sizeof(OdGePoint3d) + loopSizes.capacity() * sizeof(uint32_t) +
+  size_t n = sizeof(*this) + points.memoryBytes() + loopSizes.capacity() * sizeof(uint32_t) +
              arcs.capacity() * sizeof(OdGiArcRecord) + arcAxes.capacity() * sizeof(OdGeVector3d) +
              texts.capacity() * sizeof(OdGiTextRecord) + textChars.capacity() * sizeof(wchar_t) +
-             textRaised.capacity() * sizeof(OdGeVector3d) + fonts.capacity() * sizeof(OdGiTextFont) +
+             textExtras.capacity() * sizeof(OdGeVector3d) + fonts.capacity() * sizeof(OdGiTextFont) +
              images.capacity() * sizeof(OdGiImageRun) + primitives.capacity() * sizeof(OdGiPrimitive) +
              entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*) +
              instances.capacity() * sizeof(OdGiBlockInstance) + blockPrimitives.capacity() * sizeof(OdGiPrimitive) +
@@ -264,10 +271,67 @@ size_t OdGiDisplayList::memoryBytes() const {
 
 namespace {
 // Spare room above an eighth of the contents goes back.
-template <class T> void shrinkIfWorthIt(std::vector<T>& v) {
+template <class V> void shrinkIfWorthIt(V& v) {
   if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
 }
 }  // namespace
+
+void OdGiPointArray::reserve(size_t n) {
+  m_xy.reserve(n);
+  if (!m_z.empty()) m_z.reserve(n);
+}
+
+void OdGiPointArray::append(const OdGePoint3d* p, size_t n) {
+  bool raised = false;
+  for (size_t i = 0; i < n && !raised; ++i) raised = !isPlusZero(p[i].z);
+  if (raised && m_z.empty()) {
+    std::vector<double> z;
+    z.reserve(std::max(m_xy.capacity(), m_xy.size() + n));
+    z.assign(m_xy.size(), 0.0);
+    m_z.swap(z);
+  }
+  const size_t before = m_xy.size();
+  try {
+    for (size_t i = 0; i < n; ++i) {
+      m_xy.push_back(XY{p[i].x, p[i].y});
+      if (!m_z.empty() || raised) m_z.push_back(p[i].z);
+    }
+  } catch (...) {
+    resize(before);
+    throw;
+  }
+}
+
+void OdGiPointArray::append(const OdGiPointArray& from, size_t begin, size_t end) {
+  if (end <= begin) return;
+  bool raised = false;
+  for (size_t i = begin; i < end && !from.m_z.empty() && !raised; ++i) raised = !isPlusZero(from.m_z[i]);
+  if (raised && m_z.empty()) {
+    std::vector<double> z;
+    z.reserve(std::max(m_xy.capacity(), m_xy.size() + (end - begin)));
+    z.assign(m_xy.size(), 0.0);
+    m_z.swap(z);
+  }
+  const size_t before = m_xy.size();
+  try {
+    m_xy.insert(m_xy.end(), from.m_xy.begin() + std::ptrdiff_t(begin), from.m_xy.begin() + std::ptrdiff_t(end));
+    if (raised) m_z.insert(m_z.end(), from.m_z.begin() + std::ptrdiff_t(begin), from.m_z.begin() + std::ptrdiff_t(end));
+    else if (!m_z.empty()) m_z.resize(m_xy.size(), 0.0);
+  } catch (...) {
+    resize(before);
+    throw;
+  }
+}
+
+void OdGiPointArray::resize(size_t n) {
+  if (n < m_xy.size()) m_xy.resize(n);
+  if (n < m_z.size()) m_z.resize(n);
+}
+
+void OdGiPointArray::shrink_to_fit() {
+  m_xy.shrink_to_fit();
+  m_z.shrink_to_fit();
+}
 
 void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(points);
@@ -276,7 +340,7 @@ void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(arcAxes);
   shrinkIfWorthIt(texts);
   shrinkIfWorthIt(textChars);
-  shrinkIfWorthIt(textRaised);
+  shrinkIfWorthIt(textExtras);
   shrinkIfWorthIt(fonts);
   shrinkIfWorthIt(images);
   shrinkIfWorthIt(primitives);

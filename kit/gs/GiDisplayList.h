@@ -50,15 +50,22 @@ struct OdGiTextRun {
   uint32_t font = 0;          // into the list's fonts
 };
 
-// How a list keeps a text run: its characters in the list's textChars; origin and directions as x and y while all
-// three lie in the plane z = +0, their z values in the list's textRaised otherwise.
+// How a list keeps a text run: its characters in the list's textChars; origin and first direction as x and y. The
+// second direction is not kept where it is the first turned a quarter turn about z (texts of width factor 1 in the
+// plane) and all three lie in the plane z = +0; otherwise the list's textExtras hold it at `extra`, followed, for a
+// run out of the plane, by (origin z, xDir z, 0).
 struct OdGiTextRecord {
-  static constexpr uint32_t kFlat = 0xFFFFFFFFu;
-  uint32_t firstChar = 0, numChars = 0;
-  double originX = 0, originY = 0, xDirX = 0, xDirY = 0, yDirX = 0, yDirY = 0;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  uint32_t firstChar = 0;
+  uint32_t numChars : 31;
+  uint32_t raised : 1;
+  double originX = 0, originY = 0, xDirX = 0, xDirY = 0;
   double estimatedWidth = 0;
   uint32_t font = 0;
-  uint32_t raised = kFlat;  // into textRaised: (origin z, xDir z, yDir z)
+  uint32_t extra = kNone;  // into textExtras
+  OdGiTextRecord() : numChars(0), raised(0) {}
+  // Entries of textExtras the run holds.
+  uint32_t numExtras() const { return extra == kNone ? 0 : raised ? 2 : 1; }
 };
 
 // A raster image: its source (a file found for it, or the image definition carrying encoded bytes),
@@ -125,8 +132,9 @@ struct OdGiPrimitive {
   // loopSizes), a text's or an image's run (into texts or images; its frame is in points), a block
   // instance (into instances; each shared primitive shows by its own layer and this one's outer layer).
   uint32_t firstPart = 0, numParts = 0;
-  uint32_t layer = 0;       // into layers: the effective layer (layer 0 inside blocks takes the reference's)
-  uint32_t outerLayer = 0;  // into layers: the top-level entity's layer, frozen there hides the whole reference
+  // Into layers: the effective layer (layer 0 inside blocks takes the reference's). The top-level entity's own layer
+  // is its record's (OdGiEntityRecord::outerLayer).
+  uint32_t layer = 0;
 
   uint32_t firstArc() const { return firstPart; }
   uint32_t numArcs() const { return kind == kPolyline ? numParts : 0; }
@@ -136,13 +144,51 @@ struct OdGiPrimitive {
   uint32_t instance() const { return firstPart; }
 };
 
+// The world points of a list's primitives. Plane drawings, nearly all, have every point in the plane z = +0: the
+// array keeps x and y alone (16 bytes a point, not 24) until a point off that plane comes, and from then on the z
+// values of all, each exactly as given. Changes either happen whole or leave the array as it was.
+class OdGiPointArray {
+public:
+  size_t size() const { return m_xy.size(); }
+  bool empty() const { return m_xy.empty(); }
+  size_t capacity() const { return m_xy.capacity(); }
+  // Every point lies in the plane z = +0 and no z is kept.
+  bool flat() const { return m_z.empty(); }
+  OdGePoint3d operator[](size_t i) const { return OdGePoint3d(m_xy[i].x, m_xy[i].y, m_z.empty() ? 0.0 : m_z[i]); }
+  OdGePoint3d back() const { return (*this)[size() - 1]; }
+  void reserve(size_t n);
+  void push_back(const OdGePoint3d& p) { append(&p, 1); }
+  void append(const OdGePoint3d* p, size_t n);
+  // Appends the points [begin, end) of another array.
+  void append(const OdGiPointArray& from, size_t begin, size_t end);
+  // Only ever shortens (growing it would have to invent points).
+  void resize(size_t n);
+  void clear() { *this = OdGiPointArray(); }
+  void shrink_to_fit();
+  size_t memoryBytes() const { return m_xy.capacity() * sizeof(m_xy[0]) + m_z.capacity() * sizeof(double); }
+  // Each block the array holds and its size in bytes, for a caller that hands pages back before they are freed.
+  template <class F> void forEachBlock(const F& f) const {
+    f(static_cast<const void*>(m_xy.data()), m_xy.capacity() * sizeof(m_xy[0]));
+    f(static_cast<const void*>(m_z.data()), m_z.capacity() * sizeof(double));
+  }
+
+private:
+  struct XY {
+    double x, y;
+  };
+  std::vector<XY> m_xy;
+  std::vector<double> m_z;  // empty while flat, else one for each point
+};
+
 struct OdGiEntityRecord {
   OdDbStub* id = nullptr;  // the top-level entity of the block
-  // The entity itself (objects keep their place for the database's life, and the database outlives
-  // its display lists), read for its highlight while drawing.
-  const OdDbEntity* entity = nullptr;
+  // Into layers: the entity's own layer; frozen there, it hides every primitive of the entity (a reference's too).
+  uint32_t outerLayer = 0;
   uint32_t firstPrimitive = 0;
-  uint32_t numPrimitives : 30;
+  uint32_t numPrimitives : 29;
+  // The id's object is the entity drawn, not a copy made for drawing: it is read for its highlight while drawing
+  // (OdGiDisplayList::entityOf).
+  uint32_t owned : 1;
   // Draws construction lines or rays: their lines cross any view and stay out of the extents, which
   // hold the rest of the entity (invalid when nothing else).
   uint32_t unbounded : 1;
@@ -150,18 +196,18 @@ struct OdGiEntityRecord {
   // whole (OdGiDisplayList::extentsOf). Others are in the list's solidExtents.
   uint32_t flat : 1;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  OdGiEntityRecord() : numPrimitives(0), unbounded(0), flat(0) {}
+  OdGiEntityRecord() : numPrimitives(0), owned(0), unbounded(0), flat(0) {}
 };
 
 class OdGiDisplayList {
 public:
-  std::vector<OdGePoint3d> points;
+  OdGiPointArray points;
   std::vector<uint32_t> loopSizes;
   std::vector<OdGiArcRecord> arcs;
   std::vector<OdGeVector3d> arcAxes;  // second axes of the arcs that need one
   std::vector<OdGiTextRecord> texts;
   std::vector<wchar_t> textChars;       // the characters of the text runs, one after another
-  std::vector<OdGeVector3d> textRaised; // z values of the text runs out of the plane
+  std::vector<OdGeVector3d> textExtras; // second directions and heights of the text runs that need them
   std::vector<OdGiTextFont> fonts;
   std::vector<OdGiImageRun> images;
   std::vector<OdGiPrimitive> primitives;
@@ -202,6 +248,9 @@ public:
   // The exact world extents of the entity at index i of entities (construction lines and rays left out; invalid
   // when nothing else).
   OdGeExtents3d extentsOf(size_t i) const;
+  // The entity a record was drawn from where the database owns it, else null. Objects keep their place for the
+  // database's life, and the database outlives its display lists.
+  static const OdDbEntity* entityOf(const OdGiEntityRecord& rec);
   // Appends the entity with its extents.
   void addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents);
   // Primitives of one top-level entity.

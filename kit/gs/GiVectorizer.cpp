@@ -229,7 +229,20 @@ ListEstimate estimateBlock(const OdDbObjectId* ids, size_t numIds, std::unordere
         if (it != known.end() && (first || !shared || depth > 0)) est.add(it->second);
         break;
       }
-      case OdDbEntityKind::kHatch: est.points += 8; break;  // a fill or a few pattern lines
+      case OdDbEntityKind::kHatch: {
+        // A solid fill of straight polyline loops is one polygon of their points, each loop closed on its first point
+        // again; anything else a fill or a few pattern lines.
+        const auto* h = static_cast<const OdDbHatch*>(e);
+        bool straight = h->solidFill && !h->gradient;
+        size_t fill = 0;
+        for (const auto& loop : h->loops) {
+          straight = straight && loop.isPolyline();
+          for (double b : loop.bulges) straight = straight && b == 0;
+          fill += loop.points.size() + 1;
+        }
+        est.points += straight ? fill : 8;
+        break;
+      }
       default: est.primitives += 1; est.points += 8; break;  // the rest: a guess
     }
     if (est.primitives >= OdGiVectorizer::kMaxPoints || est.points >= OdGiVectorizer::kMaxPoints) break;
@@ -277,7 +290,7 @@ void OdGiVectorizer::vectorizeEntity(const OdDbEntity& ent) {
 void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   OdGiEntityRecord rec;
   rec.id = ent.objectId().stub();
-  if (rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent)) rec.entity = &ent;  // only what the database owns
+  rec.owned = rec.id && rec.id->object.get() == static_cast<const OdRxObject*>(&ent);  // only what the database owns
   rec.firstPrimitive = uint32_t(m_out.primitives.size());
   size_t firstPoint = m_out.points.size(), firstArc = m_out.arcs.size();
   Traits t;
@@ -320,10 +333,9 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   }
   m_definitionPoints.clear();
   m_definitionArcs.clear();
-  const uint32_t outerLayer = layerIndex(t.outerLayer);
+  rec.outerLayer = layerIndex(t.outerLayer);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
-    auto& p = m_out.primitives[rec.firstPrimitive + i];
-    p.outerLayer = outerLayer;
+    const auto& p = m_out.primitives[rec.firstPrimitive + i];
     if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, extents);
   }
   m_out.addEntity(rec, extents);
@@ -451,7 +463,7 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
                                                        const OdGeMatrix3d& linear) {
   const size_t primitives = m_out.primitives.size(), points = m_out.points.size(), loops = m_out.loopSizes.size(),
                arcs = m_out.arcs.size(), axes = m_out.arcAxes.size(), texts = m_out.texts.size(),
-               textChars = m_out.textChars.size(), textRaised = m_out.textRaised.size(), images = m_out.images.size(),
+               textChars = m_out.textChars.size(), textExtras = m_out.textExtras.size(), images = m_out.images.size(),
                unbounded = m_unboundedPoints.size();
   auto undo = [&] {
     m_out.primitives.resize(primitives);
@@ -461,7 +473,7 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
     m_out.arcAxes.resize(axes);
     m_out.texts.resize(texts);
     m_out.textChars.resize(textChars);
-    m_out.textRaised.resize(textRaised);
+    m_out.textExtras.resize(textExtras);
     m_out.images.resize(images);
     m_unboundedPoints.resize(unbounded);
   };
@@ -808,7 +820,7 @@ void OdGiVectorizer::pushPolyline(const Style& s, const OdGePoint3d* p, size_t n
   prim.closed = closed && n > 2;
   prim.firstPoint = uint32_t(m_out.points.size());
   prim.numPoints = uint32_t(n);
-  m_out.points.insert(m_out.points.end(), p, p + n);
+  m_out.points.append(p, n);
   m_out.primitives.push_back(prim);
 }
 
@@ -917,7 +929,7 @@ void OdGiVectorizer::polygon(const Style& s, const std::vector<std::vector<OdGeP
     bool ok = true;
     for (const auto& p : l) ok = ok && finite(p);
     if (!ok) continue;
-    m_out.points.insert(m_out.points.end(), l.begin(), l.end());
+    m_out.points.append(l.data(), l.size());
     m_out.loopSizes.push_back(uint32_t(l.size()));
     ++prim.numParts;
   }
@@ -1938,7 +1950,7 @@ void OdGiVectorizer::rasterImage(const OdDbRasterImage& e, const Style& s, const
   prim.numPoints = uint32_t(frame.size());
   prim.firstPart = uint32_t(m_out.images.size());
   prim.numParts = 1;
-  m_out.points.insert(m_out.points.end(), frame.begin(), frame.end());
+  m_out.points.append(frame.data(), frame.size());
   m_out.images.push_back(std::move(run));
   m_out.primitives.push_back(prim);
 }

@@ -168,11 +168,11 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
     for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
       const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
       if (p.kind != OdGiPrimitive::kInstance) {
-        test(p, p.outerLayer, OdGeVector3d());
+        test(p, rec.outerLayer, OdGeVector3d());
         continue;
       }
       const OdGiBlockInstance& in = list->instances[p.instance()];
-      for (uint32_t i = 0; i < in.numPrimitives; ++i) test(list->blockPrimitives[in.firstPrimitive + i], p.outerLayer, in.offset);
+      for (uint32_t i = 0; i < in.numPrimitives; ++i) test(list->blockPrimitives[in.firstPrimitive + i], rec.outerLayer, in.offset);
     }
     if (!any) continue;
     bool hit = mode == kWindow ? inside : (touches || inside);
@@ -191,11 +191,11 @@ bool textFilled(const OdDbDatabase* db) {
 // Device points of a world polyline; points within a pixel of the last kept one are dropped (the last
 // point always stays), so that small or distant curves cost what they show.
 // (World points of a block instance's primitives are theirs plus its offset; adding a zero one changes nothing.)
-void toDevicePoints(const OdGeMatrix3d& m, const OdGePoint3d* w, uint32_t n, std::vector<OdGePoint2d>& out, uint32_t stride,
+void toDevicePoints(const OdGeMatrix3d& m, const OdGiPointArray& points, uint32_t first, uint32_t n, std::vector<OdGePoint2d>& out, uint32_t stride,
                     const OdGeVector3d& offset) {
   out.clear();
   for (uint32_t i = 0; i < n; i = (i + stride < n || i + 1 == n) ? i + stride : n - 1) {
-    const OdGePoint3d p = w[i] + offset;
+    const OdGePoint3d p = points[first + i] + offset;
     OdGePoint2d d(m.entry[0][0] * p.x + m.entry[0][1] * p.y + m.entry[0][2] * p.z + m.entry[0][3],
                   m.entry[1][0] * p.x + m.entry[1][1] * p.y + m.entry[1][2] * p.z + m.entry[1][3]);
     if (!out.empty() && i + 1 < n && std::fabs(d.x - out.back().x) < 1 && std::fabs(d.y - out.back().y) < 1) continue;
@@ -311,8 +311,10 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
   for (size_t ei = 0; ei < numEntities; ++ei) {
     const OdGiEntityRecord& rec = list->entities[ei];
 #if defined(__GNUC__)
-    // the entities' highlight flags are scattered in memory: ask for them a few records ahead
-    if (ei + 8 < numEntities) __builtin_prefetch(list->entities[ei + 8].entity);
+    // the entities' highlight flags are scattered in memory, behind their ids: ask for the ids a few records ahead
+    // and, once those have come, for the entities
+    if (ei + 16 < numEntities) __builtin_prefetch(list->entities[ei + 16].id);
+    if (ei + 8 < numEntities && list->entities[ei + 8].owned) __builtin_prefetch(list->entities[ei + 8].id->object.get());
 #endif
     // cull entities wholly outside the view; those under a pixel are a dot
     bool dot = false;
@@ -337,7 +339,8 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       small = ex + ey < 2;
     }
     // highlighting draws dashes, which show on nothing a pixel or two across: such entities are not asked
-    bool highlighted = !small && rec.entity && rec.entity->isHighlighted();
+    const OdDbEntity* entity = small ? nullptr : OdGiDisplayList::entityOf(rec);
+    bool highlighted = entity && entity->isHighlighted();
     // One primitive, its points moved by offset; false once an entity drawn as a dot is done.
     auto draw = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
       if (!visible(p.layer, outerLayer)) return true;
@@ -352,7 +355,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       switch (p.kind) {
         case OdGiPrimitive::kPolyline:
           if (p.numArcs()) pathToDevicePoints(m, *list, p, dp, offset);
-          else toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1, offset);
+          else toDevicePoints(m, list->points, p.firstPoint, p.numPoints, dp, p.numPoints > 2 * maxPoints ? p.numPoints / maxPoints : 1, offset);
           target.polyline(s, dp.data(), dp.size(), p.closed && dp.size() > 2);
           break;
         case OdGiPrimitive::kPolygon:
@@ -415,7 +418,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
           di.grey = mono;
           bool shown = (def || !ir.sourcePath.isEmpty()) && target.image(s, di);
           if (!shown) {
-            toDevicePoints(m, &list->points[p.firstPoint], p.numPoints, dp, 1, offset);
+            toDevicePoints(m, list->points, p.firstPoint, p.numPoints, dp, 1, offset);
             target.polyline(s, dp.data(), dp.size(), dp.size() > 2);
           }
           break;
@@ -432,9 +435,9 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       if (p.kind == OdGiPrimitive::kInstance) {
         const OdGiBlockInstance& in = list->instances[p.instance()];
         for (uint32_t i = 0; i < in.numPrimitives && more; ++i)
-          more = draw(list->blockPrimitives[in.firstPrimitive + i], p.outerLayer, in.offset);
+          more = draw(list->blockPrimitives[in.firstPrimitive + i], rec.outerLayer, in.offset);
       } else {
-        more = draw(p, p.outerLayer, noOffset);
+        more = draw(p, rec.outerLayer, noOffset);
       }
       if (!more) break;
     }

@@ -205,8 +205,9 @@ TEST(ObjectLanes, LargeCopiesWholeAndDamagedAsOnOneThread) {
     if (!drawings) GTEST_SKIP() << "corpus drawings absent";
 }
 
-// Extended data is converted in parts on several threads once every object is read: a block that cannot be decoded
-// (an item code no writer uses) is the same problem in the same place, and in a strict read the same error.
+// Extended data is converted in parts on several threads while the entities find their owners: a block that
+// cannot be decoded (an item code no writer uses) is the same problem in the same place, after those of the owners,
+// and in a strict read the error is the first of them.
 TEST(ObjectLanes, DamagedExtendedDataAsOnOneThread) {
     const Bytes source = load(std::string(QUILLON_CORPUS_DIR) + "/dwg/example_2000.dwg");
     if (source.empty()) GTEST_SKIP() << "corpus drawing absent";
@@ -223,38 +224,65 @@ TEST(ObjectLanes, DamagedExtendedDataAsOnOneThread) {
         }
     }
     ASSERT_EQ(damaged.size(), 3u) << "the copy has too few objects with extended data";
-    auto putByte = [](uint8_t* bits, size_t at, uint8_t value) {
+    // An entity that names its owner by an absolute handle, which becomes all ones: a handle no object has.
+    size_t orphan = objects;
+    for (size_t i = 0; i < objects && orphan == objects; ++i) {
+        const dwg::ObjectRecord o = f.object(i);
+        if (o.isEntity && o.entMode == 0 && o.hasOwner && o.crcOk && o.owner.code == 4 && o.owner.counter >= 2) orphan = i;
+    }
+    ASSERT_LT(orphan, objects) << "no entity of the copy names its owner by handle";
+    const unsigned ownerBytes = f.object(orphan).owner.counter;
+    ASSERT_GT(uint64_t(1) << (8 * ownerBytes), f.objectMap().back().handle + 1);
+    // Writes a byte at a bit of an object's body and mends the object's CRC.
+    auto rewrite = [&](Bytes& file, size_t index, size_t bit, uint8_t value) {
+        const dwg::ObjectRecord o = f.object(index);
+        uint8_t* start = file.data() + o.offset;
+        uint8_t* body = file.data() + (o.body - big.data());
         for (size_t k = 0; k < 8; ++k) {
-            const size_t bit = at + k;
-            const uint8_t mask = uint8_t(0x80 >> (bit & 7));
-            bits[bit >> 3] = uint8_t((value >> (7 - k)) & 1 ? bits[bit >> 3] | mask : bits[bit >> 3] & ~mask);
+            const uint8_t mask = uint8_t(0x80 >> ((bit + k) & 7));
+            uint8_t& b = body[(bit + k) >> 3];
+            b = uint8_t((value >> (7 - k)) & 1 ? b | mask : b & ~mask);
         }
+        const size_t covered = size_t(body - start) + o.size;
+        const uint16_t crc = dwg::crc16(start, covered, 0xC0C1);
+        start[covered] = uint8_t(crc);
+        start[covered + 1] = uint8_t(crc >> 8);
     };
-    for (size_t count = 1; count <= damaged.size(); ++count) {
+    // The first item's code: after the type, the size in bits, the handle, the block's size and application.
+    auto firstItemBit = [&](size_t index) {
+        const dwg::ObjectRecord o = f.object(index);
+        dwg::BitReader r(o.body, o.size, f.version());
+        r.OT();
+        r.RL();
+        r.H();
+        r.BS();
+        r.H();
+        return r.bitPos();
+    };
+    const struct {
+        size_t blocks;   // damaged extended data blocks, from the first of `damaged` on
+        bool orphaned;   // and an entity before them named an owner that is not there
+        const char* firstError;
+    } cases[] = {
+        {1, false, "unknown extended data code 1099"},
+        {2, false, "unknown extended data code 1099"},
+        {3, false, "unknown extended data code 1099"},
+        {3, true, "has no owner"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.blocks) + " objects with damaged extended data" + (c.orphaned ? ", an orphan" : "");
         Bytes changed = big;
-        for (size_t k = 0; k < count; ++k) {
-            const dwg::ObjectRecord o = f.object(damaged[k]);
-            uint8_t* start = changed.data() + o.offset;
-            uint8_t* body = changed.data() + (o.body - big.data());
-            // The first item's code, after the type, the size in bits, the handle, the block's size and application.
-            dwg::BitReader r(body, o.size, f.version());
-            r.OT();
-            r.RL();
-            r.H();
-            r.BS();
-            r.H();
-            putByte(body, r.bitPos(), 99);
-            const size_t covered = size_t(body - start) + o.size;
-            const uint16_t crc = dwg::crc16(start, covered, 0xC0C1);
-            start[covered] = uint8_t(crc);
-            start[covered + 1] = uint8_t(crc >> 8);
-        }
-        expectSameRead(changed, std::to_string(count) + " objects with damaged extended data", {2, 4});
+        for (size_t k = 0; k < c.blocks; ++k) rewrite(changed, damaged[k], firstItemBit(damaged[k]), 99);
+        if (c.orphaned)
+            for (unsigned k = 0; k < ownerBytes; ++k) rewrite(changed, orphan, f.object(orphan).handleStartBit + 8 + 8 * k, 0xFF);
+        expectSameRead(changed, what, {2, 4});
         const Read recovered = readWith(changed, true, 4);
-        EXPECT_EQ(size_t(std::count_if(recovered.problems.begin(), recovered.problems.end(),
-                                       [](const std::string& p) { return p.find("unknown extended data code 1099") != std::string::npos; })),
-                  count);
-        EXPECT_NE(readWith(changed, false, 4).error.find("unknown extended data code 1099"), std::string::npos);
+        std::vector<std::string> seen;   // the problems told of the damage, in order
+        for (const std::string& p : recovered.problems)
+            if (p.find("unknown extended data code 1099") != std::string::npos || p.find("has no owner") != std::string::npos) seen.push_back(p);
+        ASSERT_EQ(seen.size(), c.blocks + (c.orphaned ? 1 : 0)) << what;
+        if (c.orphaned) EXPECT_NE(seen.front().find("has no owner"), std::string::npos) << what;
+        EXPECT_NE(readWith(changed, false, 4).error.find(c.firstError), std::string::npos) << what;
     }
 }
 

@@ -73,11 +73,11 @@ std::vector<WorldPrimitive> worldGeometry(const OdGiDisplayList& list, const OdG
   for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
     const OdGiPrimitive& p = list.primitives[rec.firstPrimitive + k];
     if (p.kind != OdGiPrimitive::kInstance) {
-      add(p, p.outerLayer, OdGeVector3d());
+      add(p, rec.outerLayer, OdGeVector3d());
       continue;
     }
     const OdGiBlockInstance& in = list.instances[p.instance()];
-    for (uint32_t i = 0; i < in.numPrimitives; ++i) add(list.blockPrimitives[in.firstPrimitive + i], p.outerLayer, in.offset);
+    for (uint32_t i = 0; i < in.numPrimitives; ++i) add(list.blockPrimitives[in.firstPrimitive + i], rec.outerLayer, in.offset);
   }
   return out;
 }

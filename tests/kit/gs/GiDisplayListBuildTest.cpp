@@ -22,8 +22,7 @@ bool same(const OdGeVector3d& a, const OdGeVector3d& b) { return sameBits(a.x, b
 bool same(const OdGeExtents3d& a, const OdGeExtents3d& b) { return same(a.minPoint(), b.minPoint()) && same(a.maxPoint(), b.maxPoint()); }
 bool same(const OdGiPrimitive& a, const OdGiPrimitive& b) {
   return a.kind == b.kind && a.closed == b.closed && a.lineWeight == b.lineWeight && a.color == b.color && a.firstPoint == b.firstPoint &&
-         a.numPoints == b.numPoints && a.firstPart == b.firstPart && a.numParts == b.numParts && a.layer == b.layer &&
-         a.outerLayer == b.outerLayer;
+         a.numPoints == b.numPoints && a.firstPart == b.firstPart && a.numParts == b.numParts && a.layer == b.layer;
 }
 bool same(const OdGiArcRecord& a, const OdGiArcRecord& b) {
   return sameBits(a.centerX, b.centerX) && sameBits(a.centerY, b.centerY) && sameBits(a.xAxisX, b.xAxisX) && sameBits(a.xAxisY, b.xAxisY) &&
@@ -31,8 +30,8 @@ bool same(const OdGiArcRecord& a, const OdGiArcRecord& b) {
 }
 bool same(const OdGiTextRecord& a, const OdGiTextRecord& b) {
   return a.firstChar == b.firstChar && a.numChars == b.numChars && sameBits(a.originX, b.originX) && sameBits(a.originY, b.originY) &&
-         sameBits(a.xDirX, b.xDirX) && sameBits(a.xDirY, b.xDirY) && sameBits(a.yDirX, b.yDirX) && sameBits(a.yDirY, b.yDirY) &&
-         sameBits(a.estimatedWidth, b.estimatedWidth) && a.font == b.font && a.raised == b.raised;
+         sameBits(a.xDirX, b.xDirX) && sameBits(a.xDirY, b.xDirY) &&
+         sameBits(a.estimatedWidth, b.estimatedWidth) && a.font == b.font && a.raised == b.raised && a.extra == b.extra;
 }
 bool same(wchar_t a, wchar_t b) { return a == b; }
 bool same(const OdGiTextFont& a, const OdGiTextFont& b) { return a.typeface == b.typeface && a.bold == b.bold && a.italic == b.italic; }
@@ -45,7 +44,7 @@ bool same(const OdGiImageRun& a, const OdGiImageRun& b) {
          a.contrast == b.contrast && a.fade == b.fade && a.transparent == b.transparent;
 }
 bool same(const OdGiEntityRecord& a, const OdGiEntityRecord& b) {
-  return a.id == b.id && a.entity == b.entity && a.firstPrimitive == b.firstPrimitive && a.numPrimitives == b.numPrimitives &&
+  return a.id == b.id && a.owned == b.owned && a.outerLayer == b.outerLayer && a.firstPrimitive == b.firstPrimitive && a.numPrimitives == b.numPrimitives &&
          a.unbounded == b.unbounded && a.flat == b.flat && sameBits(a.minX, b.minX) && sameBits(a.minY, b.minY) &&
          sameBits(a.maxX, b.maxX) && sameBits(a.maxY, b.maxY);
 }
@@ -61,13 +60,13 @@ bool same(const OdDbStub* a, const OdDbStub* b) { return a == b; }
 std::string describe(const OdGiPrimitive& p) {
   return "kind " + std::to_string(p.kind) + " closed " + std::to_string(p.closed) + " weight " + std::to_string(p.lineWeight) + " colour " +
          std::to_string(p.color.raw()) + " points " + std::to_string(p.firstPoint) + "+" + std::to_string(p.numPoints) + " parts " +
-         std::to_string(p.firstPart) + "+" + std::to_string(p.numParts) + " layers " + std::to_string(p.layer) + "/" + std::to_string(p.outerLayer);
+         std::to_string(p.firstPart) + "+" + std::to_string(p.numParts) + " layer " + std::to_string(p.layer);
 }
 template <class T>
 std::string describe(const T&) { return std::string(); }
 
-template <class T>
-void expectSameVector(const std::vector<T>& serial, const std::vector<T>& parallel, const char* what, const std::string& where) {
+template <class V>
+void expectSameVector(const V& serial, const V& parallel, const char* what, const std::string& where) {
   ASSERT_EQ(serial.size(), parallel.size()) << where << ": " << what;
   for (size_t i = 0; i < serial.size(); ++i) ASSERT_TRUE(same(serial[i], parallel[i]))
         << where << ": " << what << " " << i << " " << describe(serial[i]) << " against " << describe(parallel[i]);
@@ -75,12 +74,13 @@ void expectSameVector(const std::vector<T>& serial, const std::vector<T>& parall
 
 void expectSameList(const OdGiDisplayList& serial, const OdGiDisplayList& parallel, const std::string& where) {
   expectSameVector(serial.points, parallel.points, "points", where);
+  EXPECT_EQ(serial.points.flat(), parallel.points.flat()) << where;
   expectSameVector(serial.loopSizes, parallel.loopSizes, "loop sizes", where);
   expectSameVector(serial.arcs, parallel.arcs, "arcs", where);
   expectSameVector(serial.arcAxes, parallel.arcAxes, "arc axes", where);
   expectSameVector(serial.texts, parallel.texts, "texts", where);
   expectSameVector(serial.textChars, parallel.textChars, "text characters", where);
-  expectSameVector(serial.textRaised, parallel.textRaised, "text heights", where);
+  expectSameVector(serial.textExtras, parallel.textExtras, "text extras", where);
   expectSameVector(serial.fonts, parallel.fonts, "fonts", where);
   expectSameVector(serial.images, parallel.images, "images", where);
   expectSameVector(serial.primitives, parallel.primitives, "primitives", where);

@@ -84,7 +84,7 @@ TEST(GiLinetype, ShapesSitAtTheEndOfTheirDashesTurnedWithThePath) {
     OdGeVector3d side = OdGeVector3d::kZAxis.crossProduct(along);
     int dashes = 0, ticks = 0;
     for (auto* p : list.primitivesOf(ids[k])) {
-      const OdGePoint3d* q = &list.points[p->firstPoint];
+      const OdGePoint3d q[2] = {list.points[p->firstPoint], list.points[p->firstPoint + 1]};
       ASSERT_EQ(p->numPoints, 2u);
       OdGeVector3d d = q[1] - q[0];
       if (std::fabs(d.dotProduct(along)) > 1e-9) { ++dashes; continue; }
@@ -123,7 +123,7 @@ TEST(GiLinetype, ShapeRotationIsRelativeToThePathOrAbsolute) {
     auto list = f.vectorize();
     int ticks = 0;
     for (auto* p : list.primitivesOf(id)) {
-      const OdGePoint3d* q = &list.points[p->firstPoint];
+      const OdGePoint3d q[2] = {list.points[p->firstPoint], list.points[p->firstPoint + 1]};
       if (std::fabs(q[0].distanceTo(q[1]) - 0.5) > 1e-9) continue;  // dashes are 1 long
       ++ticks;
       EXPECT_NEAR(std::fabs((q[1] - q[0]).normal().dotProduct(c.tick)), 1, 1e-9) << c.what;

@@ -329,7 +329,8 @@ TEST(GiShxText, ShapeFontTextBecomesStrokesAndMissingFontFallsBackToDeviceText) 
     ASSERT_EQ(p1[i]->numPoints, 3u);
     // font height 4 -> scale 2; the second L starts one advance (4 units, 8 drawing units) later
     double x0 = 10 + 8.0 * double(i);
-    const OdGePoint3d* q = &list.points[p1[i]->firstPoint];
+    const uint32_t f = p1[i]->firstPoint;
+    const OdGePoint3d q[3] = {list.points[f], list.points[f + 1], list.points[f + 2]};
     EXPECT_NEAR(q[0].x, x0, 1e-9); EXPECT_NEAR(q[0].y, 28, 1e-9);
     EXPECT_NEAR(q[1].x, x0, 1e-9); EXPECT_NEAR(q[1].y, 20, 1e-9);
     EXPECT_NEAR(q[2].x, x0 + 6, 1e-9); EXPECT_NEAR(q[2].y, 20, 1e-9);
@@ -366,8 +367,8 @@ TEST(GiShxText, AlignedShapeFontTextUsesItsRealWidth) {
   EXPECT_NEAR(list.points[p[0]->firstPoint].x, 46, 1e-9);  // right end of the advance on the alignment point
   auto up = list.primitivesOf(uid);
   ASSERT_EQ(up.size(), 3u);
-  const OdGePoint3d* line = &list.points[up[2]->firstPoint];
   ASSERT_EQ(up[2]->numPoints, 2u);
+  const OdGePoint3d line[2] = {list.points[up[2]->firstPoint], list.points[up[2]->firstPoint + 1]};
   EXPECT_NEAR(line[0].x, 0, 1e-9);
   EXPECT_NEAR(line[1].x, 8, 1e-9);
   EXPECT_LT(line[0].y, 10);

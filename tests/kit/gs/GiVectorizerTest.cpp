@@ -176,21 +176,24 @@ TEST(GiDisplayList, EntityExtentsComeBackToTheBitInThePlaneOrOutOfIt) {
 }
 
 TEST(GiDisplayList, TextRunsComeBackToTheBitWithTheirOwnCharacters) {
-  // Runs in the plane z = +0 keep x and y; any z (a height, a tilted direction, -0) is kept aside. Every run finds
-  // its own characters, empty and long ones too, whatever was added after it.
+  // Runs in the plane z = +0 keep x and y, and their second direction only where it is not the first turned a quarter
+  // turn (a width factor, an oblique angle, a -0); any z (a height, a tilted direction, -0) is kept aside too. Every
+  // run finds its own characters, empty and long ones too, whatever was added after it.
   const std::wstring longText(5000, L'x');
-  struct Case { const char* what; const wchar_t* text; OdGePoint3d origin; OdGeVector3d x, y; bool raised; };
+  struct Case { const char* what; const wchar_t* text; OdGePoint3d origin; OdGeVector3d x, y; size_t extras; };
   const Case cases[] = {
-      {"plane", L"cell 12 34", {1e7 + 0.125, -3, 0}, {2, 0, 0}, {0, 2.5, 0}, false},
-      {"rotated", L"\u00B1 \u4E2D", {-1, 2, 0}, {0.6, 0.8, 0}, {-0.8, 0.6, 0}, false},
-      {"raised", L"up", {1, 2, 5}, {1, 0, 0}, {0, 1, 0}, true},
-      {"tilted", L"tilt", {1, 2, 0}, {1, 0, 0}, {0, 0.6, 0.8}, true},
-      {"minus zero", L"m", {1, 2, -0.0}, {1, 0, 0}, {0, 1, 0}, true},
-      {"long", longText.c_str(), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},
-      {"one character", L"z", {3, 4, 0}, {-1, 0, 0}, {0, -1, 0}, false},
+      {"width factor", L"cell 12 34", {1e7 + 0.125, -3, 0}, {2, 0, 0}, {0, 2.5, 0}, 1},
+      {"rotated", L"\u00B1 \u4E2D", {-1, 2, 0}, {0.6, 0.8, 0}, {-0.8, 0.6, 0}, 0},
+      {"oblique", L"lean", {0, 0, 0}, {1, 0, 0}, {0.25, 1, 0}, 1},
+      {"turned, minus zero", L"q", {0, 0, 0}, {1, 0, 0}, {-0.0, 1, 0}, 1},
+      {"raised", L"up", {1, 2, 5}, {1, 0, 0}, {0, 1, 0}, 2},
+      {"tilted", L"tilt", {1, 2, 0}, {1, 0, 0}, {0, 0.6, 0.8}, 2},
+      {"minus zero", L"m", {1, 2, -0.0}, {1, 0, 0}, {0, 1, 0}, 2},
+      {"long", longText.c_str(), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0},
+      {"one character", L"z", {3, 4, 0}, {-1, 0, 0}, {0, -1, 0}, 0},
   };
   OdGiDisplayList list;
-  size_t raised = 0;
+  size_t extras = 0;
   for (const auto& k : cases) {
     OdGiTextRun t;
     t.text = k.text;
@@ -200,8 +203,8 @@ TEST(GiDisplayList, TextRunsComeBackToTheBitWithTheirOwnCharacters) {
     t.estimatedWidth = 7.25;
     t.font = 3;
     list.addText(t);
-    raised += k.raised ? 1 : 0;
-    EXPECT_EQ(list.textRaised.size(), raised) << k.what;
+    extras += k.extras;
+    EXPECT_EQ(list.textExtras.size(), extras) << k.what;
   }
   ASSERT_EQ(list.texts.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -213,6 +216,40 @@ TEST(GiDisplayList, TextRunsComeBackToTheBitWithTheirOwnCharacters) {
     EXPECT_EQ(std::memcmp(&b.yDir, &k.y, sizeof k.y), 0) << k.what;
     EXPECT_EQ(b.estimatedWidth, 7.25) << k.what;
     EXPECT_EQ(b.font, 3u) << k.what;
+  }
+}
+
+TEST(GiDisplayList, PointsComeBackToTheBitAndKeepZOnlyOffThePlane) {
+  // Points are added one at a time or in runs, and copied in ranges from another array: while all lie in the plane
+  // z = +0 the array keeps x and y alone; from the first point off it (a height, -0) every z, earlier ones reading +0.
+  const auto bitsEqual = [](const OdGePoint3d& a, const OdGePoint3d& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const OdGePoint3d plane[] = {{1e7 + 0.125, -3, 0}, {-1, 2, 0}, {0.5, 0.25, 0}};
+  const OdGePoint3d off[] = {{1, 2, 5}, {3, 4, -0.0}, {5, 6, -1e-300}};
+  struct Case { const char* what; std::vector<OdGePoint3d> first, then; size_t from, to; bool flat; };
+  const Case cases[] = {
+      {"plane", {plane[0], plane[1]}, {plane[2]}, 0, 1, true},
+      {"a height after the plane", {plane[0], plane[1]}, {off[0], plane[2]}, 0, 2, false},
+      {"minus zero", {plane[0]}, {off[1]}, 0, 1, false},
+      {"off the plane first", {off[2], plane[0]}, {plane[1], plane[2]}, 1, 2, false},
+      {"a plane range of raised points", {plane[0]}, {off[0], plane[1], plane[2]}, 1, 3, true},
+      {"a raised range into the plane", {plane[0], plane[1]}, {plane[2], off[0], off[1]}, 0, 3, false},
+  };
+  for (const Case& c : cases) {
+    OdGiPointArray source;
+    source.append(c.then.data(), c.then.size());
+    OdGiPointArray points;
+    for (const auto& p : c.first) points.push_back(p);
+    points.append(source, c.from, c.to);
+    std::vector<OdGePoint3d> expected = c.first;
+    expected.insert(expected.end(), c.then.begin() + std::ptrdiff_t(c.from), c.then.begin() + std::ptrdiff_t(c.to));
+    ASSERT_EQ(points.size(), expected.size()) << c.what;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(bitsEqual(points[i], expected[i])) << c.what << " " << i;
+    EXPECT_EQ(points.flat(), c.flat) << c.what;
+    EXPECT_EQ(points.memoryBytes() > points.capacity() * 16, !c.flat) << c.what;  // 16 bytes a point in the plane
+    // Shortened, the rest stays as it was.
+    points.resize(1);
+    ASSERT_EQ(points.size(), 1u) << c.what;
+    EXPECT_TRUE(bitsEqual(points[0], expected[0])) << c.what;
   }
 }
 
@@ -284,7 +321,7 @@ TEST(GiVectorizer, HostileValuesAreSkippedNotDrawn) {
   spline->knots = {0, 1};
   ms->appendOdDbEntity(spline);
   auto list = vectorize(db);
-  for (const auto& p : list.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  for (size_t i = 0; i < list.points.size(); ++i) ASSERT_TRUE(std::isfinite(list.points[i].x) && std::isfinite(list.points[i].y));
 }
 
 }  // namespace
