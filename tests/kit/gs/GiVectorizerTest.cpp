@@ -36,8 +36,8 @@ TEST(GiVectorizer, BlockReferencesResolveByBlockByLayerAndNestedTransforms) {
     for (auto* p : lines)
       if (list.points[p->firstPoint].distanceTo(OdGePoint3d(1000 - c.offset, 1200, 0)) < 1e-6) hit = p;
     ASSERT_TRUE(hit) << c.offset;
-    EXPECT_EQ(hit->color, c.color) << c.offset;        // by block: the reference's red; by layer: REF's cyan
-    EXPECT_EQ(list.layerOf(hit->layer), refLayer) << c.offset;       // layer 0 inside a block takes the reference's layer
+    EXPECT_EQ(list.styleOf(*hit).color, c.color) << c.offset;        // by block: the reference's red; by layer: REF's cyan
+    EXPECT_EQ(list.layerOf(list.styleOf(*hit).layer), refLayer) << c.offset;       // layer 0 inside a block takes the reference's layer
     EXPECT_NEAR(list.points[hit->firstPoint + 1].y, 1220, 1e-6);  // 10 long, scaled 2, turned to +y
   }
   // the attribute is drawn, the attribute definition inside the block is not
@@ -49,7 +49,7 @@ TEST(GiVectorizer, BlockReferencesResolveByBlockByLayerAndNestedTransforms) {
   EXPECT_EQ(texts, 1);
   // true colour kept as such
   bool trueColour = false;
-  for (const auto& p : list.primitives) trueColour |= !p.color.isIndex() && p.color.rrggbb() == 0x0A141E;
+  for (const auto& p : list.primitives) trueColour |= !list.styleOf(p).color.isIndex() && list.styleOf(p).color.rrggbb() == 0x0A141E;
   EXPECT_TRUE(trueColour);
 }
 
@@ -96,7 +96,7 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
     } else if (kind == "SOLID") {
       ++polygons;
       EXPECT_EQ(prims[0]->kind, OdGiPrimitive::kPolygon);
-      EXPECT_EQ(prims[0]->color, OdGiColor::index(6));
+      EXPECT_EQ(list.styleOf(*prims[0]).color, OdGiColor::index(6));
     } else if (kind == "TEXT" || kind == "MTEXT") {
       texts += int(prims.size());
     }
