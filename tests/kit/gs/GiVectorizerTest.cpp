@@ -306,6 +306,38 @@ TEST(GiVectorizer, PatternHatchGivesParallelLinesInsideTheBoundary) {
   }
 }
 
+TEST(GiVectorizer, PrimitivesOfOneLookShareOneStyle) {
+  // Lines by layer on two layers, and some in their own colour or lineweight on the first: three looks however many
+  // lines, each primitive giving back its own.
+  auto db = OdDbDatabase::createWithDefaults();
+  const OdDbObjectId walls = gstest::addLayer(db, L"WALLS", 1), doors = gstest::addLayer(db, L"DOORS", 3);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  struct Look { OdDbObjectId layer; int color; OdDb::LineWeight weight; OdGiColor drawn; };
+  const Look looks[] = {{walls, 256, OdDb::kLnWtByLayer, OdGiColor::index(1)},
+                        {doors, 256, OdDb::kLnWtByLayer, OdGiColor::index(3)},
+                        {walls, 5, OdDb::kLnWt050, OdGiColor::index(5)}};
+  for (int i = 0; i < 30; ++i) {
+    const Look& k = looks[i % 3];
+    auto line = odMake<OdDbLine>();
+    line->start = OdGePoint3d(i, 0, 0);
+    line->end = OdGePoint3d(i, 1, 0);
+    line->setLayer(k.layer);
+    line->setColorIndex(k.color);
+    line->setLineWeight(k.weight);
+    ms->appendOdDbEntity(line);
+  }
+  auto list = vectorize(db);
+  ASSERT_EQ(list.primitives.size(), 30u);
+  EXPECT_EQ(list.styles.size(), 3u);
+  for (size_t i = 0; i < list.primitives.size(); ++i) {
+    const Look& k = looks[i % 3];
+    const OdGiPrimitiveStyle& look = list.styleOf(list.primitives[i]);
+    EXPECT_EQ(look.color, k.drawn) << i;
+    EXPECT_EQ(list.layerOf(look.layer), k.layer.stub()) << i;
+    EXPECT_EQ(look.lineWeight == 50, i % 3 == 2) << i;  // by layer: the default
+  }
+}
+
 TEST(GiVectorizer, HostileValuesAreSkippedNotDrawn) {
   auto db = OdDbDatabase::createWithDefaults();
   auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
