@@ -29,8 +29,7 @@ public:
 
 private:
     enum class Kind : uint8_t { Other, Table, Record };
-    // What the resolution pass needs of each object: one per object read, so packed to 16 bytes (20 on 64 bits).
-#pragma pack(push, 4)
+    // What the resolution pass needs of each object: one per object read, so ordered to take 16 bytes in 32 bits.
     struct Pending {
         uint64_t owner = 0;      // absolute owner handle, 0 when the entity mode names the space
         OdDbObjectId id;
@@ -39,8 +38,7 @@ private:
         bool isEntity = false;   // an OdDbEntity
         Kind kind = Kind::Other;
     };
-#pragma pack(pop)
-    static_assert(sizeof(Pending) == sizeof(uint64_t) + sizeof(OdDbObjectId) + 4);
+    static_assert(sizeof(void*) != 4 || sizeof(Pending) == 16);
     // Extended data waiting for the applications it names, in the order of the objects read.
     struct PendingEed {
         OdDbObjectId id;
