@@ -28,9 +28,35 @@ constexpr unsigned kSlabShift = 16;
 constexpr uintptr_t kSlabBytes = uintptr_t(1) << kSlabShift;
 constexpr unsigned kSlabsPerRegion = 16;
 constexpr size_t kRegionBytes = kSlabBytes * kSlabsPerRegion;
-constexpr size_t kLargest = 256;
+// Sizes step by 8 bytes up to 256, then by 64 up to 1 KB and by 128 up to 2 KB: mid-sized blocks (object records,
+// short arrays) would otherwise take the system heap's lock, which threads under Wine wait on in turn.
+constexpr size_t kLargest = 2048;
 constexpr size_t kGrain = 8;
-constexpr unsigned kClasses = kLargest / kGrain;
+constexpr size_t kFineLargest = 256, kMidLargest = 1024;
+constexpr size_t kMidGrain = 64, kCoarseGrain = 128;
+constexpr unsigned kFineClasses = kFineLargest / kGrain;
+constexpr unsigned kMidClasses = (kMidLargest - kFineLargest) / kMidGrain;
+constexpr unsigned kClasses = kFineClasses + kMidClasses + (kLargest - kMidLargest) / kCoarseGrain;
+
+constexpr unsigned ClassOf(size_t n)
+{
+    return n <= kFineLargest ? unsigned((n + kGrain - 1) / kGrain) - 1
+           : n <= kMidLargest
+               ? kFineClasses + unsigned((n - kFineLargest + kMidGrain - 1) / kMidGrain) - 1
+               : kFineClasses + kMidClasses + unsigned((n - kMidLargest + kCoarseGrain - 1) / kCoarseGrain) - 1;
+}
+
+constexpr size_t BlockBytes(unsigned sizeClass)
+{
+    return sizeClass < kFineClasses ? (sizeClass + 1) * kGrain
+           : sizeClass < kFineClasses + kMidClasses
+               ? kFineLargest + (sizeClass - kFineClasses + 1) * kMidGrain
+               : kMidLargest + (sizeClass - kFineClasses - kMidClasses + 1) * kCoarseGrain;
+}
+static_assert(BlockBytes(ClassOf(1)) == 8 && BlockBytes(ClassOf(256)) == 256 && BlockBytes(ClassOf(257)) == 320 &&
+                  BlockBytes(ClassOf(1024)) == 1024 && BlockBytes(ClassOf(1025)) == 1152 &&
+                  ClassOf(kLargest) == kClasses - 1 && BlockBytes(kClasses - 1) == kLargest,
+              "size classes");
 constexpr unsigned kUnits = unsigned((uint64_t(1) << 32) >> kSlabShift);
 constexpr size_t kHeaderPage = 4096;
 
@@ -171,7 +197,7 @@ Slab* TakeSlab(unsigned sizeClass)
         g_committedBytes += kSlabBytes - kHeaderPage;
     }
     Unlink(g_unused, slab);
-    const size_t blockBytes = (sizeClass + 1) * kGrain;
+    const size_t blockBytes = BlockBytes(sizeClass);
     char* first = reinterpret_cast<char*>(slab) + kHeaderBytes;
     slab->freeBlocks = nullptr;
     slab->fresh = first;
@@ -225,7 +251,7 @@ void* PopBlock(Slab* slab)
     else if (slab->fresh != slab->end)
     {
         p = slab->fresh;
-        slab->fresh += (slab->sizeClass + 1) * kGrain;
+        slab->fresh += BlockBytes(slab->sizeClass);
     }
     else
         return nullptr;
@@ -418,7 +444,7 @@ void* Refill(ThreadCache* cache, unsigned sizeClass)
 
 void* AllocateSmall(size_t n)
 {
-    const unsigned sizeClass = unsigned((n + kGrain - 1) / kGrain) - 1;
+    const unsigned sizeClass = ClassOf(n);
     ThreadCache* cache = CurrentCache(true);
     if (!cache)
         return AllocateShared(sizeClass);

@@ -143,13 +143,6 @@ void DwgDatabaseBuilder::info(const std::string& what) {
 namespace {
 // Drawings of fewer objects than two lanes' worth are read on the caller's thread.
 constexpr size_t kObjectsPerLane = 4096;
-#if defined(_WIN32)
-// Under Wine, where the Windows build is measured, objects decoded on a second thread or more were read slower
-// than on one: the Windows build reads them on the caller's thread.
-constexpr bool kObjectLanes = false;
-#else
-constexpr bool kObjectLanes = true;
-#endif
 // Objects decoded on the lanes before they are joined: what waits for its join stays a small part of the drawing.
 constexpr size_t kObjectsPerBatch = 4096;
 // How often an arena's next chunk is sized again from what the objects so far took.
@@ -224,7 +217,7 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
 
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
-    if (!m_threads) m_threads = kObjectLanes ? odworkers::workerThreads(m_file.objectMap().size(), kObjectsPerLane) : 1;
+    if (!m_threads) m_threads = odworkers::workerThreads(m_file.objectMap().size(), kObjectsPerLane);
     // The drawing's objects come from chunks sized from the object map: a built object takes 100 to 200
     // bytes, so a chunk holds about a tenth of them and the last one's unused tail stays small. With lanes,
     // most come from the lanes' own, sized alike from their shares.

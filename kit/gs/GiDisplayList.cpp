@@ -141,10 +141,10 @@ OdGiTextRun OdGiDisplayList::text(size_t i) const {
   const OdGiTextRecord& r = texts[i];
   OdGiTextRun t;
   t.text = std::wstring_view(textChars.data() + r.firstChar, r.numChars);
-  const OdGeVector3d z = r.raised == OdGiTextRecord::kFlat ? OdGeVector3d() : textRaised[r.raised];
+  const OdGeVector3d z = r.raised ? textExtras[r.extra + 1] : OdGeVector3d();
   t.origin = OdGePoint3d(r.originX, r.originY, z.x);
   t.xDir = OdGeVector3d(r.xDirX, r.xDirY, z.y);
-  t.yDir = OdGeVector3d(r.yDirX, r.yDirY, z.z);
+  t.yDir = r.extra == OdGiTextRecord::kNone ? OdGeVector3d(0.0 - r.xDirY, r.xDirX, 0) : textExtras[r.extra];
   t.estimatedWidth = r.estimatedWidth;
   t.font = r.font;
   return t;
@@ -158,14 +158,16 @@ void OdGiDisplayList::addText(const OdGiTextRun& t) {
   r.originY = t.origin.y;
   r.xDirX = t.xDir.x;
   r.xDirY = t.xDir.y;
-  r.yDirX = t.yDir.x;
-  r.yDirY = t.yDir.y;
   r.estimatedWidth = t.estimatedWidth;
   r.font = t.font;
-  // The record last: a failed allocation leaves at most characters and heights that no run names.
-  if (!isPlusZero(t.origin.z) || !isPlusZero(t.xDir.z) || !isPlusZero(t.yDir.z)) {
-    r.raised = uint32_t(textRaised.size());
-    textRaised.emplace_back(t.origin.z, t.xDir.z, t.yDir.z);
+  // The record last: a failed allocation leaves at most characters and extras that no run names.
+  r.raised = !isPlusZero(t.origin.z) || !isPlusZero(t.xDir.z) || !isPlusZero(t.yDir.z);
+  // 0 - y, not -y: a zero comes back +0, as the vectoriser's directions of unturned texts have it.
+  const double turnedX = 0.0 - t.xDir.y;
+  if (r.raised || std::memcmp(&turnedX, &t.yDir.x, sizeof turnedX) != 0 || std::memcmp(&t.xDir.x, &t.yDir.y, sizeof turnedX) != 0) {
+    r.extra = uint32_t(textExtras.size());
+    textExtras.push_back(t.yDir);
+    if (r.raised) textExtras.emplace_back(t.origin.z, t.xDir.z, 0);
   }
   textChars.insert(textChars.end(), t.text.begin(), t.text.end());
   texts.push_back(r);
@@ -257,7 +259,7 @@ size_t OdGiDisplayList::memoryBytes() const {
   size_t n = sizeof(*this) + points.memoryBytes() + loopSizes.capacity() * sizeof(uint32_t) +
              arcs.capacity() * sizeof(OdGiArcRecord) + arcAxes.capacity() * sizeof(OdGeVector3d) +
              texts.capacity() * sizeof(OdGiTextRecord) + textChars.capacity() * sizeof(wchar_t) +
-             textRaised.capacity() * sizeof(OdGeVector3d) + fonts.capacity() * sizeof(OdGiTextFont) +
+             textExtras.capacity() * sizeof(OdGeVector3d) + fonts.capacity() * sizeof(OdGiTextFont) +
              images.capacity() * sizeof(OdGiImageRun) + primitives.capacity() * sizeof(OdGiPrimitive) +
              entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*) +
              instances.capacity() * sizeof(OdGiBlockInstance) + blockPrimitives.capacity() * sizeof(OdGiPrimitive) +
@@ -338,7 +340,7 @@ void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(arcAxes);
   shrinkIfWorthIt(texts);
   shrinkIfWorthIt(textChars);
-  shrinkIfWorthIt(textRaised);
+  shrinkIfWorthIt(textExtras);
   shrinkIfWorthIt(fonts);
   shrinkIfWorthIt(images);
   shrinkIfWorthIt(primitives);

@@ -50,15 +50,22 @@ struct OdGiTextRun {
   uint32_t font = 0;          // into the list's fonts
 };
 
-// How a list keeps a text run: its characters in the list's textChars; origin and directions as x and y while all
-// three lie in the plane z = +0, their z values in the list's textRaised otherwise.
+// How a list keeps a text run: its characters in the list's textChars; origin and first direction as x and y. The
+// second direction is not kept where it is the first turned a quarter turn about z (texts of width factor 1 in the
+// plane) and all three lie in the plane z = +0; otherwise the list's textExtras hold it at `extra`, followed, for a
+// run out of the plane, by (origin z, xDir z, 0).
 struct OdGiTextRecord {
-  static constexpr uint32_t kFlat = 0xFFFFFFFFu;
-  uint32_t firstChar = 0, numChars = 0;
-  double originX = 0, originY = 0, xDirX = 0, xDirY = 0, yDirX = 0, yDirY = 0;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  uint32_t firstChar = 0;
+  uint32_t numChars : 31;
+  uint32_t raised : 1;
+  double originX = 0, originY = 0, xDirX = 0, xDirY = 0;
   double estimatedWidth = 0;
   uint32_t font = 0;
-  uint32_t raised = kFlat;  // into textRaised: (origin z, xDir z, yDir z)
+  uint32_t extra = kNone;  // into textExtras
+  OdGiTextRecord() : numChars(0), raised(0) {}
+  // Entries of textExtras the run holds.
+  uint32_t numExtras() const { return extra == kNone ? 0 : raised ? 2 : 1; }
 };
 
 // A raster image: its source (a file found for it, or the image definition carrying encoded bytes),
@@ -200,7 +207,7 @@ public:
   std::vector<OdGeVector3d> arcAxes;  // second axes of the arcs that need one
   std::vector<OdGiTextRecord> texts;
   std::vector<wchar_t> textChars;       // the characters of the text runs, one after another
-  std::vector<OdGeVector3d> textRaised; // z values of the text runs out of the plane
+  std::vector<OdGeVector3d> textExtras; // second directions and heights of the text runs that need them
   std::vector<OdGiTextFont> fonts;
   std::vector<OdGiImageRun> images;
   std::vector<OdGiPrimitive> primitives;

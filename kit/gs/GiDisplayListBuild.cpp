@@ -88,19 +88,19 @@ private:
   std::vector<uint32_t> m_removedBefore;
 };
 
-// The characters and the heights of a list's text runs [first, end), which the runs keep in their order.
+// The characters and the extras of a list's text runs [first, end), which the runs keep in their order.
 std::pair<uint32_t, uint32_t> charsOf(const OdGiDisplayList& list, const std::pair<uint32_t, uint32_t>& runs) {
   if (runs.second <= runs.first) return {0, 0};
   const OdGiTextRecord& last = list.texts[runs.second - 1];
   return {list.texts[runs.first].firstChar, last.firstChar + last.numChars};
 }
-std::pair<uint32_t, uint32_t> raisedOf(const OdGiDisplayList& list, const std::pair<uint32_t, uint32_t>& runs) {
-  uint32_t first = OdGiTextRecord::kFlat, end = 0;
+std::pair<uint32_t, uint32_t> extrasOf(const OdGiDisplayList& list, const std::pair<uint32_t, uint32_t>& runs) {
+  uint32_t first = OdGiTextRecord::kNone, end = 0;
   for (uint32_t i = runs.first; i < runs.second; ++i) {
-    const uint32_t r = list.texts[i].raised;
-    if (r == OdGiTextRecord::kFlat) continue;
-    first = std::min(first, r);
-    end = std::max(end, r + 1);
+    const OdGiTextRecord& r = list.texts[i];
+    if (r.extra == OdGiTextRecord::kNone) continue;
+    first = std::min(first, r.extra);
+    end = std::max(end, r.extra + r.numExtras());
   }
   return first < end ? std::make_pair(first, end) : std::make_pair(uint32_t(0), uint32_t(0));
 }
@@ -187,10 +187,10 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
 
   // What each range keeps and where it lands.
   struct Plan {
-    Holes points, loops, arcs, axes, texts, chars, raised, images, blockPrimitives;
+    Holes points, loops, arcs, axes, texts, chars, extras, images, blockPrimitives;
     std::unordered_map<uint32_t, uint32_t> borrowed;  // first primitive of a repeated definition: the first build's
     std::vector<uint32_t> layers, fonts;              // the range's indices: the list's
-    uint32_t pointBase = 0, loopBase = 0, arcBase = 0, axisBase = 0, textBase = 0, charBase = 0, raisedBase = 0, imageBase = 0,
+    uint32_t pointBase = 0, loopBase = 0, arcBase = 0, axisBase = 0, textBase = 0, charBase = 0, extrasBase = 0, imageBase = 0,
              blockBase = 0,
              primitiveBase = 0, instanceBase = 0, entityBase = 0;
   };
@@ -198,7 +198,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
   std::map<OdGiVectorizer::DefinitionKey, uint32_t> definitions;  // first primitive in the list's blockPrimitives
   std::unordered_map<OdDbStub*, uint32_t> layerIndices;
   std::map<std::tuple<std::wstring, bool, bool>, uint32_t> fontIndices;
-  size_t points = 0, loops = 0, arcs = 0, axes = 0, texts = 0, chars = 0, raised = 0, images = 0, blockPrimitives = 0, primitives = 0, instances = 0,
+  size_t points = 0, loops = 0, arcs = 0, axes = 0, texts = 0, chars = 0, extras = 0, images = 0, blockPrimitives = 0, primitives = 0, instances = 0,
          entities = 0, solids = 0;
   unsigned failures = 0;
   for (size_t k = 0; k < count; ++k) {
@@ -224,12 +224,12 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
       plan.axes.add(d.axes);
       plan.texts.add(d.texts);
       plan.chars.add(charsOf(list, d.texts));
-      plan.raised.add(raisedOf(list, d.texts));
+      plan.extras.add(extrasOf(list, d.texts));
       plan.images.add(d.images);
       plan.blockPrimitives.add({d.firstPrimitive, d.firstPrimitive + d.numPrimitives});
       if (d.numPrimitives > 0) plan.borrowed.emplace(d.firstPrimitive, first->second);
     }
-    for (Holes* h : {&plan.points, &plan.loops, &plan.arcs, &plan.axes, &plan.texts, &plan.chars, &plan.raised, &plan.images,
+    for (Holes* h : {&plan.points, &plan.loops, &plan.arcs, &plan.axes, &plan.texts, &plan.chars, &plan.extras, &plan.images,
                      &plan.blockPrimitives})
       h->seal();
     plan.pointBase = uint32_t(points);
@@ -238,7 +238,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
     plan.axisBase = uint32_t(axes);
     plan.textBase = uint32_t(texts);
     plan.charBase = uint32_t(chars);
-    plan.raisedBase = uint32_t(raised);
+    plan.extrasBase = uint32_t(extras);
     plan.imageBase = uint32_t(images);
     plan.blockBase = uint32_t(blockPrimitives);
     plan.primitiveBase = uint32_t(primitives);
@@ -251,7 +251,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
     axes += list.arcAxes.size() - plan.axes.removed();
     texts += list.texts.size() - plan.texts.removed();
     chars += list.textChars.size() - plan.chars.removed();
-    raised += list.textRaised.size() - plan.raised.removed();
+    extras += list.textExtras.size() - plan.extras.removed();
     images += list.images.size() - plan.images.removed();
     blockPrimitives += list.blockPrimitives.size() - plan.blockPrimitives.removed();
     primitives += list.primitives.size();
@@ -313,10 +313,10 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
         join(&L::texts, texts, &Plan::texts, [](const Plan& p, OdGiTextRecord& t) {
           t.font = p.fonts[t.font];
           t.firstChar = p.charBase + p.chars.map(t.firstChar);
-          if (t.raised != OdGiTextRecord::kFlat) t.raised = p.raisedBase + p.raised.map(t.raised);
+          if (t.extra != OdGiTextRecord::kNone) t.extra = p.extrasBase + p.extras.map(t.extra);
         });
         join(&L::textChars, chars, &Plan::chars, NoFix());
-        join(&L::textRaised, raised, &Plan::raised, NoFix());
+        join(&L::textExtras, extras, &Plan::extras, NoFix());
       },
       [&] { join(&L::entities, entities, nullptr, [](const Plan& p, OdGiEntityRecord& e) {
           e.firstPrimitive += p.primitiveBase;

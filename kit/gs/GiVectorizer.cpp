@@ -229,7 +229,20 @@ ListEstimate estimateBlock(const OdDbObjectId* ids, size_t numIds, std::unordere
         if (it != known.end() && (first || !shared || depth > 0)) est.add(it->second);
         break;
       }
-      case OdDbEntityKind::kHatch: est.points += 8; break;  // a fill or a few pattern lines
+      case OdDbEntityKind::kHatch: {
+        // A solid fill of straight polyline loops is one polygon of their points, each loop closed on its first point
+        // again; anything else a fill or a few pattern lines.
+        const auto* h = static_cast<const OdDbHatch*>(e);
+        bool straight = h->solidFill && !h->gradient;
+        size_t fill = 0;
+        for (const auto& loop : h->loops) {
+          straight = straight && loop.isPolyline();
+          for (double b : loop.bulges) straight = straight && b == 0;
+          fill += loop.points.size() + 1;
+        }
+        est.points += straight ? fill : 8;
+        break;
+      }
       default: est.primitives += 1; est.points += 8; break;  // the rest: a guess
     }
     if (est.primitives >= OdGiVectorizer::kMaxPoints || est.points >= OdGiVectorizer::kMaxPoints) break;
@@ -450,7 +463,7 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
                                                        const OdGeMatrix3d& linear) {
   const size_t primitives = m_out.primitives.size(), points = m_out.points.size(), loops = m_out.loopSizes.size(),
                arcs = m_out.arcs.size(), axes = m_out.arcAxes.size(), texts = m_out.texts.size(),
-               textChars = m_out.textChars.size(), textRaised = m_out.textRaised.size(), images = m_out.images.size(),
+               textChars = m_out.textChars.size(), textExtras = m_out.textExtras.size(), images = m_out.images.size(),
                unbounded = m_unboundedPoints.size();
   auto undo = [&] {
     m_out.primitives.resize(primitives);
@@ -460,7 +473,7 @@ OdGiVectorizer::Definition OdGiVectorizer::defineBlock(OdDbObjectId blockId, con
     m_out.arcAxes.resize(axes);
     m_out.texts.resize(texts);
     m_out.textChars.resize(textChars);
-    m_out.textRaised.resize(textRaised);
+    m_out.textExtras.resize(textExtras);
     m_out.images.resize(images);
     m_unboundedPoints.resize(unbounded);
   };

@@ -48,16 +48,17 @@ TEST(SmallBlockHeap, BlocksOfEverySizeKeepTheirBytesAndAlignment)
     unsigned seed = 0;
     for (int round = 0; round < 40; ++round)
         for (size_t n : {size_t(1), size_t(3)})
-            for (size_t size = n; size <= 300; size += (size < 40 ? 1 : 13))
+            for (size_t size = n; size <= 2100; size += (size < 40 ? 1 : size < 300 ? 13 : 61))
                 blocks.push_back(Take(size, ++seed));
-    for (size_t n : {size_t(0), size_t(8), size_t(16), size_t(256), size_t(257), size_t(4096), size_t(200000)})
+    for (size_t n : {size_t(0), size_t(8), size_t(16), size_t(256), size_t(257), size_t(1024), size_t(1025),
+                     size_t(2048), size_t(2049), size_t(4096), size_t(200000)})
         for (int i = 0; i < 50; ++i)
             blocks.push_back(Take(n, ++seed));
     for (const Block& b : blocks)
     {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(b.p) % 8, 0u) << b.n;
         // The slabs' blocks of whole 16-byte sizes keep 16 bytes' alignment (the runtime's heap gives 8).
-        if (b.n % 16 == 0 && b.n != 0 && b.n <= 256)
+        if (b.n % 16 == 0 && b.n != 0 && b.n <= 2048)
             EXPECT_EQ(reinterpret_cast<uintptr_t>(b.p) % 16, 0u) << b.n;
     }
     // Every other block first, then the rest from the end: slabs fill again from blocks given back.

@@ -30,8 +30,8 @@ bool same(const OdGiArcRecord& a, const OdGiArcRecord& b) {
 }
 bool same(const OdGiTextRecord& a, const OdGiTextRecord& b) {
   return a.firstChar == b.firstChar && a.numChars == b.numChars && sameBits(a.originX, b.originX) && sameBits(a.originY, b.originY) &&
-         sameBits(a.xDirX, b.xDirX) && sameBits(a.xDirY, b.xDirY) && sameBits(a.yDirX, b.yDirX) && sameBits(a.yDirY, b.yDirY) &&
-         sameBits(a.estimatedWidth, b.estimatedWidth) && a.font == b.font && a.raised == b.raised;
+         sameBits(a.xDirX, b.xDirX) && sameBits(a.xDirY, b.xDirY) &&
+         sameBits(a.estimatedWidth, b.estimatedWidth) && a.font == b.font && a.raised == b.raised && a.extra == b.extra;
 }
 bool same(wchar_t a, wchar_t b) { return a == b; }
 bool same(const OdGiTextFont& a, const OdGiTextFont& b) { return a.typeface == b.typeface && a.bold == b.bold && a.italic == b.italic; }
@@ -80,7 +80,7 @@ void expectSameList(const OdGiDisplayList& serial, const OdGiDisplayList& parall
   expectSameVector(serial.arcAxes, parallel.arcAxes, "arc axes", where);
   expectSameVector(serial.texts, parallel.texts, "texts", where);
   expectSameVector(serial.textChars, parallel.textChars, "text characters", where);
-  expectSameVector(serial.textRaised, parallel.textRaised, "text heights", where);
+  expectSameVector(serial.textExtras, parallel.textExtras, "text extras", where);
   expectSameVector(serial.fonts, parallel.fonts, "fonts", where);
   expectSameVector(serial.images, parallel.images, "images", where);
   expectSameVector(serial.primitives, parallel.primitives, "primitives", where);

@@ -176,21 +176,24 @@ TEST(GiDisplayList, EntityExtentsComeBackToTheBitInThePlaneOrOutOfIt) {
 }
 
 TEST(GiDisplayList, TextRunsComeBackToTheBitWithTheirOwnCharacters) {
-  // Runs in the plane z = +0 keep x and y; any z (a height, a tilted direction, -0) is kept aside. Every run finds
-  // its own characters, empty and long ones too, whatever was added after it.
+  // Runs in the plane z = +0 keep x and y, and their second direction only where it is not the first turned a quarter
+  // turn (a width factor, an oblique angle, a -0); any z (a height, a tilted direction, -0) is kept aside too. Every
+  // run finds its own characters, empty and long ones too, whatever was added after it.
   const std::wstring longText(5000, L'x');
-  struct Case { const char* what; const wchar_t* text; OdGePoint3d origin; OdGeVector3d x, y; bool raised; };
+  struct Case { const char* what; const wchar_t* text; OdGePoint3d origin; OdGeVector3d x, y; size_t extras; };
   const Case cases[] = {
-      {"plane", L"cell 12 34", {1e7 + 0.125, -3, 0}, {2, 0, 0}, {0, 2.5, 0}, false},
-      {"rotated", L"\u00B1 \u4E2D", {-1, 2, 0}, {0.6, 0.8, 0}, {-0.8, 0.6, 0}, false},
-      {"raised", L"up", {1, 2, 5}, {1, 0, 0}, {0, 1, 0}, true},
-      {"tilted", L"tilt", {1, 2, 0}, {1, 0, 0}, {0, 0.6, 0.8}, true},
-      {"minus zero", L"m", {1, 2, -0.0}, {1, 0, 0}, {0, 1, 0}, true},
-      {"long", longText.c_str(), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false},
-      {"one character", L"z", {3, 4, 0}, {-1, 0, 0}, {0, -1, 0}, false},
+      {"width factor", L"cell 12 34", {1e7 + 0.125, -3, 0}, {2, 0, 0}, {0, 2.5, 0}, 1},
+      {"rotated", L"\u00B1 \u4E2D", {-1, 2, 0}, {0.6, 0.8, 0}, {-0.8, 0.6, 0}, 0},
+      {"oblique", L"lean", {0, 0, 0}, {1, 0, 0}, {0.25, 1, 0}, 1},
+      {"turned, minus zero", L"q", {0, 0, 0}, {1, 0, 0}, {-0.0, 1, 0}, 1},
+      {"raised", L"up", {1, 2, 5}, {1, 0, 0}, {0, 1, 0}, 2},
+      {"tilted", L"tilt", {1, 2, 0}, {1, 0, 0}, {0, 0.6, 0.8}, 2},
+      {"minus zero", L"m", {1, 2, -0.0}, {1, 0, 0}, {0, 1, 0}, 2},
+      {"long", longText.c_str(), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0},
+      {"one character", L"z", {3, 4, 0}, {-1, 0, 0}, {0, -1, 0}, 0},
   };
   OdGiDisplayList list;
-  size_t raised = 0;
+  size_t extras = 0;
   for (const auto& k : cases) {
     OdGiTextRun t;
     t.text = k.text;
@@ -200,8 +203,8 @@ TEST(GiDisplayList, TextRunsComeBackToTheBitWithTheirOwnCharacters) {
     t.estimatedWidth = 7.25;
     t.font = 3;
     list.addText(t);
-    raised += k.raised ? 1 : 0;
-    EXPECT_EQ(list.textRaised.size(), raised) << k.what;
+    extras += k.extras;
+    EXPECT_EQ(list.textExtras.size(), extras) << k.what;
   }
   ASSERT_EQ(list.texts.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
