@@ -3,7 +3,6 @@
 // object map is walked; ownership, block contents, layouts and extended data are resolved once
 // every handle of the file is known.
 #include <atomic>
-#include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
@@ -31,11 +30,7 @@ public:
 
 private:
     enum class Kind : uint8_t { Other, Table, Record };
-    // What the resolution pass needs of each object: one per object read, so packed to 16 bytes in 32 bits. With
-    // 8-byte ids the record stays aligned (24 bytes): packed to 20, every other record's id would be misaligned.
-#if UINTPTR_MAX == 0xFFFFFFFFu
-#pragma pack(push, 4)
-#endif
+    // What the resolution pass needs of each object: one per object read, so ordered to take 16 bytes in 32 bits.
     struct Pending {
         uint64_t owner = 0;      // absolute owner handle, 0 when the entity mode names the space
         OdDbObjectId id;
@@ -44,10 +39,7 @@ private:
         bool isEntity = false;   // an OdDbEntity
         Kind kind = Kind::Other;
     };
-#if UINTPTR_MAX == 0xFFFFFFFFu
-#pragma pack(pop)
-    static_assert(sizeof(Pending) == 16);
-#endif
+    static_assert(sizeof(void*) != 4 || sizeof(Pending) == 16);
     // Extended data waiting for the applications it names, in the order of the objects read.
     struct PendingEed {
         OdDbObjectId id;

@@ -261,7 +261,8 @@ size_t OdGiDisplayList::memoryBytes() const {
              texts.capacity() * sizeof(OdGiTextRecord) + textChars.capacity() * sizeof(wchar_t) +
              textExtras.capacity() * sizeof(OdGeVector3d) + fonts.capacity() * sizeof(OdGiTextFont) +
              images.capacity() * sizeof(OdGiImageRun) + primitives.capacity() * sizeof(OdGiPrimitive) +
-             entities.capacity() * sizeof(OdGiEntityRecord) + layers.capacity() * sizeof(OdDbStub*) +
+             entities.capacity() * sizeof(OdGiEntityRecord) + styles.capacity() * sizeof(OdGiPrimitiveStyle) +
+             layers.capacity() * sizeof(OdDbStub*) +
              instances.capacity() * sizeof(OdGiBlockInstance) + blockPrimitives.capacity() * sizeof(OdGiPrimitive) +
              solidExtents.capacity() * sizeof(solidExtents[0]);
   for (const auto& f : fonts) n += f.typeface.getLength() * sizeof(wchar_t);
@@ -345,6 +346,7 @@ void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(images);
   shrinkIfWorthIt(primitives);
   shrinkIfWorthIt(entities);
+  shrinkIfWorthIt(styles);
   shrinkIfWorthIt(layers);
   shrinkIfWorthIt(instances);
   shrinkIfWorthIt(blockPrimitives);

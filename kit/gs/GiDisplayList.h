@@ -121,20 +121,26 @@ struct OdGiBlockInstance {
   uint32_t firstPrimitive = 0, numPrimitives = 0;  // into blockPrimitives
 };
 
+// How primitives look: drawings have few looks for many primitives, so a list keeps each once (its styles).
+struct OdGiPrimitiveStyle {
+  OdGiColor color;
+  int16_t lineWeight = 0;  // hundredths of a millimetre
+  // Into layers: the effective layer (layer 0 inside blocks takes the reference's). The top-level entity's own layer
+  // is its record's (OdGiEntityRecord::outerLayer).
+  uint32_t layer = 0;
+  bool operator==(const OdGiPrimitiveStyle& o) const { return color == o.color && lineWeight == o.lineWeight && layer == o.layer; }
+};
+
 struct OdGiPrimitive {
   enum Kind : uint8_t { kPolyline, kPolygon, kText, kImage, kInstance };
   Kind kind = kPolyline;
-  bool closed = false;           // polyline: last point joins the first
-  int16_t lineWeight = 0;        // hundredths of a millimetre
-  OdGiColor color;
+  bool closed = false;  // polyline: last point joins the first
+  uint32_t style = 0;   // into styles: colour, lineweight and layer
   uint32_t firstPoint = 0, numPoints = 0;  // into points (polygon: all loops one after another)
   // What the kind adds: a polyline's curved segments (into arcs, by segment), a polygon's loops (into
   // loopSizes), a text's or an image's run (into texts or images; its frame is in points), a block
   // instance (into instances; each shared primitive shows by its own layer and this one's outer layer).
   uint32_t firstPart = 0, numParts = 0;
-  // Into layers: the effective layer (layer 0 inside blocks takes the reference's). The top-level entity's own layer
-  // is its record's (OdGiEntityRecord::outerLayer).
-  uint32_t layer = 0;
 
   uint32_t firstArc() const { return firstPart; }
   uint32_t numArcs() const { return kind == kPolyline ? numParts : 0; }
@@ -214,7 +220,8 @@ public:
   std::vector<OdGiEntityRecord> entities;
   std::vector<OdGiBlockInstance> instances;
   std::vector<OdGiPrimitive> blockPrimitives;  // what block instances share
-  std::vector<OdDbStub*> layers;  // what primitives' layer indices stand for
+  std::vector<OdGiPrimitiveStyle> styles;  // what primitives' style indices stand for
+  std::vector<OdDbStub*> layers;  // what the styles' and entities' layer indices stand for
   // Extents of the entities not flat, by their index in entities, in that order.
   std::vector<std::pair<uint32_t, OdGeExtents3d>> solidExtents;
   OdGeExtents3d extents;  // of every primitive but construction lines and rays
@@ -231,6 +238,7 @@ public:
   OdGiTextRun text(size_t i) const;
   void addText(const OdGiTextRun& t);
   OdDbStub* layerOf(uint32_t index) const { return index < layers.size() ? layers[index] : nullptr; }
+  const OdGiPrimitiveStyle& styleOf(const OdGiPrimitive& p) const { return styles[p.style]; }
   // Gives back what the vectors reserved beyond their contents, one vector at a time; a vector with little to
   // give back keeps it rather than be copied whole.
   void shrinkToFit();

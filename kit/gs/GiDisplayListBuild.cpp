@@ -189,7 +189,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
   struct Plan {
     Holes points, loops, arcs, axes, texts, chars, extras, images, blockPrimitives;
     std::unordered_map<uint32_t, uint32_t> borrowed;  // first primitive of a repeated definition: the first build's
-    std::vector<uint32_t> layers, fonts;              // the range's indices: the list's
+    std::vector<uint32_t> layers, fonts, styles;      // the range's indices: the list's
     uint32_t pointBase = 0, loopBase = 0, arcBase = 0, axisBase = 0, textBase = 0, charBase = 0, extrasBase = 0, imageBase = 0,
              blockBase = 0,
              primitiveBase = 0, instanceBase = 0, entityBase = 0;
@@ -197,6 +197,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
   std::vector<Plan> plans(count);
   std::map<OdGiVectorizer::DefinitionKey, uint32_t> definitions;  // first primitive in the list's blockPrimitives
   std::unordered_map<OdDbStub*, uint32_t> layerIndices;
+  std::map<std::tuple<uint32_t, int16_t, uint32_t>, uint32_t> styleIndices;
   std::map<std::tuple<std::wstring, bool, bool>, uint32_t> fontIndices;
   size_t points = 0, loops = 0, arcs = 0, axes = 0, texts = 0, chars = 0, extras = 0, images = 0, blockPrimitives = 0, primitives = 0, instances = 0,
          entities = 0, solids = 0;
@@ -259,12 +260,18 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
     entities += list.entities.size();
     solids += list.solidExtents.size();
     failures += list.failures - repeatedFailures;
-    // Layers and fonts in the order the serial road meets them first: each range's in its order, after the earlier
-    // ranges' (a repeated definition's were met there already).
+    // Layers, styles and fonts in the order the serial road meets them first: each range's in its order, after the
+    // earlier ranges' (a repeated definition's were met there already).
     for (OdDbStub* layer : list.layers) {
       auto found = layerIndices.emplace(layer, uint32_t(out.layers.size()));
       if (found.second) out.layers.push_back(layer);
       plan.layers.push_back(found.first->second);
+    }
+    for (OdGiPrimitiveStyle style : list.styles) {
+      style.layer = plan.layers[style.layer];
+      auto found = styleIndices.emplace(std::make_tuple(style.color.raw(), style.lineWeight, style.layer), uint32_t(out.styles.size()));
+      if (found.second) out.styles.push_back(style);
+      plan.styles.push_back(found.first->second);
     }
     for (const auto& f : list.fonts) {
       auto found = fontIndices.emplace(std::make_tuple(f.typeface.str(), f.bold, f.italic), uint32_t(out.fonts.size()));
@@ -294,7 +301,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
         break;
       case OdGiPrimitive::kInstance: p.firstPart = plan.instanceBase + p.firstPart; break;
     }
-    p.layer = plan.layers[p.layer];
+    p.style = plan.styles[p.style];
   };
   // Each vector of the list from the ranges' parts (a vector or a few small ones a job), each part moved and freed in
   // turn: the peak is the lists once and a range's part of each vector being joined.

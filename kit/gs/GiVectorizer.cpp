@@ -781,10 +781,28 @@ bool OdGiVectorizer::room(size_t n, uint64_t work) {
 OdGiPrimitive OdGiVectorizer::primitive(OdGiPrimitive::Kind kind, const Style& s) {
   OdGiPrimitive prim;
   prim.kind = kind;
-  prim.color = s.color;
-  prim.lineWeight = s.lineWeight;
-  prim.layer = layerIndex(s.layer);
+  prim.style = styleIndex(s.color, s.lineWeight, layerIndex(s.layer));
   return prim;
+}
+
+uint32_t OdGiVectorizer::styleIndex(OdGiColor color, int16_t lineWeight, uint32_t layer) {
+  // Entities come in runs of one look: the last style answers without a lookup.
+  if (m_lastStyle < m_out.styles.size()) {
+    const OdGiPrimitiveStyle& last = m_out.styles[m_lastStyle];
+    if (last.color == color && last.lineWeight == lineWeight && last.layer == layer) return m_lastStyle;
+  }
+  const auto key = std::make_tuple(color.raw(), lineWeight, layer);
+  auto found = m_styleIndices.find(key);
+  if (found == m_styleIndices.end()) {
+    OdGiPrimitiveStyle style;
+    style.color = color;
+    style.lineWeight = lineWeight;
+    style.layer = layer;
+    m_out.styles.push_back(style);  // first: a failed insertion below leaves a style that no primitive names
+    found = m_styleIndices.emplace(key, uint32_t(m_out.styles.size() - 1)).first;
+  }
+  m_lastStyle = found->second;
+  return m_lastStyle;
 }
 
 uint32_t OdGiVectorizer::layerIndex(OdDbStub* layer) {

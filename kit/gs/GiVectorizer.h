@@ -101,6 +101,7 @@ private:
   OdGiPrimitive primitive(OdGiPrimitive::Kind kind, const Style& s);
   // Indices into the list's layers and fonts, each entered once.
   uint32_t layerIndex(OdDbStub* layer);
+  uint32_t styleIndex(OdGiColor color, int16_t lineWeight, uint32_t layer);
   uint32_t fontIndex(const OdString& typeface, bool bold, bool italic);
   void pushPolyline(const Style& s, const OdGePoint3d* p, size_t n, bool closed);
   // One straight piece without a linetype (as polyline of the two points with applyLinetype false).
@@ -209,6 +210,8 @@ private:
   std::unordered_map<OdDbStub*, uint32_t> m_layerIndices;
   OdDbStub* m_lastLayer = nullptr;
   uint32_t m_lastLayerIndex = 0;
+  std::map<std::tuple<uint32_t, int16_t, uint32_t>, uint32_t> m_styleIndices;  // (colour, lineweight, layer): style
+  uint32_t m_lastStyle = UINT32_MAX;  // into the list's styles: the one styleIndex gave last
   std::map<std::tuple<std::wstring, bool, bool>, uint32_t> m_fontIndices;
   uint32_t m_lastFont = UINT32_MAX;  // into the list's fonts: the one fontIndex gave last
   bool m_shareBlocks = false;

@@ -146,7 +146,7 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
     bool inside = true, touches = false, any = false;
     // A primitive shows by its own layer and the top-level entity's (an instance's primitives by its outer layer).
     auto test = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
-      if (!m_device->isVisible(list->layerOf(p.layer), list->layerOf(outerLayer), *this, layers)) return;
+      if (!m_device->isVisible(list->layerOf(list->styleOf(p).layer), list->layerOf(outerLayer), *this, layers)) return;
       dp.clear();
       if (p.kind == OdGiPrimitive::kText) {
         const OdGiTextRun t = list->text(p.text());
@@ -343,11 +343,12 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
     bool highlighted = entity && entity->isHighlighted();
     // One primitive, its points moved by offset; false once an entity drawn as a dot is done.
     auto draw = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
-      if (!visible(p.layer, outerLayer)) return true;
+      const OdGiPrimitiveStyle& look = list->styleOf(p);
+      if (!visible(look.layer, outerLayer)) return true;
       OdGsDrawStyle s;
-      s.color = colorOf(p.color);
+      s.color = colorOf(look.color);
       s.highlighted = highlighted;
-      s.widthPx = lw ? std::max(1, int(std::lround(p.lineWeight / 100.0 * pxPerMm))) : 1;
+      s.widthPx = lw ? std::max(1, int(std::lround(look.lineWeight / 100.0 * pxPerMm))) : 1;
       if (dot) {
         target.polyline(s, &centre, 1, false);
         return false;

@@ -58,8 +58,9 @@ std::vector<WorldPrimitive> worldGeometry(const OdGiDisplayList& list, const OdG
   std::vector<WorldPrimitive> out;
   std::vector<OdGePoint3d> pts;
   auto add = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
-    std::string s = std::to_string(p.kind) + " " + std::to_string(p.color.raw()) + " " + std::to_string(p.lineWeight) + " " +
-                    std::to_string(reinterpret_cast<uintptr_t>(list.layerOf(p.layer))) + " " +
+    const OdGiPrimitiveStyle& look = list.styleOf(p);
+    std::string s = std::to_string(p.kind) + " " + std::to_string(look.color.raw()) + " " + std::to_string(look.lineWeight) + " " +
+                    std::to_string(reinterpret_cast<uintptr_t>(list.layerOf(look.layer))) + " " +
                     std::to_string(reinterpret_cast<uintptr_t>(list.layerOf(outerLayer)));
     if (p.kind == OdGiPrimitive::kText) {
       const OdGiTextRun t = list.text(p.text());

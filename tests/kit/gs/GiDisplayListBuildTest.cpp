@@ -21,8 +21,8 @@ bool same(const OdGePoint3d& a, const OdGePoint3d& b) { return sameBits(a.x, b.x
 bool same(const OdGeVector3d& a, const OdGeVector3d& b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
 bool same(const OdGeExtents3d& a, const OdGeExtents3d& b) { return same(a.minPoint(), b.minPoint()) && same(a.maxPoint(), b.maxPoint()); }
 bool same(const OdGiPrimitive& a, const OdGiPrimitive& b) {
-  return a.kind == b.kind && a.closed == b.closed && a.lineWeight == b.lineWeight && a.color == b.color && a.firstPoint == b.firstPoint &&
-         a.numPoints == b.numPoints && a.firstPart == b.firstPart && a.numParts == b.numParts && a.layer == b.layer;
+  return a.kind == b.kind && a.closed == b.closed && a.style == b.style && a.firstPoint == b.firstPoint &&
+         a.numPoints == b.numPoints && a.firstPart == b.firstPart && a.numParts == b.numParts;
 }
 bool same(const OdGiArcRecord& a, const OdGiArcRecord& b) {
   return sameBits(a.centerX, b.centerX) && sameBits(a.centerY, b.centerY) && sameBits(a.xAxisX, b.xAxisX) && sameBits(a.xAxisY, b.xAxisY) &&
@@ -55,12 +55,13 @@ bool same(const std::pair<uint32_t, OdGeExtents3d>& a, const std::pair<uint32_t,
   return a.first == b.first && same(a.second, b.second);
 }
 bool same(uint32_t a, uint32_t b) { return a == b; }
+bool same(const OdGiPrimitiveStyle& a, const OdGiPrimitiveStyle& b) { return a == b; }
 bool same(const OdDbStub* a, const OdDbStub* b) { return a == b; }
 
 std::string describe(const OdGiPrimitive& p) {
-  return "kind " + std::to_string(p.kind) + " closed " + std::to_string(p.closed) + " weight " + std::to_string(p.lineWeight) + " colour " +
-         std::to_string(p.color.raw()) + " points " + std::to_string(p.firstPoint) + "+" + std::to_string(p.numPoints) + " parts " +
-         std::to_string(p.firstPart) + "+" + std::to_string(p.numParts) + " layer " + std::to_string(p.layer);
+  return "kind " + std::to_string(p.kind) + " closed " + std::to_string(p.closed) + " style " + std::to_string(p.style) + " points " +
+         std::to_string(p.firstPoint) + "+" + std::to_string(p.numPoints) + " parts " + std::to_string(p.firstPart) + "+" +
+         std::to_string(p.numParts);
 }
 template <class T>
 std::string describe(const T&) { return std::string(); }
@@ -88,6 +89,7 @@ void expectSameList(const OdGiDisplayList& serial, const OdGiDisplayList& parall
   expectSameVector(serial.instances, parallel.instances, "instances", where);
   expectSameVector(serial.blockPrimitives, parallel.blockPrimitives, "block primitives", where);
   expectSameVector(serial.layers, parallel.layers, "layers", where);
+  expectSameVector(serial.styles, parallel.styles, "styles", where);
   expectSameVector(serial.solidExtents, parallel.solidExtents, "solid extents", where);
   EXPECT_TRUE(same(serial.extents, parallel.extents)) << where;
   EXPECT_EQ(serial.failures, parallel.failures) << where;

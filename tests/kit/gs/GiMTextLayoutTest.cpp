@@ -218,8 +218,8 @@ TEST(GiMTextVectorizer, RunsKeepTheirColoursAndPlacement) {
   auto prims = list.primitivesOf(id);
   ASSERT_EQ(prims.size(), 3u);  // "red", " plain", "second"
   for (auto* p : prims) ASSERT_EQ(p->kind, OdGiPrimitive::kText);
-  EXPECT_EQ(prims[0]->color, OdGiColor::index(1));
-  EXPECT_EQ(prims[1]->color, OdGiColor::index(7));
+  EXPECT_EQ(list.styleOf(*prims[0]).color, OdGiColor::index(1));
+  EXPECT_EQ(list.styleOf(*prims[1]).color, OdGiColor::index(7));
   const OdGiTextRun first = list.text(prims[0]->text());
   const OdGiTextRun second = list.text(prims[2]->text());
   EXPECT_EQ(second.text, L"second");

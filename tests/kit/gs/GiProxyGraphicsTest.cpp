@@ -86,13 +86,13 @@ TEST(GiProxyGraphics, PrimitivesTakeTheTraitsAndTransformsBeforeThem) {
   auto list = vectorize(d.db);
   auto prims = list.primitivesOf(id);
   ASSERT_EQ(prims.size(), 4u);
-  EXPECT_EQ(prims[0]->color, OdGiColor::index(1));
-  EXPECT_EQ(list.layerOf(prims[0]->layer), own.stub());
+  EXPECT_EQ(list.styleOf(*prims[0]).color, OdGiColor::index(1));
+  EXPECT_EQ(list.layerOf(list.styleOf(*prims[0]).layer), own.stub());
   EXPECT_EQ(list.points[prims[0]->firstPoint + 1], OdGePoint3d(10, 0, 0));
-  EXPECT_EQ(prims[1]->color, OdGiColor::index(3));
+  EXPECT_EQ(list.styleOf(*prims[1]).color, OdGiColor::index(3));
   EXPECT_EQ(prims[1]->numArcs(), 1u);
-  EXPECT_EQ(prims[2]->color, OdGiColor::index(5));
-  EXPECT_EQ(list.layerOf(prims[2]->layer), walls.stub());
+  EXPECT_EQ(list.styleOf(*prims[2]).color, OdGiColor::index(5));
+  EXPECT_EQ(list.layerOf(list.styleOf(*prims[2]).layer), walls.stub());
   EXPECT_EQ(list.points[prims[2]->firstPoint], OdGePoint3d(100, 20, 0));
   EXPECT_EQ(prims[3]->kind, OdGiPrimitive::kPolygon);
   EXPECT_EQ(list.points[prims[3]->firstPoint], OdGePoint3d(0, 30, 0));

@@ -36,8 +36,8 @@ TEST(GiVectorizer, BlockReferencesResolveByBlockByLayerAndNestedTransforms) {
     for (auto* p : lines)
       if (list.points[p->firstPoint].distanceTo(OdGePoint3d(1000 - c.offset, 1200, 0)) < 1e-6) hit = p;
     ASSERT_TRUE(hit) << c.offset;
-    EXPECT_EQ(hit->color, c.color) << c.offset;        // by block: the reference's red; by layer: REF's cyan
-    EXPECT_EQ(list.layerOf(hit->layer), refLayer) << c.offset;       // layer 0 inside a block takes the reference's layer
+    EXPECT_EQ(list.styleOf(*hit).color, c.color) << c.offset;        // by block: the reference's red; by layer: REF's cyan
+    EXPECT_EQ(list.layerOf(list.styleOf(*hit).layer), refLayer) << c.offset;       // layer 0 inside a block takes the reference's layer
     EXPECT_NEAR(list.points[hit->firstPoint + 1].y, 1220, 1e-6);  // 10 long, scaled 2, turned to +y
   }
   // the attribute is drawn, the attribute definition inside the block is not
@@ -49,7 +49,7 @@ TEST(GiVectorizer, BlockReferencesResolveByBlockByLayerAndNestedTransforms) {
   EXPECT_EQ(texts, 1);
   // true colour kept as such
   bool trueColour = false;
-  for (const auto& p : list.primitives) trueColour |= !p.color.isIndex() && p.color.rrggbb() == 0x0A141E;
+  for (const auto& p : list.primitives) trueColour |= !list.styleOf(p).color.isIndex() && list.styleOf(p).color.rrggbb() == 0x0A141E;
   EXPECT_TRUE(trueColour);
 }
 
@@ -96,7 +96,7 @@ TEST(GiVectorizer, CurvesTextsAndSolidsGivePrimitives) {
     } else if (kind == "SOLID") {
       ++polygons;
       EXPECT_EQ(prims[0]->kind, OdGiPrimitive::kPolygon);
-      EXPECT_EQ(prims[0]->color, OdGiColor::index(6));
+      EXPECT_EQ(list.styleOf(*prims[0]).color, OdGiColor::index(6));
     } else if (kind == "TEXT" || kind == "MTEXT") {
       texts += int(prims.size());
     }
@@ -303,6 +303,38 @@ TEST(GiVectorizer, PatternHatchGivesParallelLinesInsideTheBoundary) {
     const auto& a = list.points[p.firstPoint];
     const auto& b = list.points[p.firstPoint + 1];
     EXPECT_NEAR(std::atan2(b.y - a.y, b.x - a.x), M_PI / 4, 1e-6);  // ANSI31 runs at 45 degrees
+  }
+}
+
+TEST(GiVectorizer, PrimitivesOfOneLookShareOneStyle) {
+  // Lines by layer on two layers, and some in their own colour or lineweight on the first: three looks however many
+  // lines, each primitive giving back its own.
+  auto db = OdDbDatabase::createWithDefaults();
+  const OdDbObjectId walls = gstest::addLayer(db, L"WALLS", 1), doors = gstest::addLayer(db, L"DOORS", 3);
+  auto ms = db->getModelSpaceId().openAs<OdDbBlockTableRecord>();
+  struct Look { OdDbObjectId layer; int color; OdDb::LineWeight weight; OdGiColor drawn; };
+  const Look looks[] = {{walls, 256, OdDb::kLnWtByLayer, OdGiColor::index(1)},
+                        {doors, 256, OdDb::kLnWtByLayer, OdGiColor::index(3)},
+                        {walls, 5, OdDb::kLnWt050, OdGiColor::index(5)}};
+  for (int i = 0; i < 30; ++i) {
+    const Look& k = looks[i % 3];
+    auto line = odMake<OdDbLine>();
+    line->start = OdGePoint3d(i, 0, 0);
+    line->end = OdGePoint3d(i, 1, 0);
+    line->setLayer(k.layer);
+    line->setColorIndex(k.color);
+    line->setLineWeight(k.weight);
+    ms->appendOdDbEntity(line);
+  }
+  auto list = vectorize(db);
+  ASSERT_EQ(list.primitives.size(), 30u);
+  EXPECT_EQ(list.styles.size(), 3u);
+  for (size_t i = 0; i < list.primitives.size(); ++i) {
+    const Look& k = looks[i % 3];
+    const OdGiPrimitiveStyle& look = list.styleOf(list.primitives[i]);
+    EXPECT_EQ(look.color, k.drawn) << i;
+    EXPECT_EQ(list.layerOf(look.layer), k.layer.stub()) << i;
+    EXPECT_EQ(look.lineWeight == 50, i % 3 == 2) << i;  // by layer: the default
   }
 }
 
