@@ -1,5 +1,6 @@
 // Infinite 2D line through a point along a direction.
 #pragma once
+#include "kit/GeAbs.h"
 #include "kit/GePoint2d.h"
 
 class OdGeLine2d {
@@ -14,16 +15,16 @@ public:
   double distanceTo(const OdGePoint2d& p, const OdGeTol& = odGeTol()) const {
     double l = m_dir.length();
     if (l == 0) return p.distanceTo(m_pt);
-    return std::fabs(m_dir.crossProduct(p - m_pt)) / l;
+    return odGeAbs(m_dir.crossProduct(p - m_pt)) / l;
   }
   bool isParallelTo(const OdGeLine2d& o, const OdGeTol& t = odGeTol()) const {
-    return std::fabs(direction().crossProduct(o.direction())) <= t.equalVector;
+    return odGeAbs(direction().crossProduct(o.direction())) <= t.equalVector;
   }
   // False for parallel (or degenerate) lines.
   bool intersectWith(const OdGeLine2d& o, OdGePoint2d& result, const OdGeTol& t = odGeTol()) const {
     double d = m_dir.crossProduct(o.m_dir);
     double scale = m_dir.length() * o.m_dir.length();
-    if (scale == 0 || std::fabs(d) <= t.equalVector * scale) return false;
+    if (scale == 0 || odGeAbs(d) <= t.equalVector * scale) return false;
     double s = (o.m_pt - m_pt).crossProduct(o.m_dir) / d;
     result = m_pt + m_dir * s;
     return true;

@@ -1,4 +1,5 @@
 #include "kit/GeMatrix3d.h"
+#include "kit/GeAbs.h"
 #include <algorithm>
 
 OdGeMatrix3d OdGeMatrix3d::translation(const OdGeVector3d& v) {
@@ -30,7 +31,7 @@ OdGeVector3d OdGeMatrix3d::arbitraryXAxis(const OdGeVector3d& normal) {
   OdGeVector3d n = normal.normal();
   if (n.isZeroLength()) return OdGeVector3d::kXAxis;
   const double lim = 1.0 / 64.0;
-  OdGeVector3d ax = (std::fabs(n.x) < lim && std::fabs(n.y) < lim) ? OdGeVector3d::kYAxis.crossProduct(n)
+  OdGeVector3d ax = (odGeAbs(n.x) < lim && odGeAbs(n.y) < lim) ? OdGeVector3d::kYAxis.crossProduct(n)
                                                                     : OdGeVector3d::kZAxis.crossProduct(n);
   return ax.normal();
 }
@@ -85,8 +86,8 @@ OdGeMatrix3d OdGeMatrix3d::inverse() const {
     for (int j = 0; j < 4; ++j) { a[i][j] = entry[i][j]; a[i][j + 4] = (i == j) ? 1 : 0; }
   for (int c = 0; c < 4; ++c) {
     int p = c;
-    for (int r = c + 1; r < 4; ++r) if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
-    if (std::fabs(a[p][c]) < 1e-300) throw OdError(eInvalidInput, "singular matrix");
+    for (int r = c + 1; r < 4; ++r) if (odGeAbs(a[r][c]) > odGeAbs(a[p][c])) p = r;
+    if (odGeAbs(a[p][c]) < 1e-300) throw OdError(eInvalidInput, "singular matrix");
     if (p != c) for (int j = 0; j < 8; ++j) std::swap(a[p][j], a[c][j]);
     double d = a[c][c];
     for (int j = 0; j < 8; ++j) a[c][j] /= d;
@@ -102,7 +103,7 @@ OdGeMatrix3d OdGeMatrix3d::inverse() const {
 }
 
 bool OdGeMatrix3d::isIdentity() const {
-  for (int i = 0; i < 4; ++i) for (int j = 0; j < 4; ++j) if (std::fabs(entry[i][j] - (i == j ? 1 : 0)) > 1e-12) return false;
+  for (int i = 0; i < 4; ++i) for (int j = 0; j < 4; ++j) if (odGeAbs(entry[i][j] - (i == j ? 1 : 0)) > 1e-12) return false;
   return true;
 }
 

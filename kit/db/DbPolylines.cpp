@@ -1,4 +1,5 @@
 #include "kit/db/DbPolylines.h"
+#include "kit/GeAbs.h"
 #include "kit/db/DbCurves.h"
 #include "kit/db/GeOcs.h"
 #include <algorithm>
@@ -13,10 +14,10 @@ bool bulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoin
   double chord = a.distanceTo(b);
   if (bulge == 0 || chord == 0 || !std::isfinite(bulge)) return false;
   double theta = 4 * std::atan(bulge);
-  r = chord / (2 * std::sin(std::fabs(theta) / 2));
+  r = chord / (2 * std::sin(odGeAbs(theta) / 2));
   OdGeVector2d d = (b - a) * (1 / chord);
   OdGeVector2d perp(-d.y, d.x);
-  double h = r * std::cos(std::fabs(theta) / 2);
+  double h = r * std::cos(odGeAbs(theta) / 2);
   OdGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
   c = mid + perp * (bulge > 0 ? h : -h);  // past a half turn h < 0: the centre is on the arc's side
   double a1 = std::atan2(a.y - c.y, a.x - c.x), a2 = std::atan2(b.y - c.y, b.x - c.x);
@@ -32,11 +33,11 @@ void addBulgeExtents(OdGeExtents3d& ext, const OdGePoint2d& a, const OdGePoint2d
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double chord = std::sqrt(dx * dx + dy * dy);
   // Straight and clamped as the vectoriser draws them.
-  if (std::fabs(bulge) < 1e-9 || chord < 1e-12 || !std::isfinite(bulge)) return;
+  if (odGeAbs(bulge) < 1e-9 || chord < 1e-12 || !std::isfinite(bulge)) return;
   bulge = std::max(-1e3, std::min(1e3, bulge));
   const double k = (1 - bulge * bulge) / (4 * bulge);
   const OdGePoint2d c((a.x + b.x) / 2 - dy * k, (a.y + b.y) / 2 + dx * k);
-  const double r = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
+  const double r = chord * (1 + bulge * bulge) / (4 * odGeAbs(bulge));
   if (!std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
   for (int axis = 0; axis < 3; ++axis) {
     // In the plane, the direction along which world coordinate `axis` grows fastest.

@@ -386,10 +386,10 @@ OdDbObjectId DxfBuilder::layerByName(std::string_view raw) {
   // Entities name a handful of layers over and over, spelt the same way: the recent spellings are
   // compared as they stand, before any folding to a key.
   const RecentName& last = m_recentLayers[m_recentLayerHit];
-  if (!last.id.isNull() && std::string_view(last.raw) == raw) return last.id;
+  if (!last.id.isNull() && dxftext::same(last.raw, raw)) return last.id;
   for (unsigned k = 0; k < kRecentLayers; ++k) {
     const RecentName& r = m_recentLayers[k];
-    if (!r.id.isNull() && std::string_view(r.raw) == raw) {
+    if (!r.id.isNull() && dxftext::same(r.raw, raw)) {
       m_recentLayerHit = k;
       return r.id;
     }

@@ -135,20 +135,20 @@ void DxfBuilder::readEntities(OdDbBlockTableRecord* owner, bool blocksSection) {
     if (m_chunk && !chunkUnit()) return;
     if (m_tag.code != 0) { problem("group code " + std::to_string(m_tag.code) + " between entities", m_tag.position); advance(); continue; }
     std::string_view kw = m_tag.trimmed();
-    if (blocksSection && kw == "ENDBLK") return;
-    if (kw == "ENDSEC") {
+    if (blocksSection && dxftext::equals(kw, "ENDBLK")) return;
+    if (dxftext::equals(kw, "ENDSEC")) {
       if (blocksSection) { problem("block not closed by ENDBLK", m_tag.position); return; }
       if (m_chunk) throw ChunkStop{};  // the section's end is the serial road's
       advance();
       return;
     }
-    if (kw == "SECTION" || kw == "EOF" || kw == "BLOCK") {
+    if (dxftext::equals(kw, "SECTION") || dxftext::equals(kw, "EOF") || dxftext::equals(kw, "BLOCK")) {
       problem(blocksSection ? "block not closed by ENDBLK" : "ENTITIES section not closed", m_tag.position);
       return;
     }
     readRecord(m_record);
     std::string_view type = m_record.front().trimmed();
-    if (type.size() == 6 && (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB")) {
+    if (dxftext::equals(type, "VERTEX") || dxftext::equals(type, "SEQEND") || dxftext::equals(type, "ATTRIB")) {
       problem(std::string(type) + " without its owner", m_record.front().position);
       continue;
     }
@@ -156,12 +156,12 @@ void DxfBuilder::readEntities(OdDbBlockTableRecord* owner, bool blocksSection) {
     if (!ent) continue;
     addEntity(owner, ent.get(), !blocksSection);
     // Only POLYLINE makes a polyline with vertices and only INSERT a block reference (readEntity).
-    auto* pl = type == "POLYLINE" ? static_cast<OdDbPolylineBase*>(ent.get()) : nullptr;
-    auto* ins = type == "INSERT" ? static_cast<OdDbBlockReference*>(ent.get()) : nullptr;
+    auto* pl = dxftext::equals(type, "POLYLINE") ? static_cast<OdDbPolylineBase*>(ent.get()) : nullptr;
+    auto* ins = dxftext::equals(type, "INSERT") ? static_cast<OdDbBlockReference*>(ent.get()) : nullptr;
     if (!pl && !ins) continue;
     // Sub-entities follow their owner: VERTEX records of a POLYLINE, ATTRIB records of an INSERT, then SEQEND.
-    const char* child = pl ? "VERTEX" : "ATTRIB";
-    while (peek() && m_tag.code == 0 && m_tag.trimmed() == child) {
+    auto isChild = [&](std::string_view n) { return pl ? dxftext::equals(n, "VERTEX") : dxftext::equals(n, "ATTRIB"); };
+    while (peek() && m_tag.code == 0 && isChild(m_tag.trimmed())) {
       readRecord(m_record);
       OdDbEntityPtr sub = readEntity(m_record);
       if (!sub) continue;
@@ -169,7 +169,7 @@ void DxfBuilder::readEntities(OdDbBlockTableRecord* owner, bool blocksSection) {
       if (pl) pl->vertexIds.push_back(sub->objectId());
       else ins->attributeIds.push_back(sub->objectId());
     }
-    if (peek() && m_tag.code == 0 && m_tag.trimmed() == "SEQEND") {
+    if (peek() && m_tag.code == 0 && dxftext::equals(m_tag.trimmed(), "SEQEND")) {
       readRecord(m_record);
       OdDbEntityPtr end = readEntity(m_record);
       if (end) {

@@ -12,64 +12,61 @@ enum Kind {
   kImage, kWipeout, kViewport, kOle2Frame, kTable, kModeler, kMline, kMesh
 };
 
-template <size_t N>
-inline bool eq(std::string_view t, const char (&lit)[N]) {
-  return t.size() == N - 1 && std::memcmp(t.data(), lit, N - 1) == 0;
-}
+using dxftext::equals;
 
 Kind kindOf(std::string_view t) {
   // By length first: at most a few fixed-size comparisons per name.
   switch (t.size()) {
-    case 3: if (eq(t, "ARC")) return kArc; if (eq(t, "RAY")) return kRay; break;
+    case 3: if (equals(t, "ARC")) return kArc; if (equals(t, "RAY")) return kRay; break;
     case 4:
-      if (eq(t, "LINE")) return kLine;
-      if (eq(t, "TEXT")) return kText;
-      if (eq(t, "BODY")) return kModeler;
-      if (eq(t, "MESH")) return kMesh;
+      if (equals(t, "LINE")) return kLine;
+      if (equals(t, "TEXT")) return kText;
+      if (equals(t, "BODY")) return kModeler;
+      if (equals(t, "MESH")) return kMesh;
       break;
     case 5:
       switch (t[0]) {
-        case 'P': if (eq(t, "POINT")) return kPoint; break;
-        case 'X': if (eq(t, "XLINE")) return kXline; break;
-        case 'M': if (eq(t, "MTEXT")) return kMText; if (eq(t, "MLINE")) return kMline; break;
-        case 'H': if (eq(t, "HATCH")) return kHatch; break;
-        case 'S': if (eq(t, "SOLID")) return kSolid; break;
-        case 'T': if (eq(t, "TRACE")) return kTrace; break;
-        case 'I': if (eq(t, "IMAGE")) return kImage; break;
+        case 'P': if (equals(t, "POINT")) return kPoint; break;
+        case 'X': if (equals(t, "XLINE")) return kXline; break;
+        case 'M': if (equals(t, "MTEXT")) return kMText; if (equals(t, "MLINE")) return kMline; break;
+        case 'H': if (equals(t, "HATCH")) return kHatch; break;
+        case 'S': if (equals(t, "SOLID")) return kSolid; break;
+        case 'T': if (equals(t, "TRACE")) return kTrace; break;
+        case 'I': if (equals(t, "IMAGE")) return kImage; break;
         default: break;
       }
       break;
     case 6:
       switch (t[0]) {
-        case 'C': if (eq(t, "CIRCLE")) return kCircle; break;
-        case 'S': if (eq(t, "SPLINE")) return kSpline; if (eq(t, "SEQEND")) return kSeqend; break;
-        case 'V': if (eq(t, "VERTEX")) return kVertex; break;
-        case 'A': if (eq(t, "ATTRIB")) return kAttrib; if (eq(t, "ATTDEF")) return kAttdef; break;
-        case 'I': if (eq(t, "INSERT")) return kInsert; break;
-        case 'L': if (eq(t, "LEADER")) return kLeader; break;
-        case '3': if (eq(t, "3DFACE")) return kFace; break;
-        case 'R': if (eq(t, "REGION")) return kModeler; break;
+        case 'C': if (equals(t, "CIRCLE")) return kCircle; break;
+        case 'S': if (equals(t, "SPLINE")) return kSpline; if (equals(t, "SEQEND")) return kSeqend; break;
+        case 'V': if (equals(t, "VERTEX")) return kVertex; break;
+        case 'A': if (equals(t, "ATTRIB")) return kAttrib; if (equals(t, "ATTDEF")) return kAttdef; break;
+        case 'I': if (equals(t, "INSERT")) return kInsert; break;
+        case 'L': if (equals(t, "LEADER")) return kLeader; break;
+        case '3': if (equals(t, "3DFACE")) return kFace; break;
+        case 'R': if (equals(t, "REGION")) return kModeler; break;
         default: break;
       }
       break;
     case 7:
-      if (eq(t, "ELLIPSE")) return kEllipse;
-      if (eq(t, "MLEADER")) return kMLeader;
-      if (eq(t, "WIPEOUT")) return kWipeout;
-      if (eq(t, "3DSOLID") || eq(t, "SURFACE")) return kModeler;
+      if (equals(t, "ELLIPSE")) return kEllipse;
+      if (equals(t, "MLEADER")) return kMLeader;
+      if (equals(t, "WIPEOUT")) return kWipeout;
+      if (equals(t, "3DSOLID") || equals(t, "SURFACE")) return kModeler;
       break;
-    case 8: if (eq(t, "POLYLINE")) return kPolyline; if (eq(t, "VIEWPORT")) return kViewport; break;
+    case 8: if (equals(t, "POLYLINE")) return kPolyline; if (equals(t, "VIEWPORT")) return kViewport; break;
     case 9:
-      if (eq(t, "DIMENSION")) return kDimension;
-      if (eq(t, "TOLERANCE")) return kTolerance;
-      if (eq(t, "OLE2FRAME")) return kOle2Frame;
+      if (equals(t, "DIMENSION")) return kDimension;
+      if (equals(t, "TOLERANCE")) return kTolerance;
+      if (equals(t, "OLE2FRAME")) return kOle2Frame;
       break;
-    case 10: if (eq(t, "LWPOLYLINE")) return kLwPolyline; if (eq(t, "ACAD_TABLE")) return kTable; break;
-    case 11: if (eq(t, "MULTILEADER")) return kMLeader; if (eq(t, "NURBSURFACE")) return kModeler; break;
-    case 12: if (eq(t, "PLANESURFACE") || eq(t, "SWEPTSURFACE")) return kModeler; break;
-    case 13: if (eq(t, "ARC_DIMENSION")) return kDimension; if (eq(t, "LOFTEDSURFACE")) return kModeler; break;
-    case 15: if (eq(t, "EXTRUDEDSURFACE") || eq(t, "REVOLVEDSURFACE")) return kModeler; break;
-    case 22: if (eq(t, "LARGE_RADIAL_DIMENSION")) return kDimension; break;
+    case 10: if (equals(t, "LWPOLYLINE")) return kLwPolyline; if (equals(t, "ACAD_TABLE")) return kTable; break;
+    case 11: if (equals(t, "MULTILEADER")) return kMLeader; if (equals(t, "NURBSURFACE")) return kModeler; break;
+    case 12: if (equals(t, "PLANESURFACE") || equals(t, "SWEPTSURFACE")) return kModeler; break;
+    case 13: if (equals(t, "ARC_DIMENSION")) return kDimension; if (equals(t, "LOFTEDSURFACE")) return kModeler; break;
+    case 15: if (equals(t, "EXTRUDEDSURFACE") || equals(t, "REVOLVEDSURFACE")) return kModeler; break;
+    case 22: if (equals(t, "LARGE_RADIAL_DIMENSION")) return kDimension; break;
     default: break;
   }
   return kUnknown;
@@ -254,7 +251,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
     const int c = t.code;
     if (c == 5 || c >= 100) {  // handle, markers, groups, owner, extended data
       if (c == 5 && i <= 2) continue;
-      if (c == 100) { marker = t.trimmed(); entityMarker = eq(marker, "AcDbEntity"); continue; }
+      if (c == 100) { marker = t.trimmed(); entityMarker = equals(marker, "AcDbEntity"); continue; }
       if (c == 101) {
         if (!mtext) break;
         embedded = true;
@@ -319,7 +316,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
         } else if (kind == kModeler && (c == 1 || c == 3)) {
           opaque->modelerData.append(t.raw);
           opaque->modelerData += '\n';
-        } else if (kind == kUnknown && eq(marker, "AcDbProxyEntity") && (c == 92 || c == 93 || c == 310)) {
+        } else if (kind == kUnknown && equals(marker, "AcDbProxyEntity") && (c == 92 || c == 93 || c == 310)) {
           // a proxy's graphics (sized by 92) come before its own data (sized by 93)
           if (c != 310) proxyGraphicsPart = c == 92;
           else if (proxyGraphicsPart) appendHex(opaque->proxyGraphicsForWrite(), t);

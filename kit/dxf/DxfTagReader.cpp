@@ -2,60 +2,47 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // Bytes that must follow the start of a tag for the in-place scan: a code line of at most ten bytes,
-// then one word of the value line.
-const size_t kTagMargin = 24;
+// then one block of the value line.
+const size_t kTagMargin = 32;
 
 const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";  // followed by a NUL: 22 bytes
 
 using dxftext::trim;
 
-// Index of the lowest set bit of a non-zero word. On 32-bit targets the 64-bit count is a call into the compiler's
-// runtime library, once a line: two halves of native counts instead.
-#if defined(__GNUC__)
-DXF_ALWAYS_INLINE unsigned lowestSetBit(uint64_t v) {
-#if UINTPTR_MAX == 0xFFFFFFFFu
-  const uint32_t low = uint32_t(v);
-  return low ? unsigned(__builtin_ctz(low)) : 32u + unsigned(__builtin_ctz(uint32_t(v >> 32)));
-#else
-  return unsigned(__builtin_ctzll(v));
-#endif
-}
-#endif
-
-// Position of the first line feed in [s, end), or end. Eight bytes at a time where the data allows.
+#if defined(__SSE2__)
+// Position of the first line feed in [s, end), or end: sixteen bytes at a time, a comparison and a mask, which
+// 32-bit processors do no slower than 64-bit ones.
 DXF_ALWAYS_INLINE const uint8_t* findLineFeed(const uint8_t* s, const uint8_t* end) {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  const uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull, kLf = 0x0A0A0A0A0A0A0A0Aull;
-  while (end - s >= 8) {
-    uint64_t w;
-    std::memcpy(&w, s, 8);
-    uint64_t x = w ^ kLf;  // zero bytes where the line feeds are
-    uint64_t hit = (x - kOnes) & ~x & kHigh;  // the lowest set bit marks the first zero byte exactly
-    if (hit) return s + (lowestSetBit(hit) >> 3);
-    s += 8;
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - s >= 16) {
+    const int hit = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), lf));
+    if (hit) return s + __builtin_ctz(unsigned(hit));
+    s += 16;
   }
-#endif
   while (s < end && *s != '\n') ++s;
   return s;
 }
 
-// As findLineFeed, with eight bytes at s at least: the first word needs no test of the end.
+// As findLineFeed, with sixteen bytes at s at least: the first block needs no test of the end.
 DXF_ALWAYS_INLINE const uint8_t* findLineFeedWide(const uint8_t* s, const uint8_t* end) {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  uint64_t w;
-  std::memcpy(&w, s, 8);
-  uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull;
-  uint64_t hit = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-  if (hit) return s + (lowestSetBit(hit) >> 3);
-  return findLineFeed(s + 8, end);
-#else
-  return findLineFeed(s, end);
-#endif
+  const int hit = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), _mm_set1_epi8('\n')));
+  if (hit) return s + __builtin_ctz(unsigned(hit));
+  return findLineFeed(s + 16, end);
 }
+#else
+DXF_ALWAYS_INLINE const uint8_t* findLineFeed(const uint8_t* s, const uint8_t* end) {
+  while (s < end && *s != '\n') ++s;
+  return s;
+}
+DXF_ALWAYS_INLINE const uint8_t* findLineFeedWide(const uint8_t* s, const uint8_t* end) { return findLineFeed(s, end); }
+#endif
 
 }  // namespace
 
@@ -179,7 +166,7 @@ DXF_ALWAYS_INLINE bool scanAsciiTag(const uint8_t*& p, const uint8_t* end, size_
   if (code > 1071) return false;
   size_t eol = *q == '\n' ? 1 : (*q == '\r' && q[1] == '\n') ? 2 : 0;
   if (!eol) return false;
-  const uint8_t* value = q + eol;  // at most 10 bytes in: a word of the value line follows
+  const uint8_t* value = q + eol;  // at most 10 bytes in: a block of the value line follows
   const uint8_t* lf = findLineFeedWide(value, end);
   const uint8_t* valueEnd = lf;
   if (valueEnd > value && valueEnd[-1] == '\r') --valueEnd;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,47 @@ DXF_ALWAYS_INLINE std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// Whether s is the literal. A comparison of a size known here is a few loads; string_view equality calls the
+// runtime's memcmp for every text of the literal's length (entity names, keywords: most records meet several).
+template <size_t N>
+DXF_ALWAYS_INLINE bool equals(std::string_view s, const char (&lit)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), lit, N - 1) == 0;
+}
+
+// Whether two texts are the same, compared in place (short names: no call of the runtime).
+DXF_ALWAYS_INLINE bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Decimal digits read into an integer: the first nine in 32 bits, which is all most numbers of a drawing have (a
+// 64-bit multiplication is a few instructions of a 32-bit processor).
+struct DecimalDigits {
+  uint32_t low = 0;   // the value while count <= 9
+  uint64_t wide = 0;  // the value once count > 9 (wraps harmlessly past 19 digits)
+  size_t count = 0;
+  DXF_ALWAYS_INLINE const char* add(const char* p, const char* e) {
+    unsigned d;
+    while (p < e && (d = unsigned(*p) - '0') < 10) {
+      if (count < 9) low = low * 10 + d;
+      else wide = (count == 9 ? uint64_t(low) : wide) * 10 + d;
+      ++count;
+      ++p;
+    }
+    return p;
+  }
+  uint64_t value() const { return count <= 9 ? low : wide; }
+  // The value, exactly, while within 2^53, from signed 32-bit halves: a 32-bit processor converts 64-bit integers
+  // through the x87 unit and memory. Each part is exact, and so is their sum.
+  double exact() const {
+    if (count <= 9) return double(int32_t(low));
+    const uint32_t hi = uint32_t(wide >> 32), lo = uint32_t(wide);
+    return double(int32_t(hi)) * 4294967296.0 + (double(int32_t(lo ^ 0x80000000u)) + 2147483648.0);
+  }
+};
+
 // "[blanks][+|-]digits[.digits][blanks]" with at most 19 digits whose value, read as an integer,
 // stays within 2^53. The digits and the power of ten are then exact doubles, and one correctly
 // rounded division gives the correctly rounded value of the decimal: exactly what the general
@@ -49,24 +91,21 @@ DXF_ALWAYS_INLINE bool plainDecimal(std::string_view s, double& v) {
     while (p < e && isBlank(*p)) ++p;
     if (p < e && (*p == '-' || *p == '+')) { neg = *p == '-'; ++p; }
   }
-  uint64_t m = 0;
-  unsigned d;
-  const char* intStart = p;
-  while (p < e && (d = unsigned(*p) - '0') < 10) { m = m * 10 + d; ++p; }
-  size_t digits = size_t(p - intStart), decimals = 0;
+  DecimalDigits m;
+  p = m.add(p, e);
+  size_t decimals = 0;
   if (p < e && *p == '.') {
     const char* fracStart = ++p;
-    while (p < e && (d = unsigned(*p) - '0') < 10) { m = m * 10 + d; ++p; }
+    p = m.add(p, e);
     decimals = size_t(p - fracStart);
-    digits += decimals;
   }
   // One to 19 digits (so at most 19 decimals and no overflow) with a value within 2^53.
-  if (digits - 1 > 18 || m > (uint64_t(1) << 53)) return false;
+  if (m.count - 1 > 18 || m.value() > (uint64_t(1) << 53)) return false;
   if (p != e) {
     while (p < e && (isBlank(*p) || *p == '\r')) ++p;
     if (p != e) return false;
   }
-  double r = double(m) / kPow10[decimals];
+  double r = m.exact() / kPow10[decimals];
   v = neg ? -r : r;
   return true;
 #endif

@@ -464,6 +464,14 @@ private:
   void segment(long x0, long y0, long x1, long y1, uint32_t c) {
     long dx = x1 - x0, dy = y1 - y0;
     if (dx == 0 && dy == 0) return;
+    long adx = std::labs(dx), ady = std::labs(dy);
+    long steps = std::max(adx, ady);
+    // A segment with both ends in the clip rectangle keeps all its pixels (they lie between its ends): no clipping
+    // arithmetic and no test a pixel.
+    if (x0 >= m_cl && x0 < m_cr && x1 >= m_cl && x1 < m_cr && y0 >= m_ct && y0 < m_cb && y1 >= m_ct && y1 < m_cb) {
+      step<false>(x0, y0, dx, dy, 0, steps, c);
+      return;
+    }
     // clip the parameter range [0, 1) to the clip rectangle first: far points cost nothing
     double t0 = 0, t1 = 1;
     const double pp[4] = {-double(dx), double(dx), -double(dy), double(dy)};
@@ -475,32 +483,59 @@ private:
       else { if (r < t0) return; t1 = std::min(t1, r); }
     }
     // Bresenham over the whole segment, skipping the steps outside the clipped range
-    long adx = std::labs(dx), ady = std::labs(dy), sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    long steps = std::max(adx, ady);
     long first = std::max(0L, long(t0 * double(steps)) - 1), last = std::min(steps, long(t1 * double(steps)) + 2);
     if (first >= last) return;
+    step<true>(x0, y0, dx, dy, first, last, c);
+  }
+  // Steps first..last - 1 of the segment from (x0, y0) by (dx, dy), each a pixel, tested against the clip when
+  // kClipped.
+  template <bool kClipped>
+  void step(long x0, long y0, long dx, long dy, long first, long last, uint32_t c) {
+    const long adx = std::labs(dx), ady = std::labs(dy), sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
     // Step i of the major axis moves the minor one by (2 i minor + major) / (2 major), rounded down: divided
     // once at the first step, then carried as a remainder (one 64-bit division a pixel is dear on 32 bits).
     const bool xMajor = adx >= ady;
     const long major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
     const int64_t den = 2 * int64_t(major), num = 2 * int64_t(first) * minor + major;
     long q;
-    int64_t r;
+    // Ends are held within +-1e8 (clampi): den is below 2^29, and the remainder plus a step stays in 32 bits.
+    uint32_t r;
     // Both are at least zero; in 32 bits, as they nearly always fit, the division is the processor's own.
-    if (uint64_t(num) <= UINT32_MAX && uint64_t(den) <= UINT32_MAX) {
+    if (uint64_t(num) <= UINT32_MAX) {
       q = long(uint32_t(num) / uint32_t(den));
       r = uint32_t(num) % uint32_t(den);
     } else {
       q = long(num / den);
-      r = num % den;
+      r = uint32_t(num % den);
     }
-    for (long i = first; i < last; ++i) {
-      if (xMajor) plot(x0 + sx * i, y0 + sy * q, c);
-      else plot(x0 + sx * q, y0 + sy * i, c);
-      r += 2 * int64_t(minor);
-      if (r >= den) {
-        r -= den;
-        ++q;
+    const uint32_t den32 = uint32_t(den), minor2 = 2 * uint32_t(minor);
+    long x = xMajor ? x0 + sx * first : x0 + sx * q, y = xMajor ? y0 + sy * q : y0 + sy * first;
+    if (kClipped) {
+      // along the major axis every step, along the minor one where the remainder carries
+      long& along = xMajor ? x : y;
+      long& across = xMajor ? y : x;
+      const long alongStep = xMajor ? sx : sy, acrossStep = xMajor ? sy : sx;
+      for (long i = first; i < last; ++i) {
+        plot(x, y, c);
+        along += alongStep;
+        r += minor2;
+        if (r >= den32) {
+          r -= den32;
+          across += acrossStep;
+        }
+      }
+    } else {
+      const ptrdiff_t row = ptrdiff_t(m_bufW);
+      const ptrdiff_t alongStep = xMajor ? sx : sy * row, acrossStep = xMajor ? sy * row : sx;
+      uint32_t* px = m_bits + size_t(y) * size_t(m_bufW) + size_t(x);
+      for (long i = first; i < last; ++i) {
+        *px = c;
+        px += alongStep;
+        r += minor2;
+        if (r >= den32) {
+          r -= den32;
+          px += acrossStep;
+        }
       }
     }
   }

@@ -1,4 +1,5 @@
 #include "kit/gs/GiDisplayList.h"
+#include "kit/GeAbs.h"
 #include "kit/GeHypot.h"
 #include "kit/db/DbEntity.h"
 #include <algorithm>
@@ -46,7 +47,7 @@ int odgiArcSegments(double sweep, double radiusPx) {
   else perTurn = stepsPerTurn(radiusPx);
   // Curves large on the screen keep at least the 128 steps a turn they were always drawn with.
   if (radiusPx >= 16) perTurn = std::max(perTurn, 128.0);
-  double n = std::ceil(std::fabs(sweep) / (2 * kPi) * perTurn);
+  double n = std::ceil(odGeAbs(sweep) / (2 * kPi) * perTurn);
   return int(std::min(4096.0, std::max(1.0, std::isfinite(n) ? n : 1.0)));
 }
 
@@ -56,7 +57,7 @@ namespace {
 void addArcExtremes(const OdGiArc& arc, double c0, double s0, double c1, double s1, OdGeExtents3d& ext) {
   // Run counter-clockwise from (c0, s0) to (c1, s1) in the curve's parameter plane.
   if (arc.sweep < 0) { std::swap(c0, c1); std::swap(s0, s1); }
-  const bool overHalf = std::fabs(arc.sweep) > kPi;
+  const bool overHalf = odGeAbs(arc.sweep) > kPi;
   // Whether the parameter direction (c, s) lies on the run: between its ends (short runs), or not strictly
   // inside the part left out (runs longer than half a turn).
   auto onRun = [&](double c, double s) {
@@ -80,7 +81,7 @@ void addArcExtremes(const OdGiArc& arc, double c0, double s0, double c1, double 
 }
 
 bool fullTurn(const OdGiArc& arc, OdGeExtents3d& ext) {
-  if (!(std::fabs(arc.sweep) >= 2 * kPi)) return false;
+  if (!(odGeAbs(arc.sweep) >= 2 * kPi)) return false;
   // A whole turn reaches sqrt(x^2 + y^2) either side of the centre in each coordinate.
   const OdGeVector3d r(odGeHypot(arc.xAxis.x, arc.yAxis.x), odGeHypot(arc.xAxis.y, arc.yAxis.y),
                        odGeHypot(arc.xAxis.z, arc.yAxis.z));

@@ -1,4 +1,5 @@
 #include "kit/gs/GiVectorizer.h"
+#include "kit/GeAbs.h"
 #include "kit/db/GeOcs.h"
 #include "kit/dxf/CodePage.h"
 #include "kit/gs/GiMTextLayout.h"
@@ -53,16 +54,16 @@ OdGeMatrix3d planeTransform(const OdGeMatrix3d& xform, const OdGeVector3d& norma
   return xform * OdGeMatrix3d::planeToWorld(normal);
 }
 
-bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) < 1e15 && std::fabs(p.y) < 1e15; }
+bool finite(const OdGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && odGeAbs(p.x) < 1e15 && odGeAbs(p.y) < 1e15; }
 }  // namespace
 
 bool odgiBulgeArc(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, OdGePoint2d& center, double& radius, double& start,
                   double& sweep) {
   double d = a.distanceTo(b);
-  if (std::fabs(bulge) < 1e-9 || d < 1e-12 || !std::isfinite(bulge)) return false;
+  if (odGeAbs(bulge) < 1e-9 || d < 1e-12 || !std::isfinite(bulge)) return false;
   bulge = std::max(-1e3, std::min(1e3, bulge));
   sweep = 4 * std::atan(bulge);  // signed included angle
-  radius = d / (2 * std::sin(std::fabs(sweep) / 2));
+  radius = d / (2 * std::sin(odGeAbs(sweep) / 2));
   OdGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
   OdGeVector2d ab = (b - a).normal();
   OdGeVector2d left(-ab.y, ab.x);
@@ -76,7 +77,7 @@ void odgiBulgePoints(const OdGePoint2d& a, const OdGePoint2d& b, double bulge, s
   OdGePoint2d c;
   double r, a0, theta;
   if (!odgiBulgeArc(a, b, bulge, c, r, a0, theta)) { out.push_back(b); return; }
-  int n = std::max(2, int(std::ceil(std::fabs(theta) / (2 * kPi) * kCircleSegments)));
+  int n = std::max(2, int(std::ceil(odGeAbs(theta) / (2 * kPi) * kCircleSegments)));
   for (int i = 1; i <= n; ++i) {
     double t = a0 + theta * i / n;
     out.emplace_back(c.x + r * std::cos(t), c.y + r * std::sin(t));
@@ -88,7 +89,7 @@ void odgiArcPoints(const OdGePoint3d& c, const OdGeVector3d& xAxis, const OdGeVe
                    std::vector<OdGePoint3d>& out) {
   double sweep = end - start;
   if (!std::isfinite(sweep)) return;
-  int n = std::max(4, int(std::ceil(std::fabs(sweep) / (2 * kPi) * kCircleSegments)));
+  int n = std::max(4, int(std::ceil(odGeAbs(sweep) / (2 * kPi) * kCircleSegments)));
   n = std::min(n, kCircleSegments * 4);
   for (int i = 0; i <= n; ++i) {
     double t = start + sweep * i / n;
@@ -561,7 +562,7 @@ void OdGiVectorizer::entity(const OdDbEntity& ent, const Traits& t) {
       double a0 = e->startParam, a1 = e->endParam;
       while (a1 <= a0) a1 += 2 * kPi;
       if (a1 - a0 > 2 * kPi) a1 = a0 + 2 * kPi;
-      bool full = std::fabs(a1 - a0 - 2 * kPi) < 1e-9;
+      bool full = odGeAbs(a1 - a0 - 2 * kPi) < 1e-9;
       curve(s, m * e->center, m * x, m * y, a0, a1 - a0, full);
       break;
     }
@@ -889,7 +890,7 @@ void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& pt
     return;
   }
   double period = 0;
-  for (const auto& d : lt->dashes) period += std::fabs(d.length);
+  for (const auto& d : lt->dashes) period += odGeAbs(d.length);
   period *= s.ltScale;
   std::vector<OdGePoint3d> pts = ptsIn;
   if (closed && pts.size() > 2) pts.push_back(pts.front());
@@ -903,7 +904,7 @@ void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& pt
   // Walk the pattern along the path: dashes draw, gaps skip, dots draw a point.
   std::vector<OdGePoint3d> run;
   size_t di = 0;
-  double left = std::fabs(lt->dashes[0].length) * s.ltScale;
+  double left = odGeAbs(lt->dashes[0].length) * s.ltScale;
   auto dashOn = [&](size_t i) { return lt->dashes[i].length >= 0; };
   bool on = dashOn(0);
   if (lt->dashes[0].length == 0) { pushPolyline(s, &pts[0], 1, false); }
@@ -927,7 +928,7 @@ void OdGiVectorizer::polyline(const Style& s, const std::vector<OdGePoint3d>& pt
       di = (di + 1) % lt->dashes.size();
       const double len = lt->dashes[di].length;
       on = len >= 0;
-      left = std::fabs(len) * s.ltScale;
+      left = odGeAbs(len) * s.ltScale;
       if (len == 0) pushPolyline(s, &q, 1, false);
       if (on) run.push_back(q);
     }
@@ -1232,7 +1233,7 @@ std::vector<std::vector<OdGePoint2d>> hatchLoops(const OdDbHatch& h) {
               // stored as angles; the parameter follows from the axis ratio
               auto param = [&](double a) { return std::atan2(std::sin(a) / (e.ratio != 0 ? e.ratio : 1), std::cos(a)); };
               double p0 = param(a0), p1 = param(a1);
-              if (std::fabs(a1 - a0 - 2 * kPi) < 1e-9) p1 = p0 + 2 * kPi;
+              if (odGeAbs(a1 - a0 - 2 * kPi) < 1e-9) p1 = p0 + 2 * kPi;
               a0 = p0; a1 = p1;
             }
             if (e.ccw) {
@@ -1295,7 +1296,7 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
     OdGeVector2d d(std::cos(pl.angle), std::sin(pl.angle));
     OdGeVector2d n(-d.y, d.x);
     double spacing = pl.offset.dotProduct(n);
-    if (!(std::fabs(spacing) > 1e-12) || !std::isfinite(spacing)) continue;
+    if (!(odGeAbs(spacing) > 1e-12) || !std::isfinite(spacing)) continue;
     double smin = 1e300, smax = -1e300;
     for (double cx : {minX, maxX})
       for (double cy : {minY, maxY}) {
@@ -1306,7 +1307,7 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
     if (k1 - k0 > budget) { k0 = k1 = 0; continue; }
     budget -= int(k1 - k0 + 1);
     double dashPeriod = 0;
-    for (double dl : pl.dashes) dashPeriod += std::fabs(dl);
+    for (double dl : pl.dashes) dashPeriod += odGeAbs(dl);
     std::vector<double> ts;
     for (double k = k0; k <= k1; ++k) {
       OdGePoint2d o = pl.base + pl.offset * k;
@@ -1332,7 +1333,7 @@ void OdGiVectorizer::hatch(const OdDbHatch& e, const Style& s, const Traits& t) 
         for (double cyc = start; cyc < t1; cyc += dashPeriod) {
           double pos = cyc;
           for (double dl : pl.dashes) {
-            double len = std::fabs(dl);
+            double len = odGeAbs(dl);
             double a = std::max(pos, t0), b = std::min(pos + len, t1);
             if (dl > 0 && b > a) segment(s, w(o + d * a), w(o + d * b));
             else if (dl == 0 && pos >= t0 && pos <= t1) segment(s, w(o + d * pos), w(o + d * pos));
@@ -1597,7 +1598,7 @@ void OdGiVectorizer::dbText(const OdDbText& e, const Style& s, const Traits& t) 
   else if (e.vertMode == OdDb::kTextTop) fy = -1;
   else if (e.vertMode == OdDb::kTextBottom) fy = descentUnits(font);  // the descenders end on the point
   OdGeVector3d xv = dx * (h * wf), yv = dy * h;
-  if (e.oblique != 0 && std::fabs(e.oblique) < 1.5) yv = yv + dx * (h * std::tan(e.oblique));
+  if (e.oblique != 0 && odGeAbs(e.oblique) < 1.5) yv = yv + dx * (h * std::tan(e.oblique));
   OdGePoint3d o = anchor + dx * (fx * w) + dy * (fy * h);
   if (e.generationFlags & 2) { o = o + dx * w; xv = -xv; }   // backward
   if (e.generationFlags & 4) { o = o + dy * h; yv = -yv; }   // upside down
@@ -1620,7 +1621,7 @@ void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) 
   p.base.italic = styleFont.italic;
   if (auto st = e.textStyle.openAs<OdDbTextStyleTableRecord>()) {  // the style's width factor and slant
     if (st->xScale > 0.01 && st->xScale < 100) p.base.widthFactor = st->xScale;
-    if (std::isfinite(st->obliquingAngle) && std::fabs(st->obliquingAngle) < 1.5) p.base.oblique = st->obliquingAngle;
+    if (std::isfinite(st->obliquingAngle) && odGeAbs(st->obliquingAngle) < 1.5) p.base.oblique = st->obliquingAngle;
   }
   p.width = e.width > 0 && std::isfinite(e.width) ? e.width : 0;
   p.rectHeight = e.rectHeight > 0 && std::isfinite(e.rectHeight) ? e.rectHeight : 0;

@@ -1,5 +1,6 @@
 #include "kit/gs/GsView.h"
 #include "kit/gs/GsDevice.h"
+#include "kit/GeAbs.h"
 #include "kit/HostAppServices.h"
 #include "kit/db/DbRaster.h"
 #include <algorithm>
@@ -200,7 +201,7 @@ void toDevicePoints(const OdGeMatrix3d& m, const OdGiPointArray& points, uint32_
     const OdGePoint3d p = points[first + i] + offset;
     OdGePoint2d d(m.entry[0][0] * p.x + m.entry[0][1] * p.y + m.entry[0][2] * p.z + m.entry[0][3],
                   m.entry[1][0] * p.x + m.entry[1][1] * p.y + m.entry[1][2] * p.z + m.entry[1][3]);
-    if (!out.empty() && i + 1 < n && std::fabs(d.x - out.back().x) < 1 && std::fabs(d.y - out.back().y) < 1) continue;
+    if (!out.empty() && i + 1 < n && odGeAbs(d.x - out.back().x) < 1 && odGeAbs(d.y - out.back().y) < 1) continue;
     out.push_back(d);
   }
   if (n > 1 && out.size() == 1) out.push_back(out.front());
@@ -217,7 +218,7 @@ void pathToDevicePoints(const OdGeMatrix3d& m, const OdGiDisplayList& list, cons
                         const OdGeVector3d& offset) {
   out.clear();
   auto keep = [&](const OdGePoint2d& d, bool always) {
-    if (!always && !out.empty() && std::fabs(d.x - out.back().x) < 1 && std::fabs(d.y - out.back().y) < 1) return;
+    if (!always && !out.empty() && odGeAbs(d.x - out.back().x) < 1 && odGeAbs(d.y - out.back().y) < 1) return;
     out.push_back(d);
   };
   auto device = [&](const OdGePoint3d& q) {
@@ -331,8 +332,8 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       const OdGePoint2d c(m.entry[0][0] * cx + m.entry[0][1] * cy + m.entry[0][2] * cz + m.entry[0][3],
                           m.entry[1][0] * cx + m.entry[1][1] * cy + m.entry[1][2] * cz + m.entry[1][3]);
       double hx = (mx.x - mn.x) / 2, hy = (mx.y - mn.y) / 2, hz = (mx.z - mn.z) / 2;
-      double ex = std::fabs(m.entry[0][0]) * hx + std::fabs(m.entry[0][1]) * hy + std::fabs(m.entry[0][2]) * hz;
-      double ey = std::fabs(m.entry[1][0]) * hx + std::fabs(m.entry[1][1]) * hy + std::fabs(m.entry[1][2]) * hz;
+      double ex = odGeAbs(m.entry[0][0]) * hx + odGeAbs(m.entry[0][1]) * hy + odGeAbs(m.entry[0][2]) * hz;
+      double ey = odGeAbs(m.entry[1][0]) * hx + odGeAbs(m.entry[1][1]) * hy + odGeAbs(m.entry[1][2]) * hz;
       if (c.x + ex < l - 2 || c.x - ex > r + 2 || c.y + ey < t - 2 || c.y - ey > b + 2) continue;
       dot = ex < 0.5 && ey < 0.5;
       centre = c;

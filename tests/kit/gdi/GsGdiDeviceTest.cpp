@@ -1,6 +1,7 @@
 // The GDI device under Wine: drawings rendered into a memory device context, pixels checked.
 #include "GdiTestSupport.h"
 #include <cmath>
+#include <vector>
 
 namespace {
 using gditest::MemoryDc;
@@ -223,6 +224,44 @@ TEST(GsGdiDevice, LinesReachingFarOutsideTheWindowStayOnTheirCourse) {
       EXPECT_GT(red, 100) << "angle " << angle << " zoom " << zoom;
     }
   }
+}
+
+TEST(GsGdiDevice, BackBufferLinesMarkTheStepsOfTheirFlooredEndsWithinTheWindowOrCrossingIt) {
+  // From the floored device ends, step i of the major axis moves the minor one by (2 i minor + major) / (2 major),
+  // rounded down, the last point left out: exactly those pixels, whether the line lies in the window or crosses it.
+  for (double zoom : {1.0, 6.0})
+    for (double angle : {0.0, 0.3, 0.785398, 1.0, 1.5707963, 1.9, 2.5, 3.14159265, 3.6, 4.3, 4.71238898, 5.2, 5.9}) {
+      const OdGeVector3d d(20 * std::cos(angle), 20 * std::sin(angle), 0);
+      const OdGePoint3d e[2] = {OdGePoint3d(50.003, 49.998, 0) - d, OdGePoint3d(50.003, 49.998, 0) + d};
+      auto db = OdDbDatabase::createWithDefaults();
+      addLine(*db, e[0], e[1], 1);
+      addLine(*db, {0, 0, 0}, {0, 0.01, 0}, 7);  // the extents: a square around the line's centre
+      addLine(*db, {100, 100, 0}, {100, 99.99, 0}, 7);
+      Screen s(db, 200, 200, ODRGB(255, 255, 255));
+      if (zoom != 1) {
+        s.device->viewAt(0)->zoom(zoom);
+        s.device->update();
+      }
+      const OdGePoint3d a = s.px(e[0].x, e[0].y), b = s.px(e[1].x, e[1].y);
+      const long x0 = long(std::floor(a.x)), y0 = long(std::floor(a.y)), x1 = long(std::floor(b.x)), y1 = long(std::floor(b.y));
+      const long dx = x1 - x0, dy = y1 - y0, adx = std::labs(dx), ady = std::labs(dy), major = std::max(adx, ady);
+      const long minor = std::min(adx, ady), sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+      std::vector<bool> expected(200 * 200, false);
+      long inside = 0;
+      for (long i = 0; i < major; ++i) {
+        const long q = long((2 * int64_t(i) * minor + major) / (2 * int64_t(major)));
+        const long x = adx >= ady ? x0 + sx * i : x0 + sx * q, y = adx >= ady ? y0 + sy * q : y0 + sy * i;
+        if (x >= 0 && x < 200 && y >= 0 && y < 200 && !expected[size_t(y * 200 + x)]) {
+          expected[size_t(y * 200 + x)] = true;
+          ++inside;
+        }
+      }
+      ASSERT_GT(inside, 50) << "zoom " << zoom << " angle " << angle;
+      long wrong = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) wrong += (s.mem.at(x, y) == ODRGB(255, 0, 0)) != expected[size_t(y * 200 + x)];
+      EXPECT_EQ(wrong, 0) << "zoom " << zoom << " angle " << angle;
+    }
 }
 
 TEST(GsGdiDevice, BackBufferAndDirectDrawingGiveTheSamePicture) {
