@@ -1,12 +1,14 @@
-// sincos of the Windows programs that link this library, in SSE2 arithmetic. The compiler turns a sine and a cosine
-// of one angle into a call of sincos, which the toolchain's runtime answers with the x87 fsincos instruction: some
-// hundred cycles an angle on every arc the display list tessellates or measures. Here the angle is reduced by pi/2
-// in three parts (exact far beyond the angles drawings use) and the two results come from the classic minimax
-// polynomials on [-pi/4, pi/4], both within an ulp. Angles of 2^20 pi/2 or more, infinities and NaNs take the
-// runtime's sin and cos.
+// sin, cos and sincos of the Windows programs that link this library, in SSE2 arithmetic. The toolchain's runtime
+// answers each with an x87 instruction behind a wrapper that takes the argument through memory and the x87 stack:
+// some hundred cycles an angle on every arc the display list tessellates or measures (the compiler turns a sine and
+// a cosine of one angle into a call of sincos; bulges and lone angles take sin or cos). Here the angle is reduced by
+// pi/2 in three parts (exact far beyond the angles drawings use) and the results come from the classic minimax
+// polynomials on [-pi/4, pi/4], within an ulp. Angles of 2^20 pi/2 or more, infinities and NaNs take the runtime's
+// own x87 road.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -81,7 +83,29 @@ int ReduceByHalfPi(double x, double y[2])
 
 } // namespace
 
-extern "C" void sincos(double x, double* pSin, double* pCos)
+// The runtime's x87 sine and cosine behind its sin and cos, which these replace.
+extern "C" long double __sinl_internal(long double);
+extern "C" long double __cosl_internal(long double);
+
+namespace {
+
+// What the runtime's sin and cos give outside the reduced range: NaN for infinities and NaNs, else the x87 result.
+double RuntimeSin(double x)
+{
+    if (!std::isfinite(x))
+        return x - x;
+    return double(__sinl_internal(x));
+}
+
+double RuntimeCos(double x)
+{
+    if (!std::isfinite(x))
+        return x - x;
+    return double(__cosl_internal(x));
+}
+
+// sin and cos of x; false for angles of 2^20 pi/2 or more, infinities and NaNs.
+inline bool ReducedSinCos(double x, double& sinX, double& cosX, bool wantSin, bool wantCos)
 {
     const uint32_t ix = HighWord(x) & 0x7fffffff;
     if (ix <= 0x3fe921fb)
@@ -89,40 +113,68 @@ extern "C" void sincos(double x, double* pSin, double* pCos)
         // |x| <= about pi/4; below 2^-27 the polynomials give x and 1.
         if (ix < 0x3e46a09e)
         {
-            *pSin = x;
-            *pCos = 1.0;
-            return;
+            sinX = x;
+            cosX = 1.0;
+            return true;
         }
-        *pSin = KernelSin(x, 0.0, false);
-        *pCos = KernelCos(x, 0.0);
-        return;
+        if (wantSin)
+            sinX = KernelSin(x, 0.0, false);
+        if (wantCos)
+            cosX = KernelCos(x, 0.0);
+        return true;
     }
     if (ix >= 0x413921fb)
-    {
-        *pSin = std::sin(x);
-        *pCos = std::cos(x);
-        return;
-    }
+        return false;
     double y[2];
     const int n = ReduceByHalfPi(x, y);
-    const double s = KernelSin(y[0], y[1], true), c = KernelCos(y[0], y[1]);
+    // Each quarter takes the kernel of the other function for one of the two.
+    const bool swap = (n & 1) != 0;
+    double s = 0, c = 0;
+    if (swap ? wantCos : wantSin)
+        s = KernelSin(y[0], y[1], true);
+    if (swap ? wantSin : wantCos)
+        c = KernelCos(y[0], y[1]);
     switch (n & 3)
     {
     case 0:
-        *pSin = s;
-        *pCos = c;
+        sinX = s;
+        cosX = c;
         break;
     case 1:
-        *pSin = c;
-        *pCos = -s;
+        sinX = c;
+        cosX = -s;
         break;
     case 2:
-        *pSin = -s;
-        *pCos = -c;
+        sinX = -s;
+        cosX = -c;
         break;
     default:
-        *pSin = -c;
-        *pCos = s;
+        sinX = -c;
+        cosX = s;
         break;
     }
+    return true;
+}
+
+} // namespace
+
+extern "C" void sincos(double x, double* pSin, double* pCos)
+{
+    if (!ReducedSinCos(x, *pSin, *pCos, true, true))
+    {
+        *pSin = RuntimeSin(x);
+        *pCos = RuntimeCos(x);
+    }
+}
+
+extern "C" double sin(double x)
+{
+    double s, c;
+    return ReducedSinCos(x, s, c, true, false) ? s : RuntimeSin(x);
+}
+
+extern "C" double cos(double x)
+{
+    double s, c;
+    return ReducedSinCos(x, s, c, false, true) ? c : RuntimeCos(x);
 }

@@ -122,7 +122,8 @@ DwgDatabaseBuilder::DwgDatabaseBuilder(DwgFile& file, const OdDbReadOptions& opt
 
 DwgDatabaseBuilder::DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects)
     : m_file(parent.m_file), m_opt(parent.m_opt), m_threads(1), m_version(parent.m_version),
-      m_codePage(parent.m_codePage), m_db(parent.m_db), m_onLane(true), m_parentSlots(&parent.m_slotsOfMap) {
+      m_codePage(parent.m_codePage), m_db(parent.m_db), m_onLane(true), m_parentSlots(&parent.m_slotsOfMap),
+      m_parentSlotsMade(&parent.m_slotsMade) {
     m_laneArena = OdDbObjectArena::create(objects * 16);
 }
 
@@ -150,15 +151,19 @@ constexpr size_t kObjectsPerRetune = 256;
 // Thrown on a lane where an object names a handle without a slot: the object is built when joined, where the
 // slot is made in its turn.
 struct NoSlotYet {};
+// Slots of the map made before the lanes are told of them, at once.
+constexpr size_t kSlotsPublished = 64;
 }  // namespace
 
 OdDbObjectId DwgDatabaseBuilder::idOf(uint64_t abs) {
     if (!m_onLane) return m_db->getOrCreateObjectId(OdDbHandle(abs));
-    // The caller makes slots as it joins: a lane finds only those of the map, made before the lanes began.
+    // The caller makes slots as it joins: a lane finds only those of the map, and of them only those made by now.
     const std::vector<ObjectMapEntry>& map = m_file.objectMap();
     auto at = std::lower_bound(map.begin(), map.end(), abs, [](const ObjectMapEntry& e, uint64_t h) { return e.handle < h; });
     if (at == map.end() || at->handle != abs) throw NoSlotYet();
-    return OdDbObjectId((*m_parentSlots)[size_t(at - map.begin())]);
+    const size_t entry = size_t(at - map.begin());
+    if (entry >= m_parentSlotsMade->load(std::memory_order_acquire)) throw NoSlotYet();
+    return OdDbObjectId((*m_parentSlots)[entry]);
 }
 
 OdDbObjectId DwgDatabaseBuilder::ref(const HandleRef& h, uint64_t referrer) {
@@ -239,27 +244,27 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
 }
 
 void DwgDatabaseBuilder::readObjects() {
-    // Every object of the map has its slot before any is read, in map order, so that entities decoded on
-    // workers find the slots of what they name, and so that one thread or several make the same slots.
+    // Every object of the map has its slot before any other slot is made, in map order, so that one thread or
+    // several make the same slots.
     const std::vector<ObjectMapEntry>& map = m_file.objectMap();
-    if (m_threads > 1) m_slotsOfMap.reserve(map.size());
     bool ascending = true;
-    for (size_t i = 0; i < map.size(); ++i) {
-        OdDbStub* slot = map[i].handle ? m_db->getOrCreateObjectId(OdDbHandle(map[i].handle)).stub() : nullptr;
-        if (m_threads > 1) m_slotsOfMap.push_back(slot);
-        if (i && map[i].handle < map[i - 1].handle) ascending = false;
-    }
+    for (size_t i = 1; i < map.size() && ascending; ++i) ascending = map[i].handle >= map[i - 1].handle;
     // Workers find slots by a search of the map, which writers keep in handle order.
     if (m_threads > 1 && ascending) {
         readObjectsInLanes(m_threads);
-    } else {
-        size_t done = 0;
-        m_file.forEachObjectReleasing([&](ObjectRecord& o) {
-            readObject(o);
-            if (++done % kObjectsPerRetune == 0) expectObjects(*m_arena, done, map.size() - done);
-        });
+        return;
     }
-    std::vector<OdDbStub*>().swap(m_slotsOfMap);
+    for (size_t i = 0; i < map.size(); ++i) slotOfMap(i);
+    size_t done = 0;
+    m_file.forEachObjectReleasing([&](ObjectRecord& o) {
+        readObject(o);
+        if (++done % kObjectsPerRetune == 0) expectObjects(*m_arena, done, map.size() - done);
+    });
+}
+
+OdDbStub* DwgDatabaseBuilder::slotOfMap(size_t entry) {
+    const uint64_t handle = m_file.objectMap()[entry].handle;
+    return handle ? m_db->getOrCreateObjectId(OdDbHandle(handle)).stub() : nullptr;
 }
 
 void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
@@ -269,6 +274,8 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
     // Two batches at a time: the one being joined and the one being decoded.
     const size_t batch = std::min(objects, kObjectsPerBatch), held = 2 * batch;
     m_decoded.resize(held);
+    m_slotsOfMap.assign(objects, nullptr);
+    m_slotsMade.store(0);
     m_file.forEachObjectInLanes(
         lanes, batch,
         [&](unsigned lane, size_t i, ObjectRecord& o) {
@@ -277,7 +284,8 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
             if (++builder.m_laneObjects % kObjectsPerRetune == 0)
                 expectObjects(*builder.m_laneArena, builder.m_laneObjects, (objects - i) / lanes);
             builder.decodeOnLane(o, d);
-            d.slot = o.handle == o.mapHandle ? m_slotsOfMap[i] : nullptr;
+            // Without its slot yet, the object's slot is found when joined.
+            d.slot = o.handle == o.mapHandle && i < m_slotsMade.load(std::memory_order_acquire) ? m_slotsOfMap[i] : nullptr;
         },
         [&](size_t i) {
 #if defined(__GNUC__)
@@ -288,9 +296,18 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
 #endif
             joinDecoded(m_decoded[i % held]);
             if ((i + 1) % kObjectsPerRetune == 0) expectObjects(*m_arena, i + 1, objects - i - 1);
+        },
+        [&] {
+            // The slots are made while the lanes decode the first batch: an object naming one not made yet is
+            // built when joined, after them all.
+            for (size_t i = 0; i < objects; ++i) {
+                m_slotsOfMap[i] = slotOfMap(i);
+                if ((i + 1) % kSlotsPublished == 0 || i + 1 == objects) m_slotsMade.store(i + 1, std::memory_order_release);
+            }
         });
     std::vector<Decoded>().swap(m_decoded);
     m_lanes.clear();
+    std::vector<OdDbStub*>().swap(m_slotsOfMap);
 }
 
 void DwgDatabaseBuilder::expectObjects(OdDbObjectArena& arena, size_t done, size_t remaining) {

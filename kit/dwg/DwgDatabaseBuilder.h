@@ -2,6 +2,7 @@
 // Second stage of DWG reading: object records to database objects. Objects are created as the
 // object map is walked; ownership, block contents, layouts and extended data are resolved once
 // every handle of the file is known.
+#include <atomic>
 #include <exception>
 #include <map>
 #include <memory>
@@ -72,6 +73,8 @@ private:
     void readHeader();
     void readObjects();
     void readObjectsInLanes(unsigned lanes);
+    // The slot of an object map entry, made when new; null for handle 0.
+    OdDbStub* slotOfMap(size_t entry);
     // Takes the extended data out of the record.
     void readObject(dwg::ObjectRecord& o);
     // Takes the extended data and reactors out of the record.
@@ -162,11 +165,13 @@ private:
     std::vector<Decoded> m_decoded;                                     // the batch decoded on workers
     std::vector<std::unique_ptr<DwgDatabaseBuilder>> m_lanes;
     std::vector<OdDbStub*> m_slotsOfMap;      // by object map entry, while lanes read
+    std::atomic<size_t> m_slotsMade{0};       // the entries of m_slotsOfMap made so far (lanes start before all are)
     OdDbObjectArena* m_arena = nullptr;       // the database's, while building
     OdDbObjectArena* m_laneArena = nullptr;   // a lane's own
     size_t m_laneObjects = 0;                 // objects a lane was given
     bool m_onLane = false;                     // a lane: references only find slots of the map
     const std::vector<OdDbStub*>* m_parentSlots = nullptr;
+    const std::atomic<size_t>* m_parentSlotsMade = nullptr;
     struct MlineStyleLinetype { uint64_t style; size_t element; int index; };
     std::vector<MlineStyleLinetype> m_mlineStyleLinetypes;              // linetypes named by index
 };

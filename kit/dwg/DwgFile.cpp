@@ -346,8 +346,8 @@ void DwgFile::forEachObjectReleasing(const std::function<void(ObjectRecord&)>& v
 }
 
 void DwgFile::forEachObjectInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
-                                   const std::function<void(size_t)>& join) {
-    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, parse, visited); });
+                                   const std::function<void(size_t)>& join, const std::function<void()>& meanwhile) {
+    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, meanwhile, parse, visited); });
 }
 
 template <class Visit>
@@ -403,7 +403,8 @@ void DwgFile::visitReleasing(Visit visitWith) {
 // objects before it are joined as they would have been).
 template <class Parse, class Visited>
 void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
-                           const std::function<void(size_t)>& join, Parse parse, Visited visited) const {
+                           const std::function<void(size_t)>& join, const std::function<void()>& meanwhile, Parse parse,
+                           Visited visited) const {
     enum : uint8_t { kParsed = 1, kBadCrc = 2, kOtherHandle = 4 };
     constexpr size_t kRun = 256;
     lanes = std::max(2u, lanes);
@@ -457,6 +458,7 @@ void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<voi
     };
     const size_t count = (map_.size() + batch - 1) / batch;
     if (count) begin(0);
+    if (meanwhile) meanwhile();
     for (size_t k = 0; k < count; ++k) {
         workers.finish();
         Batch& b = batches[k % 2];

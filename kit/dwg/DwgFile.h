@@ -63,9 +63,10 @@ public:
     // (lane < lanes; a thread at a time), while the caller joins the batch before; then, on the caller's thread and
     // in map order, each object's problems are reported as forEachObject reports them and join(i) follows for
     // those decoded. An exception thrown by decode reaches the caller when the joins come to its object. The
-    // record given to decode may be moved from; decode must not touch what join changes.
+    // record given to decode may be moved from; decode must not touch what join changes. meanwhile(), when given,
+    // runs on the caller's thread once the first batch is handed out, before any join.
     void forEachObjectInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
-                              const std::function<void(size_t)>& join);
+                              const std::function<void(size_t)>& join, const std::function<void()>& meanwhile = {});
 
     // Frees the decompressed objects once they are built; no object can be read after.
     void releaseObjects();
@@ -89,7 +90,8 @@ private:
     void visitEach(const std::function<void(ObjectRecord&)>& visit, Parse parse, Visited visited) const;
     template <class Parse, class Visited>
     void visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
-                      const std::function<void(size_t)>& join, Parse parse, Visited visited) const;
+                      const std::function<void(size_t)>& join, const std::function<void()>& meanwhile, Parse parse,
+                      Visited visited) const;
     // Runs visitWith(parse, visited) over the objects, giving the decompressed objects back as they are visited.
     template <class Visit>
     void visitReleasing(Visit visitWith);

@@ -109,13 +109,17 @@ bool DxfTag::toHandle(uint64_t& v) const {
   static constexpr HexTable kHex{};
   std::string_view s = trim(raw);
   if (s.empty() || s.size() > 16) return false;
-  uint64_t r = 0;
-  for (char c : s) {
-    unsigned d = kHex.value[static_cast<unsigned char>(c)];
+  // Eight digits in each half: handles are mostly a few digits, and 64-bit shifts are pairs of instructions on
+  // 32-bit processors.
+  const size_t highDigits = s.size() > 8 ? s.size() - 8 : 0;
+  uint32_t high = 0, low = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned d = kHex.value[static_cast<unsigned char>(s[i])];
     if (d == 0xFF) return false;
-    r = (r << 4) | d;
+    if (i < highDigits) high = (high << 4) | d;
+    else low = (low << 4) | d;
   }
-  v = r;
+  v = (uint64_t(high) << 32) | low;
   return true;
 }
 

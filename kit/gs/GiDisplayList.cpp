@@ -227,19 +227,36 @@ OdGeExtents3d OdGiDisplayList::extentsOf(size_t i) const {
   return found != solidExtents.end() && found->first == i ? found->second : OdGeExtents3d();
 }
 
-void OdGiDisplayList::addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents) {
+uint32_t OdGiDisplayList::outerLayerOf(size_t i) const {
+  const OdGiEntityRecord& rec = entities[i];
+  if (rec.ownLayer) return styles[primitives[rec.firstPrimitive].style].layer;
+  auto found = std::lower_bound(outerLayers.begin(), outerLayers.end(), uint32_t(i),
+                                [](const std::pair<uint32_t, uint32_t>& k, uint32_t n) { return k.first < n; });
+  return found != outerLayers.end() && found->first == i ? found->second : 0;
+}
+
+void OdGiDisplayList::addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents, uint32_t outerLayer) {
   // Given back to the bit: the plane's zero is +0, anything else (another z, -0, none) is kept whole.
   rec.flat = isPlusZero(extents.minPoint().z) && isPlusZero(extents.maxPoint().z);
   rec.minX = extents.minPoint().x;
   rec.minY = extents.minPoint().y;
   rec.maxX = extents.maxPoint().x;
   rec.maxY = extents.maxPoint().y;
+  rec.ownLayer = rec.numPrimitives > 0 && rec.firstPrimitive < primitives.size() &&
+                 styles[primitives[rec.firstPrimitive].style].layer == outerLayer;
+  const uint32_t index = uint32_t(entities.size());
   entities.push_back(rec);
-  if (rec.flat) return;
+  // No entity without its extents and its layer.
   try {
-    solidExtents.emplace_back(uint32_t(entities.size() - 1), extents);
+    if (!rec.flat) solidExtents.emplace_back(index, extents);
+    try {
+      if (!rec.ownLayer) outerLayers.emplace_back(index, outerLayer);
+    } catch (...) {
+      if (!rec.flat) solidExtents.pop_back();
+      throw;
+    }
   } catch (...) {
-    entities.pop_back();  // no entity without its extents
+    entities.pop_back();
     throw;
   }
 }
@@ -265,7 +282,8 @@ size_t OdGiDisplayList::memoryBytes() const {
              entities.capacity() * sizeof(OdGiEntityRecord) + styles.capacity() * sizeof(OdGiPrimitiveStyle) +
              layers.capacity() * sizeof(OdDbStub*) +
              instances.capacity() * sizeof(OdGiBlockInstance) + blockPrimitives.capacity() * sizeof(OdGiPrimitive) +
-             solidExtents.capacity() * sizeof(solidExtents[0]);
+             solidExtents.capacity() * sizeof(solidExtents[0]) +
+             outerLayers.capacity() * sizeof(outerLayers[0]);
   for (const auto& f : fonts) n += f.typeface.getLength() * sizeof(wchar_t);
   for (const auto& i : images) n += i.clip.capacity() * sizeof(OdGePoint3d) + i.sourcePath.getLength() * sizeof(wchar_t);
   return n;
@@ -352,4 +370,5 @@ void OdGiDisplayList::shrinkToFit() {
   shrinkIfWorthIt(instances);
   shrinkIfWorthIt(blockPrimitives);
   shrinkIfWorthIt(solidExtents);
+  shrinkIfWorthIt(outerLayers);
 }

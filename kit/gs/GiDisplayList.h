@@ -126,7 +126,7 @@ struct OdGiPrimitiveStyle {
   OdGiColor color;
   int16_t lineWeight = 0;  // hundredths of a millimetre
   // Into layers: the effective layer (layer 0 inside blocks takes the reference's). The top-level entity's own layer
-  // is its record's (OdGiEntityRecord::outerLayer).
+  // is the list's to tell (OdGiDisplayList::outerLayerOf).
   uint32_t layer = 0;
   bool operator==(const OdGiPrimitiveStyle& o) const { return color == o.color && lineWeight == o.lineWeight && layer == o.layer; }
 };
@@ -186,12 +186,15 @@ private:
   std::vector<double> m_z;  // empty while flat, else one for each point
 };
 
+// Four-byte aligned: in 32 bits, 44 bytes a record instead of 48 (x86 reads doubles at any address).
+#pragma pack(push, 4)
 struct OdGiEntityRecord {
   OdDbStub* id = nullptr;  // the top-level entity of the block
-  // Into layers: the entity's own layer; frozen there, it hides every primitive of the entity (a reference's too).
-  uint32_t outerLayer = 0;
   uint32_t firstPrimitive = 0;
-  uint32_t numPrimitives : 29;
+  uint32_t numPrimitives : 28;
+  // The entity's own layer (frozen there, it hides every primitive of the entity, a reference's too) is its first
+  // primitive's, as it is for all but references drawn in place; others are in the list's outerLayers.
+  uint32_t ownLayer : 1;
   // The id's object is the entity drawn, not a copy made for drawing: it is read for its highlight while drawing
   // (OdGiDisplayList::entityOf).
   uint32_t owned : 1;
@@ -202,8 +205,9 @@ struct OdGiEntityRecord {
   // whole (OdGiDisplayList::extentsOf). Others are in the list's solidExtents.
   uint32_t flat : 1;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  OdGiEntityRecord() : numPrimitives(0), owned(0), unbounded(0), flat(0) {}
+  OdGiEntityRecord() : numPrimitives(0), ownLayer(0), owned(0), unbounded(0), flat(0) {}
 };
+#pragma pack(pop)
 
 class OdGiDisplayList {
 public:
@@ -224,6 +228,9 @@ public:
   std::vector<OdDbStub*> layers;  // what the styles' and entities' layer indices stand for
   // Extents of the entities not flat, by their index in entities, in that order.
   std::vector<std::pair<uint32_t, OdGeExtents3d>> solidExtents;
+  // Own layers (into layers) of the entities whose first primitive lies on another, by their index in entities, in
+  // that order.
+  std::vector<std::pair<uint32_t, uint32_t>> outerLayers;
   OdGeExtents3d extents;  // of every primitive but construction lines and rays
   // Entities that failed to vectorise (skipped).
   unsigned failures = 0;
@@ -259,8 +266,10 @@ public:
   // The entity a record was drawn from where the database owns it, else null. Objects keep their place for the
   // database's life, and the database outlives its display lists.
   static const OdDbEntity* entityOf(const OdGiEntityRecord& rec);
-  // Appends the entity with its extents.
-  void addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents);
+  // The own layer of the entity at index i of entities (into layers).
+  uint32_t outerLayerOf(size_t i) const;
+  // Appends the entity with its extents and its own layer (its primitives are in the list already).
+  void addEntity(OdGiEntityRecord rec, const OdGeExtents3d& extents, uint32_t outerLayer);
   // Primitives of one top-level entity.
   std::vector<const OdGiPrimitive*> primitivesOf(OdDbObjectId id) const;
 };

@@ -200,7 +200,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
   std::map<std::tuple<uint32_t, int16_t, uint32_t>, uint32_t> styleIndices;
   std::map<std::tuple<std::wstring, bool, bool>, uint32_t> fontIndices;
   size_t points = 0, loops = 0, arcs = 0, axes = 0, texts = 0, chars = 0, extras = 0, images = 0, blockPrimitives = 0, primitives = 0, instances = 0,
-         entities = 0, solids = 0;
+         entities = 0, solids = 0, outers = 0;
   unsigned failures = 0;
   for (size_t k = 0; k < count; ++k) {
     Plan& plan = plans[k];
@@ -259,6 +259,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
     instances += list.instances.size();
     entities += list.entities.size();
     solids += list.solidExtents.size();
+    outers += list.outerLayers.size();
     failures += list.failures - repeatedFailures;
     // Layers, styles and fonts in the order the serial road meets them first: each range's in its order, after the
     // earlier ranges' (a repeated definition's were met there already).
@@ -325,10 +326,7 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
         join(&L::textChars, chars, &Plan::chars, NoFix());
         join(&L::textExtras, extras, &Plan::extras, NoFix());
       },
-      [&] { join(&L::entities, entities, nullptr, [](const Plan& p, OdGiEntityRecord& e) {
-          e.firstPrimitive += p.primitiveBase;
-          e.outerLayer = p.layers[e.outerLayer];
-        }); },
+      [&] { join(&L::entities, entities, nullptr, [](const Plan& p, OdGiEntityRecord& e) { e.firstPrimitive += p.primitiveBase; }); },
       [&] { join(&L::points, points, &Plan::points, NoFix()); },
       [&] { join(&L::primitives, primitives, nullptr, [&](const Plan& p, OdGiPrimitive& prim) { fixPrimitive(p, prim); }); },
       [&] {
@@ -347,6 +345,10 @@ bool OdGiDisplayListBuild::inRanges(const OdDbDatabase& db, OdDbObjectId blockId
         join(&L::loopSizes, loops, &Plan::loops, NoFix());
         join(&L::images, images, &Plan::images, NoFix());
         join(&L::solidExtents, solids, nullptr, [](const Plan& p, std::pair<uint32_t, OdGeExtents3d>& e) { e.first += p.entityBase; });
+        join(&L::outerLayers, outers, nullptr, [](const Plan& p, std::pair<uint32_t, uint32_t>& e) {
+          e.first += p.entityBase;
+          e.second = p.layers[e.second];
+        });
       },
   };
   odworkers::runJobs(std::size(vectors), threads, [&](size_t i) { vectors[i](); });

@@ -334,12 +334,12 @@ void OdGiVectorizer::recordEntity(const OdDbEntity& ent) {
   }
   m_definitionPoints.clear();
   m_definitionArcs.clear();
-  rec.outerLayer = layerIndex(t.outerLayer);
+  const uint32_t outerLayer = layerIndex(t.outerLayer);
   for (uint32_t i = 0; i < rec.numPrimitives; ++i) {
     const auto& p = m_out.primitives[rec.firstPrimitive + i];
     if (p.kind == OdGiPrimitive::kText || p.kind == OdGiPrimitive::kInstance) m_out.addExtents(p, extents);
   }
-  m_out.addEntity(rec, extents);
+  m_out.addEntity(rec, extents, outerLayer);
   m_out.extents.addExt(extents);
 }
 

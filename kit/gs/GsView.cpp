@@ -143,7 +143,9 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
   auto layers = m_device->layerStates();
   std::vector<OdGePoint3d> world;
   std::vector<OdGePoint2d> dp;
-  for (const auto& rec : list->entities) {
+  for (size_t ei = 0; ei < list->entities.size(); ++ei) {
+    const OdGiEntityRecord& rec = list->entities[ei];
+    const uint32_t outerLayer = list->outerLayerOf(ei);
     bool inside = true, touches = false, any = false;
     // A primitive shows by its own layer and the top-level entity's (an instance's primitives by its outer layer).
     auto test = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
@@ -169,11 +171,11 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
     for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
       const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
       if (p.kind != OdGiPrimitive::kInstance) {
-        test(p, rec.outerLayer, OdGeVector3d());
+        test(p, outerLayer, OdGeVector3d());
         continue;
       }
       const OdGiBlockInstance& in = list->instances[p.instance()];
-      for (uint32_t i = 0; i < in.numPrimitives; ++i) test(list->blockPrimitives[in.firstPrimitive + i], rec.outerLayer, in.offset);
+      for (uint32_t i = 0; i < in.numPrimitives; ++i) test(list->blockPrimitives[in.firstPrimitive + i], outerLayer, in.offset);
     }
     if (!any) continue;
     bool hit = mode == kWindow ? inside : (touches || inside);
@@ -431,15 +433,16 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       return true;
     };
     const OdGeVector3d noOffset;
+    const uint32_t outerLayer = list->outerLayerOf(ei);
     for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
       const OdGiPrimitive& p = list->primitives[rec.firstPrimitive + k];
       bool more = true;
       if (p.kind == OdGiPrimitive::kInstance) {
         const OdGiBlockInstance& in = list->instances[p.instance()];
         for (uint32_t i = 0; i < in.numPrimitives && more; ++i)
-          more = draw(list->blockPrimitives[in.firstPrimitive + i], rec.outerLayer, in.offset);
+          more = draw(list->blockPrimitives[in.firstPrimitive + i], outerLayer, in.offset);
       } else {
-        more = draw(p, rec.outerLayer, noOffset);
+        more = draw(p, outerLayer, noOffset);
       }
       if (!more) break;
     }

@@ -1,4 +1,5 @@
-// The programs' sincos against the x87 fsincos instruction it replaces, over the angles drawings use and beyond.
+// The programs' sincos against the x87 fsincos instruction it replaces, over the angles drawings use and beyond, and
+// their lone sin and cos against it.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -55,6 +56,33 @@ TEST(SinCos, AgreesWithTheX87InstructionWithinAnUlp)
     }
     // Nine in ten pairs are the very doubles the instruction gave; the others differ by an ulp in one of them.
     EXPECT_GT(exact, int(angles.size() * 0.9)) << exact << " of " << angles.size();
+}
+
+TEST(SinCos, LoneSineAndCosineGiveThePairsValues)
+{
+    // Through pointers: the compiler would answer calls of constants itself, correctly rounded.
+    double (*volatile lonelySin)(double) = ::sin;
+    double (*volatile lonelyCos)(double) = ::cos;
+    std::vector<double> angles;
+    for (int i = -7200; i <= 7200; ++i)
+        angles.push_back(i * 0.5 * 3.14159265358979323846 / 180);
+    for (double x : {1e-300, 1e-9, 0.785398163397448, 0.7853981633974484, 1.5707963267948966, 3.141592653589793, 1e5,
+                     1.647e6, 1.648e6, 1e7, 1e12, 1e300})
+    {
+        angles.push_back(x);
+        angles.push_back(-x);
+    }
+    for (double x : angles)
+    {
+        double s = 0, c = 0;
+        sincos(x, &s, &c);
+        ASSERT_EQ(lonelySin(x), s) << x;
+        ASSERT_EQ(lonelyCos(x), c) << x;
+    }
+    EXPECT_TRUE(std::isnan(lonelySin(INFINITY)) && std::isnan(lonelyCos(-INFINITY)));
+    EXPECT_TRUE(std::isnan(lonelySin(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_TRUE(std::signbit(lonelySin(-0.0)));
+    EXPECT_EQ(lonelyCos(0.0), 1.0);
 }
 
 TEST(SinCos, SpecialValues)

@@ -316,3 +316,19 @@ TEST(DxfTagReaderTest, RecordReadingGoesOnAfterABadTag) {
   EXPECT_EQ(tags[2].position, 7u);
   EXPECT_EQ(zero.trimmed(), "EOF");
 }
+
+TEST(DxfTagNumbers, HandlesReadAsHexadecimalOfUpToSixteenDigits) {
+  const struct { const char* text; bool ok; uint64_t value; } cases[] = {
+      {"0", true, 0}, {"1F", true, 0x1F}, {"  2a\r", true, 0x2A}, {"ABCDEF01", true, 0xABCDEF01u},
+      {"123456789", true, 0x123456789ull}, {"FEDCBA9876543210", true, 0xFEDCBA9876543210ull},
+      {"FFFFFFFFFFFFFFFF", true, ~0ull}, {"00000000000000001", false, 0}, {"", false, 0}, {"G1", false, 0},
+      {"1 2", false, 0}, {"-1", false, 0}};
+  for (const auto& c : cases) {
+    DxfTag tag;
+    tag.code = 5;
+    tag.raw = c.text;
+    uint64_t v = 12345;
+    EXPECT_EQ(tag.toHandle(v), c.ok) << "'" << c.text << "'";
+    if (c.ok) EXPECT_EQ(v, c.value) << "'" << c.text << "'";
+  }
+}

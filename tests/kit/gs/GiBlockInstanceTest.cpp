@@ -54,7 +54,9 @@ struct WorldPrimitive {
   std::string what;
   std::vector<OdGePoint3d> points;
 };
-std::vector<WorldPrimitive> worldGeometry(const OdGiDisplayList& list, const OdGiEntityRecord& rec) {
+std::vector<WorldPrimitive> worldGeometry(const OdGiDisplayList& list, size_t index) {
+  const OdGiEntityRecord& rec = list.entities[index];
+  const uint32_t outerLayer = list.outerLayerOf(index);
   std::vector<WorldPrimitive> out;
   std::vector<OdGePoint3d> pts;
   auto add = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {
@@ -74,11 +76,11 @@ std::vector<WorldPrimitive> worldGeometry(const OdGiDisplayList& list, const OdG
   for (uint32_t k = 0; k < rec.numPrimitives; ++k) {
     const OdGiPrimitive& p = list.primitives[rec.firstPrimitive + k];
     if (p.kind != OdGiPrimitive::kInstance) {
-      add(p, rec.outerLayer, OdGeVector3d());
+      add(p, outerLayer, OdGeVector3d());
       continue;
     }
     const OdGiBlockInstance& in = list.instances[p.instance()];
-    for (uint32_t i = 0; i < in.numPrimitives; ++i) add(list.blockPrimitives[in.firstPrimitive + i], rec.outerLayer, in.offset);
+    for (uint32_t i = 0; i < in.numPrimitives; ++i) add(list.blockPrimitives[in.firstPrimitive + i], outerLayer, in.offset);
   }
   return out;
 }
@@ -103,7 +105,7 @@ void expectSameAsDrawnInPlace(const OdDbDatabasePtr& db, const std::string& what
     EXPECT_TRUE(sameExtents(shared.extentsOf(i), inPlace.extentsOf(i))) << what << " entity " << i;
     // The same points, to the last bits that walking a dash pattern or a nested transform from another origin
     // rounds apart.
-    const auto ga = worldGeometry(shared, a), gb = worldGeometry(inPlace, b);
+    const auto ga = worldGeometry(shared, i), gb = worldGeometry(inPlace, i);
     ASSERT_EQ(ga.size(), gb.size()) << what << " entity " << i;
     for (size_t k = 0; k < ga.size(); ++k) {
       ASSERT_EQ(ga[k].what, gb[k].what) << what << " entity " << i << " primitive " << k;

@@ -44,13 +44,14 @@ bool same(const OdGiImageRun& a, const OdGiImageRun& b) {
          a.contrast == b.contrast && a.fade == b.fade && a.transparent == b.transparent;
 }
 bool same(const OdGiEntityRecord& a, const OdGiEntityRecord& b) {
-  return a.id == b.id && a.owned == b.owned && a.outerLayer == b.outerLayer && a.firstPrimitive == b.firstPrimitive && a.numPrimitives == b.numPrimitives &&
+  return a.id == b.id && a.owned == b.owned && a.ownLayer == b.ownLayer && a.firstPrimitive == b.firstPrimitive && a.numPrimitives == b.numPrimitives &&
          a.unbounded == b.unbounded && a.flat == b.flat && sameBits(a.minX, b.minX) && sameBits(a.minY, b.minY) &&
          sameBits(a.maxX, b.maxX) && sameBits(a.maxY, b.maxY);
 }
 bool same(const OdGiBlockInstance& a, const OdGiBlockInstance& b) {
   return same(a.offset, b.offset) && a.firstPrimitive == b.firstPrimitive && a.numPrimitives == b.numPrimitives;
 }
+bool same(const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) { return a == b; }
 bool same(const std::pair<uint32_t, OdGeExtents3d>& a, const std::pair<uint32_t, OdGeExtents3d>& b) {
   return a.first == b.first && same(a.second, b.second);
 }
@@ -91,6 +92,7 @@ void expectSameList(const OdGiDisplayList& serial, const OdGiDisplayList& parall
   expectSameVector(serial.layers, parallel.layers, "layers", where);
   expectSameVector(serial.styles, parallel.styles, "styles", where);
   expectSameVector(serial.solidExtents, parallel.solidExtents, "solid extents", where);
+  expectSameVector(serial.outerLayers, parallel.outerLayers, "outer layers", where);
   EXPECT_TRUE(same(serial.extents, parallel.extents)) << where;
   EXPECT_EQ(serial.failures, parallel.failures) << where;
   EXPECT_EQ(serial.truncated, parallel.truncated) << where;

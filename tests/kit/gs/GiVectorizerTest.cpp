@@ -163,7 +163,7 @@ TEST(GiDisplayList, EntityExtentsComeBackToTheBitInThePlaneOrOutOfIt) {
   OdGiDisplayList list;
   size_t aside = 0;
   for (const auto& k : cases) {
-    list.addEntity(OdGiEntityRecord(), k.ext);
+    list.addEntity(OdGiEntityRecord(), k.ext, 0);
     aside += k.flat ? 0 : 1;
     EXPECT_EQ(list.entities.back().flat, k.flat ? 1u : 0u) << k.what;
     EXPECT_EQ(list.solidExtents.size(), aside) << k.what;
