@@ -3,8 +3,9 @@
 // VirtualAlloc; larger blocks go to the C runtime's heap as before. The system heap takes a lock, a free-list search
 // and a header per block, and opening a drawing allocates millions of small blocks (display-list records, strings,
 // vectors). A slab's blocks carry no header: a block's slab is found from its address, and a table of the address
-// space's 64 KB units tells which units are slabs. A slab that holds no live block keeps only its header's page
-// committed, and a region goes back to the system as soon as none of its slabs holds one.
+// space's 64 KB units tells which units are slabs. A slab's pages are committed as its blocks are first handed out
+// (a thread keeps a slab of every size it has used, mostly short of full); a slab that holds no live block keeps only
+// its header's page committed, and a region goes back to the system as soon as none of its slabs holds one.
 //
 // Each thread takes blocks of a size from a slab it owns, and gives back blocks of its own slabs, without the lock
 // the threads share: workers that read a drawing or build its display list would otherwise wait for each other on
@@ -59,6 +60,7 @@ static_assert(BlockBytes(ClassOf(1)) == 8 && BlockBytes(ClassOf(256)) == 256 && 
               "size classes");
 constexpr unsigned kUnits = unsigned((uint64_t(1) << 32) >> kSlabShift);
 constexpr size_t kHeaderPage = 4096;
+constexpr uintptr_t kCommitStep = 16384;
 
 struct ThreadCache;
 
@@ -75,8 +77,8 @@ struct Slab
     unsigned used;     // live blocks, those on the remote list among them
     unsigned regionSlabsInUse;
     unsigned sizeClass;
+    char* committedEnd;  // the slab's pages are committed from its start up to here
     bool listed;       // in its class's list
-    bool committed;    // its pages past the header's are committed
     std::atomic<ThreadCache*> owner;  // the thread taking blocks from it; null while shared
     std::atomic<void*> remoteBlocks;  // blocks given back by other threads while owned, each holding the next
 };
@@ -115,7 +117,7 @@ SpinLock g_lock;
 List g_partial[kClasses];
 List g_unused;
 std::atomic<uint32_t> g_slabUnits[kUnits / 32];
-size_t g_committedBytes;
+std::atomic<size_t> g_committedBytes{0};
 
 void Push(List& list, Slab* slab)
 {
@@ -165,21 +167,27 @@ Slab* SlabOf(void* p)
 bool AddRegion()
 {
     // VirtualAlloc's reservations start on 64 KB boundaries, which are the slabs' boundaries.
-    char* base = static_cast<char*>(VirtualAlloc(nullptr, kRegionBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    char* base = static_cast<char*>(VirtualAlloc(nullptr, kRegionBytes, MEM_RESERVE, PAGE_READWRITE));
     if (!base)
         return false;
+    for (unsigned i = 0; i < kSlabsPerRegion; ++i)
+        if (!VirtualAlloc(base + i * kSlabBytes, kHeaderPage, MEM_COMMIT, PAGE_READWRITE))
+        {
+            VirtualFree(base, 0, MEM_RELEASE);
+            return false;
+        }
     Slab* region = reinterpret_cast<Slab*>(base);
     for (unsigned i = kSlabsPerRegion; i-- > 0;)
     {
         Slab* slab = reinterpret_cast<Slab*>(base + i * kSlabBytes);
         slab->region = region;
         slab->listed = false;
-        slab->committed = true;
+        slab->committedEnd = base + i * kSlabBytes + kHeaderPage;
         Push(g_unused, slab);
     }
     region->regionSlabsInUse = 0;
     MarkUnits(base, true);
-    g_committedBytes += kRegionBytes;
+    g_committedBytes.fetch_add(kSlabsPerRegion * kHeaderPage, std::memory_order_relaxed);
     return true;
 }
 
@@ -188,14 +196,6 @@ Slab* TakeSlab(unsigned sizeClass)
     if (!g_unused.head && !AddRegion())
         return nullptr;
     Slab* slab = g_unused.head;
-    if (!slab->committed)
-    {
-        if (!VirtualAlloc(reinterpret_cast<char*>(slab) + kHeaderPage, kSlabBytes - kHeaderPage, MEM_COMMIT,
-                          PAGE_READWRITE))
-            return nullptr;
-        slab->committed = true;
-        g_committedBytes += kSlabBytes - kHeaderPage;
-    }
     Unlink(g_unused, slab);
     const size_t blockBytes = BlockBytes(sizeClass);
     char* first = reinterpret_cast<char*>(slab) + kHeaderBytes;
@@ -215,10 +215,12 @@ void GiveBackSlab(Slab* slab)
     if (--region->regionSlabsInUse != 0)
     {
         // Its blocks' pages go back; the header keeps the slab in the unused list.
-        if (VirtualFree(reinterpret_cast<char*>(slab) + kHeaderPage, kSlabBytes - kHeaderPage, MEM_DECOMMIT))
+        char* blockPages = reinterpret_cast<char*>(slab) + kHeaderPage;
+        if (slab->committedEnd > blockPages &&
+            VirtualFree(blockPages, size_t(slab->committedEnd - blockPages), MEM_DECOMMIT))
         {
-            slab->committed = false;
-            g_committedBytes -= kSlabBytes - kHeaderPage;
+            g_committedBytes.fetch_sub(size_t(slab->committedEnd - blockPages), std::memory_order_relaxed);
+            slab->committedEnd = blockPages;
         }
         return;
     }
@@ -227,10 +229,10 @@ void GiveBackSlab(Slab* slab)
     for (unsigned i = 0; i < kSlabsPerRegion; ++i)
         Unlink(g_unused, reinterpret_cast<Slab*>(base + i * kSlabBytes));
     MarkUnits(base, false);
+    size_t committed = 0;
     for (unsigned i = 0; i < kSlabsPerRegion; ++i)
-        if (!reinterpret_cast<Slab*>(base + i * kSlabBytes)->committed)
-            g_committedBytes += kSlabBytes - kHeaderPage;
-    g_committedBytes -= kRegionBytes;
+        committed += size_t(reinterpret_cast<Slab*>(base + i * kSlabBytes)->committedEnd - (base + i * kSlabBytes));
+    g_committedBytes.fetch_sub(committed, std::memory_order_relaxed);
     VirtualFree(base, 0, MEM_RELEASE);
 }
 
@@ -239,7 +241,21 @@ void* const kClosed = reinterpret_cast<void*>(uintptr_t(1));
 
 bool HasRoom(const Slab* slab) { return slab->freeBlocks || slab->fresh != slab->end; }
 
-// A block from the slab (the caller owns it or holds the lock); null when it has none at hand.
+// Commits the slab's pages in steps up to the one holding need; false without memory.
+bool CommitThrough(Slab* slab, const char* need)
+{
+    const uintptr_t slabEnd = reinterpret_cast<uintptr_t>(slab) + kSlabBytes;
+    const uintptr_t step = (reinterpret_cast<uintptr_t>(need) + kCommitStep - 1) & ~(kCommitStep - 1);
+    char* until = reinterpret_cast<char*>(step < slabEnd ? step : slabEnd);
+    const size_t bytes = size_t(until - slab->committedEnd);
+    if (!VirtualAlloc(slab->committedEnd, bytes, MEM_COMMIT, PAGE_READWRITE))
+        return false;
+    g_committedBytes.fetch_add(bytes, std::memory_order_relaxed);
+    slab->committedEnd = until;
+    return true;
+}
+
+// A block from the slab (the caller owns it or holds the lock); null when it has none at hand or no memory for it.
 void* PopBlock(Slab* slab)
 {
     void* p;
@@ -250,8 +266,11 @@ void* PopBlock(Slab* slab)
     }
     else if (slab->fresh != slab->end)
     {
+        char* next = slab->fresh + BlockBytes(slab->sizeClass);
+        if (next > slab->committedEnd && !CommitThrough(slab, next))
+            return nullptr;
         p = slab->fresh;
-        slab->fresh += BlockBytes(slab->sizeClass);
+        slab->fresh = next;
     }
     else
         return nullptr;
@@ -557,10 +576,7 @@ void Free(void* p) noexcept
 
 size_t SmallBlockHeapBytes()
 {
-    g_lock.lock();
-    const size_t bytes = g_committedBytes;
-    g_lock.unlock();
-    return bytes;
+    return g_committedBytes.load(std::memory_order_relaxed);
 }
 
 void* operator new(size_t n) { return Allocate(n, false); }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <windows.h>
+
 #include "framework/SmallBlockHeap.h"
 
 namespace {
@@ -73,6 +75,31 @@ TEST(SmallBlockHeap, BlocksOfEverySizeKeepTheirBytesAndAlignment)
         ASSERT_TRUE(Intact(blocks[i])) << blocks[i].n;
         ::operator delete(blocks[i].p);
     }
+}
+
+// A slab's pages are committed as its blocks are handed out: a thread that used a size for a few blocks leaves a
+// slab holding a page or so, not 64 KB, and the memory it holds counts only what it committed.
+TEST(SmallBlockHeap, SlabsCommitTheirPagesAsTheirBlocksAreTaken)
+{
+    constexpr uintptr_t kSlab = 0x10000;
+    std::vector<void*> blocks;
+    // Past any slab kept from earlier, until a block lands near the start of a slab of its own.
+    uintptr_t offset = kSlab;
+    while (blocks.size() < 64 || offset >= 0x2000)
+    {
+        blocks.push_back(::operator new(2048));
+        offset = reinterpret_cast<uintptr_t>(blocks.back()) & (kSlab - 1);
+    }
+    const uintptr_t slab = reinterpret_cast<uintptr_t>(blocks.back()) & ~(kSlab - 1);
+    MEMORY_BASIC_INFORMATION taken{}, beyond{};
+    ASSERT_NE(VirtualQuery(blocks.back(), &taken, sizeof taken), 0u);
+    ASSERT_NE(VirtualQuery(reinterpret_cast<void*>(slab + 0xC000), &beyond, sizeof beyond), 0u);
+    EXPECT_EQ(taken.State, DWORD(MEM_COMMIT));
+    EXPECT_EQ(beyond.State, DWORD(MEM_RESERVE));
+    const size_t held = SmallBlockHeapBytes();
+    for (void* p : blocks)
+        ::operator delete(p);
+    EXPECT_LT(SmallBlockHeapBytes(), held);
 }
 
 // Tens of megabytes of small blocks, as a drawing's display list takes, all given back: the memory goes back to
