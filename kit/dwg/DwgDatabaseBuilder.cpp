@@ -220,6 +220,31 @@ OdString DwgDatabaseBuilder::text(const DwgText& t) const {
     return OdString(unescapeUnicode(odDecodeBytes(raw, cp)));
 }
 
+OdResBuf DwgDatabaseBuilder::resBufOf(const DataItem& it) const {
+    switch (it.kind) {
+        case DataItem::Real: return OdResBuf::makeReal(it.code, it.real);
+        case DataItem::Point: return OdResBuf::makePoint(it.code, pt(it.point));
+        case DataItem::Int: return OdResBuf::makeInt(it.code, it.integer);
+        case DataItem::Handle: {
+            OdResBuf r;
+            r.code = it.code;
+            r.kind = OdResBuf::kHandle;
+            r.integer = it.integer;
+            r.str = OdDbHandle(uint64_t(it.integer)).ascii();
+            return r;
+        }
+        case DataItem::Binary: {
+            OdResBuf r;
+            r.code = it.code;
+            r.kind = OdResBuf::kBinary;
+            r.bytes.assign(it.bytes.begin(), it.bytes.end());
+            return r;
+        }
+        case DataItem::String: break;
+    }
+    return OdResBuf::makeString(it.code, text(it.text));
+}
+
 OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db = odMake<OdDbDatabase>();
     if (!m_threads) m_threads = odworkers::workerThreads(m_file.objectMap().size(), kObjectsPerLane);
@@ -746,31 +771,7 @@ OdDbObjectPtr DwgDatabaseBuilder::makeObject(const ObjectRecord& o, const std::s
         auto x = odMake<OdDbXrecord>();
         x->cloning = d.cloning;
         x->data.reserve(d.items.size());
-        for (const auto& it : d.items) {
-            switch (it.kind) {
-                case DataItem::Real: x->data.push_back(OdResBuf::makeReal(it.code, it.real)); break;
-                case DataItem::Point: x->data.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
-                case DataItem::Int: x->data.push_back(OdResBuf::makeInt(it.code, it.integer)); break;
-                case DataItem::Handle: {
-                    OdResBuf r;
-                    r.code = it.code;
-                    r.kind = OdResBuf::kHandle;
-                    r.integer = it.integer;
-                    r.str = OdDbHandle(uint64_t(it.integer)).ascii();
-                    x->data.push_back(std::move(r));
-                    break;
-                }
-                case DataItem::Binary: {
-                    OdResBuf r;
-                    r.code = it.code;
-                    r.kind = OdResBuf::kBinary;
-                    r.bytes.assign(it.bytes.begin(), it.bytes.end());
-                    x->data.push_back(std::move(r));
-                    break;
-                }
-                default: x->data.push_back(OdResBuf::makeString(it.code, text(it.text))); break;
-            }
-        }
+        for (const auto& it : d.items) x->data.push_back(resBufOf(it));
         return x;
     }
     if (name == "MLINESTYLE") {
@@ -1861,35 +1862,19 @@ void DwgDatabaseBuilder::convertExtendedData(const PendingEed& p, const Tell& te
                     items.push_back(OdResBuf::makeString(it.code, std::move(value)));
                     break;
                 }
-                case DataItem::Real: items.push_back(OdResBuf::makeReal(it.code, it.real)); break;
-                case DataItem::Point: items.push_back(OdResBuf::makePoint(it.code, pt(it.point))); break;
                 case DataItem::Int:
                     if (it.code == 1002) items.push_back(OdResBuf::makeString(1002, it.integer ? L"}" : L"{"));
-                    else items.push_back(OdResBuf::makeInt(it.code, it.integer));
+                    else items.push_back(resBufOf(it));
                     break;
-                case DataItem::Handle: {
-                    OdString hex = OdDbHandle(uint64_t(it.integer)).ascii();
+                case DataItem::Handle:
                     if (it.code == 1003) {
                         const auto* layer = recordAs<OdDbLayerTableRecord>(*m_db, uint64_t(it.integer));
-                        items.push_back(OdResBuf::makeString(1003, layer ? layer->name : hex));
+                        items.push_back(OdResBuf::makeString(1003, layer ? layer->name : OdDbHandle(uint64_t(it.integer)).ascii()));
                     } else {
-                        OdResBuf r;
-                        r.code = it.code;
-                        r.kind = OdResBuf::kHandle;
-                        r.integer = it.integer;
-                        r.str = hex;
-                        items.push_back(std::move(r));
+                        items.push_back(resBufOf(it));
                     }
                     break;
-                }
-                case DataItem::Binary: {
-                    OdResBuf r;
-                    r.code = it.code;
-                    r.kind = OdResBuf::kBinary;
-                    r.bytes.assign(it.bytes.begin(), it.bytes.end());
-                    items.push_back(std::move(r));
-                    break;
-                }
+                default: items.push_back(resBufOf(it)); break;
             }
         }
     }

@@ -15,6 +15,9 @@
 #include "kit/dwg/DwgFile.h"
 
 class OdDbObjectArena;
+namespace dwg {
+struct DataItem;
+}
 namespace odworkers {
 class RoundWorkers;
 }
@@ -136,6 +139,8 @@ private:
     OdDbObjectId ref(const dwg::HandleRef& h, uint64_t referrer);
     OdDbObjectId idOf(uint64_t absolute);
     OdString text(const dwg::DwgText& t) const;
+    // A decoded data item as it reads in an XRECORD (extended data gives some codes their own forms first).
+    OdResBuf resBufOf(const dwg::DataItem& it) const;
     void problem(const std::string& what);
     void info(const std::string& what);
 
