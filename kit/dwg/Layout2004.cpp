@@ -211,7 +211,7 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
             if (info.compressed) {
                 const size_t pageMax = desc.maxPage ? desc.maxPage : room;
                 const size_t at = static_cast<size_t>(ref.start);
-                if (pageMax <= room && at >= untouched) {
+                if (pageMax && pageMax <= room && at >= untouched) {
                     size_t n = 0;
                     try {
                         n = decompress2004Into(data, comp, buf.data() + at, pageMax);
@@ -224,12 +224,12 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
                 } else {
                     std::vector<uint8_t> decoded = decompress2004(data, comp, pageMax);
                     const size_t n = std::min(room, decoded.size());
-                    std::memcpy(buf.data() + at, decoded.data(), n);
+                    if (n) std::memcpy(buf.data() + at, decoded.data(), n);
                     untouched = std::max(untouched, at + n);
                 }
             } else {
                 const size_t n = std::min<size_t>(room, comp);
-                std::memcpy(buf.data() + ref.start, data, n);
+                if (n) std::memcpy(buf.data() + ref.start, data, n);
                 untouched = std::max(untouched, static_cast<size_t>(ref.start) + n);
             }
         } catch (const DwgError& e) {
