@@ -56,12 +56,12 @@ public:
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kPolylineBase; }
   enum Flags { kClosed = 1, kCurveFit = 2, kSplineFit = 4, k3dPolyline = 8, k3dMesh = 16, kMeshClosedN = 32, kPolyface = 64, kPlinegen = 128 };
   int flags = 0;
+  int meshM = 0, meshN = 0, smoothM = 0, smoothN = 0, curveType = 0;
   double defaultStartWidth = 0, defaultEndWidth = 0;
   double elevation = 0;  // 2D polylines
   OdDbNormal normal;  // with the thickness
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
-  int meshM = 0, meshN = 0, smoothM = 0, smoothN = 0, curveType = 0;
   OdDbObjectIdArray vertexIds;
   OdDbObjectId seqendId;
   // Vertices of a copy that belongs to no database (explode pieces); used when vertexIds is empty.
