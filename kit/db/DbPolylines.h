@@ -12,11 +12,11 @@ public:
     double bulge = 0;
   };
   std::vector<Vertex> vertices;
+  OdDbNormal normal;  // with the thickness
   bool closed = false;
   bool plinegen = false;
   double constantWidth = 0;
   double elevation = 0;
-  OdDbNormal normal;  // with the thickness
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
 
@@ -35,9 +35,9 @@ class OdDbVertex : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbVertex, "AcDbVertex", "VERTEX")
   enum Flags { kExtraFit = 1, kCurveFitTangent = 2, kSplineFit = 8, kSplineFrame = 16, k3dVertex = 32, kMeshVertex = 64, kFaceRecord = 128 };
+  int flags = 0;
   OdGePoint3d position;  // 2D polylines: object coordinates with the polyline's elevation
   double startWidth = 0, endWidth = 0, bulge = 0, tangent = 0;
-  int flags = 0;
   int faceIndices[4] = {0, 0, 0, 0};  // polyface face records: 1-based vertex numbers, negative = invisible edge
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
