@@ -1,6 +1,7 @@
 // Text entities: TEXT, MTEXT, ATTDEF, ATTRIB.
 #pragma once
 #include "kit/db/DbEntity.h"
+#include "kit/db/DbRarePoint.h"
 
 namespace OdDb {
 // One byte each: the readers clamp both to their ranges.
@@ -13,8 +14,8 @@ public:
   OD_ENTITY_CLASS(OdDbText, "AcDbText", "TEXT")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kText; }
   OdString text;
-  OdGePoint3d position;        // first alignment point (object coordinates as stored)
-  OdGePoint3d alignmentPoint;  // second alignment point, used unless left/base aligned
+  OdDbRarePoint alignmentPoint;  // second alignment point, used unless left/base aligned
+  OdGePoint3d position;          // first alignment point (object coordinates as stored)
   double height = 0;
   double rotation = 0;         // radians
   double widthFactor = 1;
