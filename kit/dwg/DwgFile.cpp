@@ -67,7 +67,7 @@ void DwgFile::load(ReadMode mode, ProblemSink sink, const Unlocker& unlock) {
     if (v <= Version::R2000) {
         objects_ = file_;
         objectsSize_ = fileSize_;
-    } else if (const std::vector<uint8_t>* d = sections_.find("AcDb:AcDbObjects")) {
+    } else if (const SectionBytes* d = sections_.find("AcDb:AcDbObjects")) {
         objects_ = d->data();
         objectsSize_ = d->size();
         objectsIntact_ = sections_.intact.count("AcDb:AcDbObjects") != 0;
@@ -133,7 +133,7 @@ bool DwgFile::sectionBytes(const std::string& name, const uint8_t*& p, size_t& n
             }
         return false;
     }
-    const std::vector<uint8_t>* d = sections_.find(name);
+    const SectionBytes* d = sections_.find(name);
     if (!d) return false;
     p = d->data();
     n = d->size();
@@ -356,7 +356,7 @@ void DwgFile::forEachObjectInLanes(unsigned lanes, size_t batch, const std::func
 
 template <class Visit>
 void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) {
-    const std::vector<uint8_t>* whole = sections_.find("AcDb:AcDbObjects");
+    const SectionBytes* whole = sections_.find("AcDb:AcDbObjects");
     if (!whole || whole->data() != objects_ || objectsSize_ <= kObjectsPiece) {
         // R13-R2000 objects lie in the file itself, which is not ours to give back.
         visitWith([this](size_t i, ObjectRecord& o) { object(i, o); }, [](size_t) {});
