@@ -6,6 +6,9 @@
 // space's 64 KB units tells which units are slabs. A slab's pages are committed as its blocks are first handed out
 // (a thread keeps a slab of every size it has used, mostly short of full); a slab that holds no live block keeps only
 // its header's page committed, and a region goes back to the system as soon as none of its slabs holds one.
+// Blocks of 64 KB or more take pages of their own from the system and give them back when freed: the C runtime's
+// heap keeps freed blocks below its own threshold (about 512 KB) committed, and the transient tables of a read on
+// worker threads would stay resident beside the drawing for its whole life.
 //
 // Each thread takes blocks of a size from a slab it owns, and gives back blocks of its own slabs, without the lock
 // the threads share: workers that read a drawing or build its display list would otherwise wait for each other on
@@ -117,7 +120,10 @@ SpinLock g_lock;
 List g_partial[kClasses];
 List g_unused;
 std::atomic<uint32_t> g_slabUnits[kUnits / 32];
+// The 64 KB units where a block with pages of its own begins.
+std::atomic<uint32_t> g_ownPagesUnits[kUnits / 32];
 std::atomic<size_t> g_committedBytes{0};
+std::atomic<size_t> g_ownPagesBytes{0};
 
 void Push(List& list, Slab* slab)
 {
@@ -139,24 +145,30 @@ void Unlink(List& list, Slab* slab)
     slab->next = slab->prev = nullptr;
 }
 
-void MarkUnits(char* base, bool ours)
+void MarkUnit(std::atomic<uint32_t>* units, unsigned unit, bool ours)
 {
-    const unsigned first = unsigned(reinterpret_cast<uintptr_t>(base) >> kSlabShift);
-    for (unsigned unit = first; unit < first + kSlabsPerRegion; ++unit)
-    {
-        const uint32_t bit = uint32_t(1) << (unit % 32);
-        if (ours)
-            g_slabUnits[unit / 32].fetch_or(bit, std::memory_order_relaxed);
-        else
-            g_slabUnits[unit / 32].fetch_and(~bit, std::memory_order_relaxed);
-    }
+    const uint32_t bit = uint32_t(1) << (unit % 32);
+    if (ours)
+        units[unit / 32].fetch_or(bit, std::memory_order_relaxed);
+    else
+        units[unit / 32].fetch_and(~bit, std::memory_order_relaxed);
 }
 
-bool IsSlabBlock(const void* p)
+unsigned UnitOf(const void* p) { return unsigned(reinterpret_cast<uintptr_t>(p) >> kSlabShift); }
+
+bool IsMarked(const std::atomic<uint32_t>* units, const void* p)
 {
-    const unsigned unit = unsigned(reinterpret_cast<uintptr_t>(p) >> kSlabShift);
-    return (g_slabUnits[unit / 32].load(std::memory_order_relaxed) >> (unit % 32)) & 1;
+    const unsigned unit = UnitOf(p);
+    return (units[unit / 32].load(std::memory_order_relaxed) >> (unit % 32)) & 1;
 }
+
+void MarkUnits(char* base, bool ours)
+{
+    for (unsigned unit = UnitOf(base); unit < UnitOf(base) + kSlabsPerRegion; ++unit)
+        MarkUnit(g_slabUnits, unit, ours);
+}
+
+bool IsSlabBlock(const void* p) { return IsMarked(g_slabUnits, p); }
 
 Slab* SlabOf(void* p)
 {
@@ -527,14 +539,45 @@ void NTAPI ThreadEnds(PVOID, DWORD reason, PVOID)
 
 extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK g_smallBlockThreadEnds = ThreadEnds;
 
+constexpr size_t kOwnPagesBytes = size_t(64) << 10;
+// Before the block, its reservation's size; keeps the block at 16 bytes' alignment.
+constexpr size_t kOwnPagesHeader = 16;
+
+// A block with pages of its own; null where the system has none. VirtualAlloc reserves on 64 KB boundaries: the
+// block lies in its reservation's first unit, which no other block shares.
+void* AllocateOwnPages(size_t n)
+{
+    constexpr size_t kPage = 4096;
+    if (n > ~size_t(0) - kOwnPagesHeader - kPage)
+        return nullptr;
+    const size_t bytes = (n + kOwnPagesHeader + kPage - 1) & ~(kPage - 1);
+    char* base = static_cast<char*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!base)
+        return nullptr;
+    *reinterpret_cast<size_t*>(base) = bytes;
+    MarkUnit(g_ownPagesUnits, UnitOf(base), true);
+    g_ownPagesBytes.fetch_add(bytes, std::memory_order_relaxed);
+    return base + kOwnPagesHeader;
+}
+
+// The block goes back to the system at once.
+void FreeOwnPages(void* p)
+{
+    char* base = static_cast<char*>(p) - kOwnPagesHeader;
+    const size_t bytes = *reinterpret_cast<size_t*>(base);
+    MarkUnit(g_ownPagesUnits, UnitOf(base), false);
+    g_ownPagesBytes.fetch_sub(bytes, std::memory_order_relaxed);
+    VirtualFree(base, 0, MEM_RELEASE);
+}
+
 void* Allocate(size_t n, bool nothrow)
 {
     if (n == 0)
         n = 1;
     for (;;)
     {
-        void* p = n <= kLargest ? AllocateSmall(n) : nullptr;
-        // A small block the slabs cannot give comes from the C runtime's heap, like any large one.
+        void* p = n <= kLargest ? AllocateSmall(n) : n >= kOwnPagesBytes ? AllocateOwnPages(n) : nullptr;
+        // A block the slabs or the system cannot give comes from the C runtime's heap, like any mid-sized one.
         if (!p)
             p = std::malloc(n);
         if (p)
@@ -568,6 +611,8 @@ void Free(void* p) noexcept
         return;
     if (IsSlabBlock(p))
         FreeSmall(p);
+    else if (IsMarked(g_ownPagesUnits, p))
+        FreeOwnPages(p);
     else
         std::free(p);
 }
@@ -577,6 +622,11 @@ void Free(void* p) noexcept
 size_t SmallBlockHeapBytes()
 {
     return g_committedBytes.load(std::memory_order_relaxed);
+}
+
+size_t OwnPagesBlockBytes()
+{
+    return g_ownPagesBytes.load(std::memory_order_relaxed);
 }
 
 void* operator new(size_t n) { return Allocate(n, false); }

@@ -1,5 +1,6 @@
 #include "kit/gs/AbstractViewPE.h"
 #include "kit/gs/GsDevice.h"
+#include "kit/GeAbs.h"
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +23,7 @@ bool OdAbstractViewPE::viewExtents(const OdGsView* view, OdGeExtents3d& eyeExten
     for (int r = 0; r < 3; ++r) {
       const double* row = vm.entry[r];
       const double centre = row[0] * c[0] + row[1] * c[1] + row[2] * c[2] + row[3];
-      const double half = std::fabs(row[0]) * h[0] + std::fabs(row[1]) * h[1] + std::fabs(row[2]) * h[2];
+      const double half = odGeAbs(row[0]) * h[0] + odGeAbs(row[1]) * h[1] + odGeAbs(row[2]) * h[2];
       lo[r] = std::min(lo[r], centre - half);
       hi[r] = std::max(hi[r], centre + half);
     }

@@ -102,6 +102,38 @@ TEST(SmallBlockHeap, SlabsCommitTheirPagesAsTheirBlocksAreTaken)
     EXPECT_LT(SmallBlockHeapBytes(), held);
 }
 
+// Blocks of 64 KB or more, as the transient tables of a read on worker threads, are committed while they live and
+// go back to the system as each is freed: none stays resident in a heap beside the drawing.
+TEST(SmallBlockHeap, BlocksOf64KbOrMoreGoBackToTheSystemAsTheyAreFreed)
+{
+    std::vector<Block> blocks;
+    blocks.reserve(8);
+    const size_t before = OwnPagesBlockBytes();
+    unsigned seed = 0;
+    for (size_t n : {size_t(65536), size_t(65536 + 1), size_t(65536 * 2 - 16), size_t(300000), size_t(600000),
+                     size_t(5u << 20)})
+        blocks.push_back(Take(n, ++seed));
+    size_t taken = 0;
+    for (const Block& b : blocks)
+    {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b.p) % 16, 0u) << b.n;
+        MEMORY_BASIC_INFORMATION info{};
+        ASSERT_NE(VirtualQuery(b.p + b.n - 1, &info, sizeof info), 0u);
+        EXPECT_EQ(info.State, DWORD(MEM_COMMIT)) << b.n;
+        taken += b.n;
+    }
+    EXPECT_GE(OwnPagesBlockBytes(), before + taken);
+    for (const Block& b : blocks)
+    {
+        ASSERT_TRUE(Intact(b)) << b.n;
+        ::operator delete(b.p);
+        MEMORY_BASIC_INFORMATION info{};
+        ASSERT_NE(VirtualQuery(b.p, &info, sizeof info), 0u);
+        EXPECT_EQ(info.State, DWORD(MEM_FREE)) << b.n;
+    }
+    EXPECT_EQ(OwnPagesBlockBytes(), before);
+}
+
 // Tens of megabytes of small blocks, as a drawing's display list takes, all given back: the memory goes back to
 // the system but for at most one slab kept a size, and a second round holds no more than the first.
 TEST(SmallBlockHeap, EverythingGivenBackReturnsTheRegions)

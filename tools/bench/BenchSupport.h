@@ -31,8 +31,9 @@ inline double peakMegabytes() {
 }
 
 // What the process holds now, in megabytes: the working set (natively the resident set), the private bytes
-// (Windows only) and the heap in use (on Windows the system heaps' blocks in use and the committed slabs of the
-// programs' small-block operator new). Negative where the platform does not tell.
+// (Windows only) and the heap in use (on Windows the system heaps' blocks in use, the committed slabs of the
+// programs' small-block operator new and its blocks with pages of their own). Negative where the platform does not
+// tell.
 struct MemoryNow {
   double resident = -1, privateBytes = -1, heapInUse = -1;
 };
@@ -63,7 +64,7 @@ inline MemoryNow memoryNow() {
         if (e.wFlags & PROCESS_HEAP_ENTRY_BUSY) inUse += e.cbData;
       HeapUnlock(heaps[i]);
     }
-    m.heapInUse = (inUse + SmallBlockHeapBytes()) / 1048576.0;
+    m.heapInUse = (inUse + SmallBlockHeapBytes() + OwnPagesBlockBytes()) / 1048576.0;
   }
 #else
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
