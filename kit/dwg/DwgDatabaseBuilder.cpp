@@ -517,8 +517,8 @@ void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at, OdDbStub
     p.kind = at.kind;
     p.entMode = at.entMode;
     p.ltype = at.ltype;
-    p.owner = at.owner;
-    if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
+    p.owner = at.owner >= kWideOwner ? kWideOwner : uint32_t(at.owner);
+    if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p, at.owner);
     else m_ownerPreset.push_back(false);
     if (!at.eed.empty()) {
         m_eed.push_back({id, std::move(at.eed)});
@@ -530,23 +530,31 @@ void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at, OdDbStub
         if (!rid.isNull()) obj->addReactor(rid);
     }
     if (m_version <= Version::R2000) m_nextEntity.push_back(at.next);
+    if (p.owner == kWideOwner) m_wideOwners.emplace_back(uint32_t(m_pending.size()), at.owner);
     m_pending.push_back(std::move(p));
+}
+
+uint64_t DwgDatabaseBuilder::ownerOf(const Pending& p) const {
+    if (p.owner != kWideOwner) return p.owner;
+    const uint32_t place = uint32_t(&p - m_pending.data());
+    auto it = std::lower_bound(m_wideOwners.begin(), m_wideOwners.end(), std::make_pair(place, uint64_t(0)));
+    return it != m_wideOwners.end() && it->first == place ? it->second : 0;
 }
 
 // What the resolution pass would otherwise look up in every entity, done while the entity is at hand: whether
 // it needs a default layer or linetype, and its owner where that object is known already (by its handle, or
 // the space's block that the header names). Only handles some object has or names already are looked up, so
 // a missing owner adds no slot of its own.
-void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, const Pending& p) {
+void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, const Pending& p, uint64_t ownerHandle) {
     const uint32_t place = uint32_t(m_pending.size());
     const OdDbStub* layer = e.layerId().stub();
     if (!layer || !layer->object || layer->object->isErased() || p.ltype == 1 || p.ltype == 2)
         m_needDefaults.push_back(place);
     OdDbStub* owner = nullptr;
     if (p.entMode == 0) {
-        if (p.owner != m_lastOwnerHandle) {
-            m_lastOwnerHandle = p.owner;
-            m_lastOwnerStub = m_db->getObjectId(OdDbHandle(p.owner)).stub();
+        if (ownerHandle != m_lastOwnerHandle) {
+            m_lastOwnerHandle = ownerHandle;
+            m_lastOwnerStub = m_db->getObjectId(OdDbHandle(ownerHandle)).stub();
         }
         owner = m_lastOwnerStub;
     } else if (p.entMode == 1 || p.entMode == 2) {
@@ -1634,7 +1642,7 @@ void DwgDatabaseBuilder::resolveRecordOwners() {
     for (const auto& p : m_pending) {
         if (p.isEntity || p.owner == 0) continue;
         auto obj = p.id.openObject();
-        if (obj && obj->ownerId().isNull()) obj->setOwnerId(m_db->getObjectId(OdDbHandle(p.owner)));
+        if (obj && obj->ownerId().isNull()) obj->setOwnerId(m_db->getObjectId(OdDbHandle(ownerOf(p))));
     }
 }
 
@@ -1658,9 +1666,10 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
         if (p.entMode == 2) ownerId = m_db->getModelSpaceId();
         else if (p.entMode == 1) ownerId = m_db->getPaperSpaceId();
         else {
-            if (p.owner != runOwnerHandle) {
-                runOwnerHandle = p.owner;
-                runOwnerByHandle = m_db->getObjectId(OdDbHandle(p.owner));
+            const uint64_t ownerHandle = ownerOf(p);
+            if (ownerHandle != runOwnerHandle) {
+                runOwnerHandle = ownerHandle;
+                runOwnerByHandle = m_db->getObjectId(OdDbHandle(ownerHandle));
             }
             ownerId = runOwnerByHandle;
         }
