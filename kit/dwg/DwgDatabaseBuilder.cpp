@@ -255,7 +255,16 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db->adoptObjectArena(arena);
     m_arena = arena;
     OdDbObjectArena::Scope inArena(arena);
-    m_db->reserveHandles(m_file.objectMap().size() + 16);
+    {
+        // The map's handles are the file's run: those of the objects of the drawing, mostly in sequence.
+        uint64_t first = ~uint64_t(0), last = 0;
+        for (const ObjectMapEntry& e : m_file.objectMap())
+            if (e.handle) {
+                first = std::min(first, e.handle);
+                last = std::max(last, e.handle);
+            }
+        m_db->reserveHandles(m_file.objectMap().size() + 16, first, last);
+    }
     m_db->setOriginalFileFormat("DWG");
     readHeader();
     m_pending.reserve(m_file.objectMap().size());
