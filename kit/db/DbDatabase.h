@@ -82,6 +82,8 @@ public:
   size_t numObjects() const { return m_byHandle.size(); }
   // Room for about n handles (readers call it with an estimate from the file size).
   void reserveHandles(size_t n) { m_byHandle.reserve(n); }
+  // The same for a reader that knows most handles lie in [first, last] (see OdDbHandleIndex::reserveRun).
+  void reserveHandles(size_t n, uint64_t first, uint64_t last) { m_byHandle.reserveRun(first, last, n); }
   // Takes over the owner's reference of the arena the reader makes the objects in; it is let go once the
   // database has released its objects.
   void adoptObjectArena(OdDbObjectArena* arena);

@@ -1,4 +1,5 @@
-// Handle to slot lookup of a database: open addressing with linear probing (handles are never 0).
+// Handle to slot lookup of a database: open addressing with linear probing (handles are never 0). A reader that
+// knows the run its file's handles fill can have that run kept as a plain table instead (see reserveRun).
 #pragma once
 #include "kit/db/DbObjectId.h"
 #include <cstddef>
@@ -12,6 +13,7 @@ public:
   static constexpr uint64_t kProvisionalBase = 0x4000000000000000ull;
 
   OdDbStub* find(uint64_t h) const {
+    if (h - m_runFirst < m_run.size()) return m_run[size_t(h - m_runFirst)];
     if (!isNarrow(h)) {
       auto it = m_wide.find(h);
       return it == m_wide.end() ? nullptr : it->second;
@@ -32,6 +34,14 @@ public:
   // The stub of h; when absent, make() gives the one to record (nothing is recorded when it throws).
   template <class Make>
   OdDbStub* findOrInsert(uint64_t h, Make&& make) {
+    if (h - m_runFirst < m_run.size()) {
+      OdDbStub*& at = m_run[size_t(h - m_runFirst)];
+      if (!at) {
+        at = make();
+        ++m_runCount;
+      }
+      return at;
+    }
     if (!isNarrow(h)) {
       auto it = m_wide.find(h);
       if (it != m_wide.end()) return it->second;
@@ -51,6 +61,12 @@ public:
     return stub;
   }
   void erase(uint64_t h) {
+    if (h - m_runFirst < m_run.size()) {
+      OdDbStub*& at = m_run[size_t(h - m_runFirst)];
+      if (at) --m_runCount;
+      at = nullptr;
+      return;
+    }
     if (!isNarrow(h)) {
       m_wide.erase(h);
       return;
@@ -74,11 +90,25 @@ public:
     m_slots[i] = {};
     --m_count;
   }
-  size_t size() const { return m_count + m_wide.size(); }
+  size_t size() const { return m_count + m_wide.size() + m_runCount; }
   void reserve(size_t n) {
-    size_t cap = 64;
-    while (cap * 3 < n * 4) cap *= 2;
+    const size_t cap = capacityFor(n);
     if (cap > m_slots.size()) grow(cap);
+  }
+  // Room for about n handles, most of them in [first, last]. Where a table of that run takes no more memory than
+  // the probed slots for n would (files number their objects mostly in sequence: a run 5% longer than its count
+  // takes a third of the slots' room), the handles of the run are kept in it and the slots are left for the rest.
+  // Only an empty index takes a run.
+  void reserveRun(uint64_t first, uint64_t last, size_t n) {
+    if (size() == 0 && m_run.empty() && first != 0 && first <= last && last - first < n * 4) {
+      const size_t length = size_t(last - first) + 1;
+      if (length * sizeof(OdDbStub*) <= capacityFor(n) * sizeof(Slot)) {
+        m_run.assign(length, nullptr);
+        m_runFirst = first;
+        return;
+      }
+    }
+    reserve(n);
   }
 
 private:
@@ -87,6 +117,11 @@ private:
   // 12 bytes (8 on 32 bits) instead of 16. The rare other handles go to a map of their own.
   static bool isNarrow(uint64_t h) {
     return (h != 0 && h < 0x80000000ull) || (h >= kProvisionalBase && h - kProvisionalBase < 0x80000000ull);
+  }
+  static size_t capacityFor(size_t n) {
+    size_t cap = 64;
+    while (cap * 3 < n * 4) cap *= 2;
+    return cap;
   }
   static uint32_t keyOf(uint64_t h) { return h < kProvisionalBase ? uint32_t(h) : uint32_t(h - kProvisionalBase) | 0x80000000u; }
 #pragma pack(push, 4)
@@ -115,6 +150,9 @@ private:
     }
   }
   std::vector<Slot> m_slots;
+  std::vector<OdDbStub*> m_run;   // the stub of handle m_runFirst + i, or null
+  uint64_t m_runFirst = 0;
+  size_t m_runCount = 0;
   std::unordered_map<uint64_t, OdDbStub*> m_wide;
   size_t m_count = 0, m_mask = 0;
   int m_shift = 64;

@@ -255,7 +255,16 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db->adoptObjectArena(arena);
     m_arena = arena;
     OdDbObjectArena::Scope inArena(arena);
-    m_db->reserveHandles(m_file.objectMap().size() + 16);
+    {
+        // The map's handles are the file's run: those of the objects of the drawing, mostly in sequence.
+        uint64_t first = ~uint64_t(0), last = 0;
+        for (const ObjectMapEntry& e : m_file.objectMap())
+            if (e.handle) {
+                first = std::min(first, e.handle);
+                last = std::max(last, e.handle);
+            }
+        m_db->reserveHandles(m_file.objectMap().size() + 16, first, last);
+    }
     m_db->setOriginalFileFormat("DWG");
     readHeader();
     m_pending.reserve(m_file.objectMap().size());
@@ -508,8 +517,8 @@ void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at, OdDbStub
     p.kind = at.kind;
     p.entMode = at.entMode;
     p.ltype = at.ltype;
-    p.owner = at.owner;
-    if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p);
+    p.owner = at.owner >= kWideOwner ? kWideOwner : uint32_t(at.owner);
+    if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p, at.owner);
     else m_ownerPreset.push_back(false);
     if (!at.eed.empty()) {
         m_eed.push_back({id, std::move(at.eed)});
@@ -521,23 +530,31 @@ void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at, OdDbStub
         if (!rid.isNull()) obj->addReactor(rid);
     }
     if (m_version <= Version::R2000) m_nextEntity.push_back(at.next);
+    if (p.owner == kWideOwner) m_wideOwners.emplace_back(uint32_t(m_pending.size()), at.owner);
     m_pending.push_back(std::move(p));
+}
+
+uint64_t DwgDatabaseBuilder::ownerOf(const Pending& p) const {
+    if (p.owner != kWideOwner) return p.owner;
+    const uint32_t place = uint32_t(&p - m_pending.data());
+    auto it = std::lower_bound(m_wideOwners.begin(), m_wideOwners.end(), std::make_pair(place, uint64_t(0)));
+    return it != m_wideOwners.end() && it->first == place ? it->second : 0;
 }
 
 // What the resolution pass would otherwise look up in every entity, done while the entity is at hand: whether
 // it needs a default layer or linetype, and its owner where that object is known already (by its handle, or
 // the space's block that the header names). Only handles some object has or names already are looked up, so
 // a missing owner adds no slot of its own.
-void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, const Pending& p) {
+void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, const Pending& p, uint64_t ownerHandle) {
     const uint32_t place = uint32_t(m_pending.size());
     const OdDbStub* layer = e.layerId().stub();
     if (!layer || !layer->object || layer->object->isErased() || p.ltype == 1 || p.ltype == 2)
         m_needDefaults.push_back(place);
     OdDbStub* owner = nullptr;
     if (p.entMode == 0) {
-        if (p.owner != m_lastOwnerHandle) {
-            m_lastOwnerHandle = p.owner;
-            m_lastOwnerStub = m_db->getObjectId(OdDbHandle(p.owner)).stub();
+        if (ownerHandle != m_lastOwnerHandle) {
+            m_lastOwnerHandle = ownerHandle;
+            m_lastOwnerStub = m_db->getObjectId(OdDbHandle(ownerHandle)).stub();
         }
         owner = m_lastOwnerStub;
     } else if (p.entMode == 1 || p.entMode == 2) {
@@ -1625,7 +1642,7 @@ void DwgDatabaseBuilder::resolveRecordOwners() {
     for (const auto& p : m_pending) {
         if (p.isEntity || p.owner == 0) continue;
         auto obj = p.id.openObject();
-        if (obj && obj->ownerId().isNull()) obj->setOwnerId(m_db->getObjectId(OdDbHandle(p.owner)));
+        if (obj && obj->ownerId().isNull()) obj->setOwnerId(m_db->getObjectId(OdDbHandle(ownerOf(p))));
     }
 }
 
@@ -1649,9 +1666,10 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
         if (p.entMode == 2) ownerId = m_db->getModelSpaceId();
         else if (p.entMode == 1) ownerId = m_db->getPaperSpaceId();
         else {
-            if (p.owner != runOwnerHandle) {
-                runOwnerHandle = p.owner;
-                runOwnerByHandle = m_db->getObjectId(OdDbHandle(p.owner));
+            const uint64_t ownerHandle = ownerOf(p);
+            if (ownerHandle != runOwnerHandle) {
+                runOwnerHandle = ownerHandle;
+                runOwnerByHandle = m_db->getObjectId(OdDbHandle(ownerHandle));
             }
             ownerId = runOwnerByHandle;
         }
@@ -1704,6 +1722,16 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
         auto btr = m_db->getObjectId(OdDbHandle(key)).openAs<OdDbBlockTableRecord>();
         if (!btr) continue;
         const std::vector<uint32_t>& found = byBlock[key];
+        std::vector<OdDbObjectId> sorted;
+        sorted.reserve(found.size());
+        auto order = m_blockOrder.find(key);
+        auto first = m_firstEntity.find(key);
+        if (order == m_blockOrder.end() && first == m_firstEntity.end()) {
+            // Nothing gives the block an order of its own (so it is the file's): nothing to look up by handle.
+            for (uint32_t k : found) sorted.push_back(m_pending[k].id);
+            btr->entityIds = std::move(sorted);
+            continue;
+        }
         // The block's entities by handle (the file lists them mostly in handle order already), each taken
         // at most once into the drawing order.
         std::vector<std::pair<uint64_t, uint32_t>> byHandle;
@@ -1717,16 +1745,13 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
             taken[it->second] = true;
             return long(it->second);
         };
-        std::vector<OdDbObjectId> sorted;
-        sorted.reserve(found.size());
-        auto order = m_blockOrder.find(key);
         if (order != m_blockOrder.end()) {
             // 2004+ block headers list their entities in drawing order.
             for (uint64_t h : order->second) {
                 long k = take(h);
                 if (k >= 0) sorted.push_back(m_pending[found[size_t(k)]].id);
             }
-        } else if (auto first = m_firstEntity.find(key); first != m_firstEntity.end()) {
+        } else {
             // R13-R2000: follow the chain from the block's first entity.
             uint64_t h = first->second;
             for (size_t steps = 0; h && steps <= found.size(); ++steps) {
@@ -1735,10 +1760,6 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
                 sorted.push_back(m_pending[found[size_t(k)]].id);
                 h = m_nextEntity[found[size_t(k)]];
             }
-        } else {
-            for (uint32_t k : found) sorted.push_back(m_pending[k].id);
-            btr->entityIds = std::move(sorted);
-            continue;
         }
         for (uint32_t k = 0; k < found.size(); ++k)
             if (!taken[k]) sorted.push_back(m_pending[found[k]].id);

@@ -33,16 +33,19 @@ public:
 
 private:
     enum class Kind : uint8_t { Other, Table, Record };
-    // What the resolution pass needs of each object: one per object read, so ordered to take 16 bytes in 32 bits.
+    // What the resolution pass needs of each object: one per object read, so kept to an id and 8 bytes.
     struct Pending {
-        uint64_t owner = 0;      // absolute owner handle, 0 when the entity mode names the space
         OdDbObjectId id;
+        uint32_t owner = 0;      // absolute owner handle (see ownerOf), 0 when the entity mode names the space
         uint8_t entMode = 0;
         uint8_t ltype = 0;       // 2000+ entity linetype flags: 1 by block, 2 continuous
         bool isEntity = false;   // an OdDbEntity
         Kind kind = Kind::Other;
     };
-    static_assert(sizeof(void*) != 4 || sizeof(Pending) == 16);
+    static_assert(sizeof(Pending) == sizeof(void*) + 8);
+    // Owner handles from this value up are kept in m_wideOwners (files number their objects from 1 upwards).
+    static constexpr uint32_t kWideOwner = 0xFFFFFFFFu;
+    uint64_t ownerOf(const Pending& p) const;
     // Extended data waiting for the applications it names, in the order of the objects read.
     struct PendingEed {
         OdDbObjectId id;
@@ -94,7 +97,7 @@ private:
     void joinDecoded(Decoded& d);
     // The arena's next chunk sized for `remaining` more objects like the `done` it holds.
     static void expectObjects(OdDbObjectArena& arena, size_t done, size_t remaining);
-    void presetEntity(OdDbEntity& e, const Pending& p);
+    void presetEntity(OdDbEntity& e, const Pending& p, uint64_t owner);
     OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeHatch(const dwg::ObjectRecord& o);
@@ -151,6 +154,7 @@ private:
     int m_codePage = 1252;        // Windows code page of pre-2007 text
     OdDbDatabasePtr m_db;
     std::vector<Pending> m_pending;
+    std::vector<std::pair<uint32_t, uint64_t>> m_wideOwners;   // (pending place, owner handle), in place order
     std::vector<uint64_t> m_nextEntity;      // R13-R2000, by pending place: the next entity of the block's chain
     std::vector<uint32_t> m_needDefaults;   // entities (pending places) without a layer, or by block or continuous
     std::vector<bool> m_ownerPreset;         // by pending place: the entity got its owner when read

@@ -1,6 +1,7 @@
 // The database without files: default content, ids and handles, erasing, entity properties,
 // hyperlinks and the attribute-to-text conversion the control performs after opening.
 #include "KitTestSupport.h"
+#include <map>
 #include <new>
 #include <set>
 
@@ -136,6 +137,35 @@ TEST(DatabaseTest, EntityPropertiesKeepTheirValuesPackedOrAside) {
   EXPECT_EQ(line->lineWeight(), OdDb::kLnWtByLwDefault);
 }
 
+// The process's count of highlighted objects follows every change of the flag, copies and moves of highlighted
+// objects, and their destruction: drawing skips asking entities for the flag only while it is zero.
+TEST(DatabaseTest, AnyHighlightedFollowsFlagsCopiesAndDestruction) {
+  ASSERT_FALSE(OdDbObject::anyHighlighted());
+  auto line = odMake<OdDbLine>();
+  line->highlight(true);
+  line->highlight(true);  // a second time counts nothing
+  EXPECT_TRUE(OdDbObject::anyHighlighted());
+  OdDbEntityPtr copy = line->cloneEntity();
+  EXPECT_TRUE(copy->isHighlighted());
+  line->highlight(false);
+  line->highlight(false);
+  EXPECT_TRUE(OdDbObject::anyHighlighted());  // the copy still is
+  line->highlight(true);
+  line = OdSmartPtr<OdDbLine>();  // destroyed highlighted
+  EXPECT_TRUE(OdDbObject::anyHighlighted());
+  copy->erase(true);  // another flag of the same byte leaves the count as it is
+  copy->highlight(false);
+  EXPECT_FALSE(OdDbObject::anyHighlighted());
+  copy->highlight(true);
+  {
+    OdDbLine moved(std::move(*static_cast<OdDbLine*>(copy.get())));
+    EXPECT_TRUE(moved.isHighlighted());
+  }
+  EXPECT_TRUE(OdDbObject::anyHighlighted());
+  copy = OdDbEntityPtr();
+  EXPECT_FALSE(OdDbObject::anyHighlighted());
+}
+
 TEST(DatabaseTest, HyperlinkRoundTripAndDisplayString) {
   auto line = odMake<OdDbLine>();
   auto& pe = OdDbEntityHyperlinkPE::instance();
@@ -253,6 +283,62 @@ TEST(DatabaseTest, HandleIndexKeepsHandlesOfEveryRange) {
   EXPECT_TRUE(db->getObjectId(OdDbHandle(p + 7)).isNull());
   EXPECT_EQ(db->getObjectId(seed), id);
   EXPECT_EQ(id.openObject().get(), line.get());
+}
+
+// An index keeping a run of handles in a table finds, erases and counts exactly as the probed slots do, for the
+// run's handles, those around its edges and every other range, whether the run was taken or refused.
+TEST(DatabaseTest, HandleIndexRunKeepsWhatSlotsKeep) {
+  const uint64_t p = OdDbDatabase::kProvisionalHandleBase;
+  struct Setup {
+    const char* name;
+    uint64_t first, last;
+  };
+  const Setup setups[] = {
+      {"run of the handles", 1000, 1999},
+      {"run shorter than the handles", 1200, 1300},
+      {"run too sparse to take", 1, 1000000},
+      {"run given backwards", 1999, 1000},
+      {"no run (first 0)", 0, 1999},
+  };
+  std::vector<uint64_t> keys;
+  for (uint64_t h = 1000; h <= 1999; ++h)
+    if (h % 7) keys.push_back(h);
+  for (uint64_t h : std::initializer_list<uint64_t>{1, 999, 2000, 2001, 0x7FFFFFFF, 0x100000000 + 1000, p + 1000, ~uint64_t(0)})
+    keys.push_back(h);
+  const uint64_t absent[] = {0, 7, 1001, 1008, 2003, 0x100000000 + 1001, p + 1001};  // never inserted
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.name);
+    OdDbHandleIndex index;
+    index.reserveRun(setup.first, setup.last, keys.size());
+    std::vector<OdDbStub> stubs(keys.size() + 2);
+    std::map<uint64_t, OdDbStub*> expected;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(index.findOrInsert(keys[i], [&] { return &stubs[i]; }), &stubs[i]);
+      expected[keys[i]] = &stubs[i];
+    }
+    EXPECT_EQ(index.findOrInsert(keys[0], []() -> OdDbStub* { return nullptr; }), &stubs[0]);  // found: nothing made
+    for (size_t i = 0; i < keys.size(); i += 4) {
+      index.erase(keys[i]);
+      expected.erase(keys[i]);
+    }
+    for (uint64_t h : absent) index.erase(h);
+    // A stub that cannot be made leaves nothing recorded, inside the run and outside it.
+    for (uint64_t h : {keys[0], uint64_t(2002)}) {
+      EXPECT_THROW(index.findOrInsert(h, []() -> OdDbStub* { throw std::bad_alloc(); }), std::bad_alloc);
+      EXPECT_EQ(index.find(h), nullptr);
+    }
+    EXPECT_EQ(index.findOrInsert(2002, [&] { return &stubs[keys.size()]; }), &stubs[keys.size()]);
+    expected[2002] = &stubs[keys.size()];
+    index.insert(keys[4], &stubs[keys.size() + 1]);
+    expected[keys[4]] = &stubs[keys.size() + 1];
+    EXPECT_EQ(index.size(), expected.size());
+    for (uint64_t h : keys) {
+      auto it = expected.find(h);
+      EXPECT_EQ(index.find(h), it == expected.end() ? nullptr : it->second) << std::hex << h;
+      EXPECT_EQ(index.contains(h), it != expected.end()) << std::hex << h;
+    }
+    for (uint64_t h : absent) EXPECT_EQ(index.find(h), nullptr) << std::hex << h;
+  }
 }
 
 // Code that treats each kind of entity its own way switches on entityKind: a class derived from another entity class

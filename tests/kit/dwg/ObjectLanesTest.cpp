@@ -262,19 +262,27 @@ TEST(ObjectLanes, DamagedExtendedDataAsOnOneThread) {
     const struct {
         size_t blocks;   // damaged extended data blocks, from the first of `damaged` on
         bool orphaned;   // and an entity before them named an owner that is not there
+        bool wide;       // by an offset below its own handle: a handle past 32 bits
         const char* firstError;
     } cases[] = {
-        {1, false, "unknown extended data code 1099"},
-        {2, false, "unknown extended data code 1099"},
-        {3, false, "unknown extended data code 1099"},
-        {3, true, "has no owner"},
+        {1, false, false, "unknown extended data code 1099"},
+        {2, false, false, "unknown extended data code 1099"},
+        {3, false, false, "unknown extended data code 1099"},
+        {3, true, false, "has no owner"},
+        {1, true, true, "has no owner"},
     };
     for (const auto& c : cases) {
-        const std::string what = std::to_string(c.blocks) + " objects with damaged extended data" + (c.orphaned ? ", an orphan" : "");
+        const std::string what = std::to_string(c.blocks) + " objects with damaged extended data" +
+                                 (c.orphaned ? c.wide ? ", an orphan by a wide handle" : ", an orphan" : "");
         Bytes changed = big;
         for (size_t k = 0; k < c.blocks; ++k) rewrite(changed, damaged[k], firstItemBit(damaged[k]), 99);
         if (c.orphaned)
             for (unsigned k = 0; k < ownerBytes; ++k) rewrite(changed, orphan, f.object(orphan).handleStartBit + 8 + 8 * k, 0xFF);
+        if (c.wide) {
+            rewrite(changed, orphan, f.object(orphan).handleStartBit, uint8_t(0xC0 | ownerBytes));
+            dwg::DwgFile g = dwg::DwgFile::inPlace(changed.data(), changed.size());
+            ASSERT_GE(g.object(orphan).owner.absolute(g.object(orphan).handle), uint64_t(1) << 32) << what;
+        }
         expectSameRead(changed, what, {2, 4});
         const Read recovered = readWith(changed, true, 4);
         std::vector<std::string> seen;   // the problems told of the damage, in order
