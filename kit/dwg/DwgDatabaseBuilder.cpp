@@ -1722,6 +1722,16 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
         auto btr = m_db->getObjectId(OdDbHandle(key)).openAs<OdDbBlockTableRecord>();
         if (!btr) continue;
         const std::vector<uint32_t>& found = byBlock[key];
+        std::vector<OdDbObjectId> sorted;
+        sorted.reserve(found.size());
+        auto order = m_blockOrder.find(key);
+        auto first = m_firstEntity.find(key);
+        if (order == m_blockOrder.end() && first == m_firstEntity.end()) {
+            // Nothing gives the block an order of its own (so it is the file's): nothing to look up by handle.
+            for (uint32_t k : found) sorted.push_back(m_pending[k].id);
+            btr->entityIds = std::move(sorted);
+            continue;
+        }
         // The block's entities by handle (the file lists them mostly in handle order already), each taken
         // at most once into the drawing order.
         std::vector<std::pair<uint64_t, uint32_t>> byHandle;
@@ -1735,16 +1745,13 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
             taken[it->second] = true;
             return long(it->second);
         };
-        std::vector<OdDbObjectId> sorted;
-        sorted.reserve(found.size());
-        auto order = m_blockOrder.find(key);
         if (order != m_blockOrder.end()) {
             // 2004+ block headers list their entities in drawing order.
             for (uint64_t h : order->second) {
                 long k = take(h);
                 if (k >= 0) sorted.push_back(m_pending[found[size_t(k)]].id);
             }
-        } else if (auto first = m_firstEntity.find(key); first != m_firstEntity.end()) {
+        } else {
             // R13-R2000: follow the chain from the block's first entity.
             uint64_t h = first->second;
             for (size_t steps = 0; h && steps <= found.size(); ++steps) {
@@ -1753,10 +1760,6 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
                 sorted.push_back(m_pending[found[size_t(k)]].id);
                 h = m_nextEntity[found[size_t(k)]];
             }
-        } else {
-            for (uint32_t k : found) sorted.push_back(m_pending[k].id);
-            btr->entityIds = std::move(sorted);
-            continue;
         }
         for (uint32_t k = 0; k < found.size(); ++k)
             if (!taken[k]) sorted.push_back(m_pending[found[k]].id);

@@ -67,7 +67,7 @@ void DwgFile::load(ReadMode mode, ProblemSink sink, const Unlocker& unlock) {
     if (v <= Version::R2000) {
         objects_ = file_;
         objectsSize_ = fileSize_;
-    } else if (const std::vector<uint8_t>* d = sections_.find("AcDb:AcDbObjects")) {
+    } else if (const SectionBytes* d = sections_.find("AcDb:AcDbObjects")) {
         objects_ = d->data();
         objectsSize_ = d->size();
         objectsIntact_ = sections_.intact.count("AcDb:AcDbObjects") != 0;
@@ -133,7 +133,7 @@ bool DwgFile::sectionBytes(const std::string& name, const uint8_t*& p, size_t& n
             }
         return false;
     }
-    const std::vector<uint8_t>* d = sections_.find(name);
+    const SectionBytes* d = sections_.find(name);
     if (!d) return false;
     p = d->data();
     n = d->size();
@@ -342,17 +342,21 @@ void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) con
 }
 
 void DwgFile::forEachObjectReleasing(const std::function<void(ObjectRecord&)>& visit) {
-    visitReleasing([&](auto parse, auto visited) { visitEach(visit, parse, visited); });
+    visitReleasing([&](auto parse, auto visited) { visitEach(visit, parse, visited); }, nullptr);
 }
 
 void DwgFile::forEachObjectInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                                    const std::function<void(size_t)>& join, const std::function<void()>& meanwhile) {
-    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, meanwhile, parse, visited); });
+    lanes = std::max(2u, lanes);
+    // The lanes' threads also cut the objects into their pieces.
+    auto workers = std::make_unique<odworkers::RoundWorkers>(lanes - 1);
+    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, meanwhile, parse, visited, workers); },
+                   workers.get());
 }
 
 template <class Visit>
-void DwgFile::visitReleasing(Visit visitWith) {
-    const std::vector<uint8_t>* whole = sections_.find("AcDb:AcDbObjects");
+void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) {
+    const SectionBytes* whole = sections_.find("AcDb:AcDbObjects");
     if (!whole || whole->data() != objects_ || objectsSize_ <= kObjectsPiece) {
         // R13-R2000 objects lie in the file itself, which is not ours to give back.
         visitWith([this](size_t i, ObjectRecord& o) { object(i, o); }, [](size_t) {});
@@ -370,19 +374,43 @@ void DwgFile::visitReleasing(Visit visitWith) {
         const uint32_t at = map_[i].offset;
         return at == ObjectMapEntry::kOutside || at >= total ? count : size_t(at) / kObjectsPiece;
     };
-    for (size_t i = 0; i < map_.size(); ++i) {
-        const size_t k = pieceOf(i);
-        if (k == count) continue;
-        ++users[k];
-        ends[k] = std::max(ends[k], objectBytesEnd(objects_, total, size_t(map_[i].offset), version()));
-    }
+    // Jobs [0, jobs) on the workers and the caller where there are workers, else one after another here.
+    auto run = [workers](size_t jobs, const std::function<void(size_t)>& job) {
+        if (!workers) {
+            for (size_t j = 0; j < jobs; ++j) job(j);
+            return;
+        }
+        workers->start(jobs, [&job](unsigned, size_t j) { job(j); });
+        workers->finish();
+    };
+    // The map in one part a thread, each finding the ends and users of every piece, then merged.
+    const size_t parts = workers ? std::min<size_t>(workers->slots(), std::max<size_t>(1, map_.size() / 1024)) : 1;
+    std::vector<size_t> partEnds(parts * count), partUsers(parts * count, 0);
+    run(parts, [&](size_t part) {
+        size_t* const partEnd = &partEnds[part * count];
+        size_t* const partUser = &partUsers[part * count];
+        std::copy(ends.begin(), ends.end(), partEnd);
+        for (size_t i = map_.size() * part / parts, to = map_.size() * (part + 1) / parts; i < to; ++i) {
+            const size_t k = pieceOf(i);
+            if (k == count) continue;
+            ++partUser[k];
+            partEnd[k] = std::max(partEnd[k], objectBytesEnd(objects_, total, size_t(map_[i].offset), version()));
+        }
+    });
+    for (size_t part = 0; part < parts; ++part)
+        for (size_t k = 0; k < count; ++k) {
+            users[k] += partUsers[part * count + k];
+            ends[k] = std::max(ends[k], partEnds[part * count + k]);
+        }
+    std::vector<size_t>().swap(partEnds);
+    std::vector<size_t>().swap(partUsers);
     std::vector<std::unique_ptr<uint8_t[]>> pieces(count);
-    for (size_t k = 0; k < count; ++k) {
-        if (!users[k]) continue;
+    run(count, [&](size_t k) {
+        if (!users[k]) return;
         const size_t from = k * kObjectsPiece;
         pieces[k].reset(new uint8_t[ends[k] - from]);
         std::memcpy(pieces[k].get(), objects_ + from, ends[k] - from);
-    }
+    });
     releaseObjects();
     visitWith(
         [&](size_t i, ObjectRecord& o) {
@@ -404,10 +432,9 @@ void DwgFile::visitReleasing(Visit visitWith) {
 template <class Parse, class Visited>
 void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                            const std::function<void(size_t)>& join, const std::function<void()>& meanwhile, Parse parse,
-                           Visited visited) const {
+                           Visited visited, std::unique_ptr<odworkers::RoundWorkers>& lanesWorkers) const {
     enum : uint8_t { kParsed = 1, kBadCrc = 2, kOtherHandle = 4 };
     constexpr size_t kRun = 256;
-    lanes = std::max(2u, lanes);
     batch = std::max(batch, kRun);
     struct Batch {
         size_t from = 0, to = 0;
@@ -444,7 +471,12 @@ void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<voi
             }
         }
     };
-    odworkers::RoundWorkers workers(lanes - 1);   // after what their jobs use: it waits for them when it goes
+    // Stopped before what their jobs use goes, also when a join throws.
+    struct StopWorkers {
+        std::unique_ptr<odworkers::RoundWorkers>& workers;
+        ~StopWorkers() { workers.reset(); }
+    } stopWorkers{lanesWorkers};
+    odworkers::RoundWorkers& workers = *lanesWorkers;
     auto begin = [&](size_t k) {
         Batch& b = batches[k % 2];
         b.from = k * batch;

@@ -13,6 +13,10 @@
 #include "kit/dwg/ObjectRecord.h"
 #include "kit/dwg/Sections.h"
 
+namespace odworkers {
+class RoundWorkers;
+}
+
 namespace dwg {
 
 class DwgFile {
@@ -91,10 +95,11 @@ private:
     template <class Parse, class Visited>
     void visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                       const std::function<void(size_t)>& join, const std::function<void()>& meanwhile, Parse parse,
-                      Visited visited) const;
-    // Runs visitWith(parse, visited) over the objects, giving the decompressed objects back as they are visited.
+                      Visited visited, std::unique_ptr<odworkers::RoundWorkers>& workers) const;
+    // Runs visitWith(parse, visited) over the objects, giving the decompressed objects back as they are visited;
+    // the objects are cut into their pieces on the workers when given.
     template <class Visit>
-    void visitReleasing(Visit visitWith);
+    void visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers);
 
 #if defined(_WIN32)
     // Windows heaps keep the smaller blocks they free committed for their next ones, which reading objects

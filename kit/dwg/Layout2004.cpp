@@ -177,7 +177,7 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
     // its output, and those (or all of a damaged page) are zeroed again. Any other page goes through a
     // page-sized buffer, the excess past the section's end dropped.
     auto readPage = [&](const Description& desc, const PageRef& ref, const PageDecryptor* decrypt,
-                        std::vector<uint8_t>& plain, std::vector<uint8_t>& buf, size_t& untouched,
+                        std::vector<uint8_t>& plain, SectionBytes& buf, size_t& untouched,
                         PageOutcome& out) {
         const SectionInfo& info = desc.info;
         try {
@@ -261,19 +261,25 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
     // Every page carries a checksum, checked above: checked stays set.
     auto readSection = [&](const Description& desc, const PageDecryptor* decrypt, bool& /*checked*/) {
         const SectionInfo& info = desc.info;
-        std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
+        const size_t sectionSize = static_cast<size_t>(info.size);
         const unsigned threads =
             decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(desc.pages.size(), kThreadedPages);
-        if (threads > 1 && ownParts(desc, buf.size())) {
+        if (threads > 1 && ownParts(desc, sectionSize)) {
+            SectionBytes buf(sectionSize);   // each page's part written whole by its thread
             std::vector<PageOutcome> outcomes(desc.pages.size());
             odworkers::runJobs(desc.pages.size(), threads, [&](size_t i) {
                 std::vector<uint8_t> unused;   // for decrypted bytes: none here
-                size_t untouched = 0;
+                const size_t at = static_cast<size_t>(desc.pages[i].start);
+                const size_t partEnd = i + 1 < desc.pages.size() ? static_cast<size_t>(desc.pages[i + 1].start) : sectionSize;
+                if (i == 0) std::fill(buf.begin(), buf.begin() + long(at), uint8_t(0));
+                size_t untouched = at;
                 readPage(desc, desc.pages[i], nullptr, unused, buf, untouched, outcomes[i]);
+                zeroRest(buf, outcomes[i].failed ? at : untouched, partEnd);
             });
             for (size_t i = 0; i < desc.pages.size(); ++i) reportPage(desc, desc.pages[i], outcomes[i]);
             return buf;
         }
+        SectionBytes buf(sectionSize, 0);
         size_t untouched = 0;
         std::vector<uint8_t> plain;
         for (const PageRef& ref : desc.pages) {

@@ -177,7 +177,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
     // wrote yet (buf[untouched, end) is still zero; a damaged page then leaves them as they were: zero); any
     // other through a copy, the excess past the section's end dropped.
     auto readPage = [&](const Description& desc, const PageEntry& pe, const PageDecryptor* decrypt,
-                        std::vector<uint8_t>& buf, size_t& untouched, PageOutcome& out) {
+                        SectionBytes& buf, size_t& untouched, PageOutcome& out) {
         try {
             auto pg = pages.find(pe.id < 0 ? -pe.id : pe.id);
             if (pg == pages.end()) throw DwgError("not in the page map");
@@ -243,7 +243,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
 
     auto readSection = [&](const Description& desc, const PageDecryptor* decrypt, bool& checked) {
         const SectionInfo& info = desc.info;
-        std::vector<uint8_t> buf(static_cast<size_t>(info.size), 0);
+        const size_t sectionSize = static_cast<size_t>(info.size);
         std::vector<PageEntry> entries(static_cast<size_t>(desc.numPages));
         for (size_t k = 0, q = desc.pageList; k < entries.size(); ++k, q += 56) {
             entries[k].dataOffset = le64(&sm[q]);
@@ -253,11 +253,16 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
         }
         const unsigned threads =
             decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(entries.size(), kThreadedPages);
-        std::vector<PageOutcome> outcomes(threads > 1 && ownParts(entries, buf.size()) ? entries.size() : 0);
+        std::vector<PageOutcome> outcomes(threads > 1 && ownParts(entries, sectionSize) ? entries.size() : 0);
         if (!outcomes.empty()) {
+            SectionBytes buf(sectionSize);   // each page's part written whole by its thread
             odworkers::runJobs(entries.size(), threads, [&](size_t k) {
-                size_t untouched = 0;
+                const size_t at = static_cast<size_t>(entries[k].dataOffset);
+                const size_t partEnd = k + 1 < entries.size() ? static_cast<size_t>(entries[k + 1].dataOffset) : sectionSize;
+                if (k == 0) std::fill(buf.begin(), buf.begin() + long(at), uint8_t(0));
+                size_t untouched = at;
                 readPage(desc, entries[k], nullptr, buf, untouched, outcomes[k]);
+                zeroRest(buf, outcomes[k].failed ? at : untouched, partEnd);
             });
             for (size_t k = 0; k < entries.size(); ++k) {
                 checked &= !outcomes[k].unchecked;
@@ -265,6 +270,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
             }
             return buf;
         }
+        SectionBytes buf(sectionSize, 0);
         size_t untouched = 0;
         for (const PageEntry& pe : entries) {
             PageOutcome out;

@@ -1,9 +1,14 @@
 #pragma once
 // File layouts of each release family, reduced to the same result: the logical sections' bytes.
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kit/dwg/DwgError.h"
@@ -11,6 +16,35 @@
 #include "kit/dwg/SecuritySection.h"
 
 namespace dwg {
+
+// The bytes of a logical section. Bytes made by a size alone are left as they are: the pages of a section read on
+// several threads write all of it, zeros where no page lands, each on its own thread, so that the section is not
+// written twice (and its memory not first touched) on the reading thread. Every other road fills it with zeros.
+template <class T>
+struct SectionAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = SectionAllocator<U>;
+    };
+    SectionAllocator() = default;
+    template <class U>
+    SectionAllocator(const SectionAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using SectionBytes = std::vector<uint8_t, SectionAllocator<uint8_t>>;
+
+// On a thread of its own, a page zeroes what it left of its part, [from, partEnd), as a section zeroed first
+// would hold there.
+inline void zeroRest(SectionBytes& buf, size_t from, size_t partEnd) {
+    if (partEnd > from) std::fill(buf.begin() + long(from), buf.begin() + long(partEnd), uint8_t(0));
+}
 
 struct SectionInfo {
     std::string name;      // "AcDb:Header", ...; R13-R15 locators are named the same way
@@ -37,12 +71,12 @@ struct SectionSet {
     bool passwordProtected = false;   // some sections were decrypted with a password
     std::vector<SectionInfo> list;
     // Logical section bytes by name (2004+). R13-R15 keep the file itself and locators.
-    std::map<std::string, std::vector<uint8_t>> data;
+    std::map<std::string, SectionBytes> data;
     // Sections whose every page passed the page's own check (2004+ checksum, 2007 Reed-Solomon words) and
     // was read without a problem: their bytes are the writer's.
     std::set<std::string> intact;
     SecondHeader secondHeader;
-    const std::vector<uint8_t>* find(const std::string& name) const {
+    const SectionBytes* find(const std::string& name) const {
         auto it = data.find(name);
         return it == data.end() ? nullptr : &it->second;
     }
@@ -67,7 +101,7 @@ void readSectionsOfLayout(const std::vector<Description>& descs, HasPages hasPag
         if (!security) throw DwgError("encrypted sections without a security section");
         if (security->info.encrypted) throw DwgError("security section: encrypted itself");
         bool checked = true;
-        std::vector<uint8_t> sec = readSection(*security, nullptr, checked);
+        SectionBytes sec = readSection(*security, nullptr, checked);
         SecurityInfo si = parseSecuritySection(sec.data(), sec.size());
         if (!unlock) throw DwgError("the drawing is password-protected");
         decryptor = unlock(si);
@@ -78,7 +112,7 @@ void readSectionsOfLayout(const std::vector<Description>& descs, HasPages hasPag
         if (d.plausible) {
             bool checked = true;
             const size_t problemsBefore = problems.count();
-            std::vector<uint8_t> buf = readSection(d, d.info.encrypted ? &decryptor : nullptr, checked);
+            SectionBytes buf = readSection(d, d.info.encrypted ? &decryptor : nullptr, checked);
             if (!d.info.name.empty()) {
                 if (checked && problems.count() == problemsBefore) set.intact.insert(d.info.name);
                 set.data[d.info.name] = std::move(buf);

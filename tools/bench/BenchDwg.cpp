@@ -568,7 +568,8 @@ dwg::SectionSet multipliedSections(dwg::SectionSet set, const dwg::DwgFile& f, s
   if (it == set.data.end() || !set.find("AcDb:Handles")) throw DwgError("no objects or object map section");
   Objects o = copyEntities(f, objects, it->second.size());
   it->second.insert(it->second.end(), o.copies.begin(), o.copies.end());
-  set.data["AcDb:Handles"] = objectMap(o.map);
+  const std::vector<uint8_t> map = objectMap(o.map);
+  set.data["AcDb:Handles"].assign(map.begin(), map.end());
   d.objects = o.map.size();
   d.copies = o.map.size() - f.objectMap().size();
   return set;
@@ -586,11 +587,11 @@ Drawing write2004(const uint8_t* data, size_t size, const dwg::DwgFile& f, size_
   append32(smap, kMaxPage);
   append32(smap, 0);
   append32(smap, static_cast<uint32_t>(set.list.size()));
-  static const std::vector<uint8_t> none;
+  static const dwg::SectionBytes none;
   for (size_t s = 0; s < set.list.size(); ++s) {
     const dwg::SectionInfo& info = set.list[s];
-    const std::vector<uint8_t>* bytes = info.name.empty() ? nullptr : set.find(info.name);
-    const std::vector<uint8_t>& sec = bytes ? *bytes : none;
+    const dwg::SectionBytes* bytes = info.name.empty() ? nullptr : set.find(info.name);
+    const dwg::SectionBytes& sec = bytes ? *bytes : none;
     std::vector<uint8_t> pageList;
     uint32_t pageCount = 0;
     for (size_t start = 0; start < sec.size(); start += kMaxPage, ++pageCount) {
@@ -690,10 +691,10 @@ Drawing write2007(const uint8_t* data, size_t size, const dwg::DwgFile& f, size_
   };
 
   std::vector<uint8_t> smap;
-  static const std::vector<uint8_t> none;
+  static const dwg::SectionBytes none;
   for (const dwg::SectionInfo& info : set.list) {
-    const std::vector<uint8_t>* bytes = info.name.empty() ? nullptr : set.find(info.name);
-    const std::vector<uint8_t>& sec = bytes ? *bytes : none;
+    const dwg::SectionBytes* bytes = info.name.empty() ? nullptr : set.find(info.name);
+    const dwg::SectionBytes& sec = bytes ? *bytes : none;
     std::vector<uint8_t> pageList;
     uint64_t pageCount = 0;
     for (size_t start = 0; start < sec.size(); start += kMaxPage, ++pageCount) {

@@ -123,7 +123,7 @@ TEST_F(DwgPassword, DecryptedSectionsEqualThePlainOnes) {
     size_t compared = 0;
     for (const auto& kv : a.data) {
         if (kv.first.empty()) continue;
-        const std::vector<uint8_t>* d = b.find(kv.first);
+        const dwg::SectionBytes* d = b.find(kv.first);
         ASSERT_TRUE(d) << kv.first;
         EXPECT_TRUE(*d == kv.second) << kv.first;
         ++compared;

@@ -214,8 +214,8 @@ TEST(DamagedPages2004, ABrokenPageLeavesItsPartOfTheSectionZero) {
             if (!compressed) continue;   // a stored page shows the new bytes as they are
             tried = true;
             EXPECT_GT(problems, 0u) << name;
-            const std::vector<uint8_t>& before = intact.data.at(hit);
-            const std::vector<uint8_t>& now = damaged.data.at(hit);
+            const dwg::SectionBytes& before = intact.data.at(hit);
+            const dwg::SectionBytes& now = damaged.data.at(hit);
             ASSERT_EQ(now.size(), before.size()) << name << " " << hit;
             for (size_t i = 0; i < before.size(); ++i)
                 if (now[i] != before[i]) ASSERT_EQ(now[i], 0) << name << " " << hit << " byte " << i;

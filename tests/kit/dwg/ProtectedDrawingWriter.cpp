@@ -137,15 +137,16 @@ std::vector<uint8_t> protectDrawing(const std::vector<uint8_t>& plain, const Pro
 
     struct Out {
         std::string name;
-        const std::vector<uint8_t>* data;
+        const dwg::SectionBytes* data;
         bool compressed, encrypted;
         std::vector<std::pair<int32_t, std::pair<uint32_t, uint64_t>>> pages;   // number, size, start
     };
     std::vector<Out> sections;
-    if (o.withSecuritySection) sections.push_back(Out{"AcDb:Security", &security, false, false, {}});
-    static const std::vector<uint8_t> none;
+    const dwg::SectionBytes securityBytes(security.begin(), security.end());
+    if (o.withSecuritySection) sections.push_back(Out{"AcDb:Security", &securityBytes, false, false, {}});
+    static const dwg::SectionBytes none;
     for (const auto& info : set.list) {
-        const std::vector<uint8_t>* d = info.name.empty() ? &none : set.find(info.name);
+        const dwg::SectionBytes* d = info.name.empty() ? &none : set.find(info.name);
         if (!d) continue;
         if (info.name == "AcDb:Security") continue;
         bool enc = !info.name.empty() && !o.clear.count(info.name);
@@ -157,7 +158,7 @@ std::vector<uint8_t> protectDrawing(const std::vector<uint8_t>& plain, const Pro
     Writer w(std::move(head));
     for (size_t s = 0; s < sections.size(); ++s) {
         Out& sec = sections[s];
-        const std::vector<uint8_t>& d = *sec.data;
+        const dwg::SectionBytes& d = *sec.data;
         // A last page under four bytes cannot be literal-coded: store the whole section.
         if (d.size() % kMaxPage != 0 && d.size() % kMaxPage < 4) sec.compressed = false;
         for (size_t start = 0; start < d.size(); start += kMaxPage) {
