@@ -50,9 +50,10 @@ void OdDbEntity::setLookOf(const OdDbEntity& o) {
 }
 
 void OdDbEntity::setLook(const OdDbEntityLook& look) {
-  if (!m_look->isDefault() && !m_look->arena) {
+  const OdDbEntityLook* current = m_look;
+  if (!current->isDefault() && !current->arena) {
     // A look of its own changes in place.
-    auto* own = const_cast<OdDbEntityLook*>(m_look);
+    auto* own = const_cast<OdDbEntityLook*>(current);
     own->layer = look.layer;
     own->linetype = look.linetype;
     own->color = look.color;
@@ -61,15 +62,11 @@ void OdDbEntity::setLook(const OdDbEntityLook& look) {
   const OdDbEntityLook* next = &OdDbEntityLook::kDefault;
   bool held = false;
   if (!look.sameAs(OdDbEntityLook::kDefault)) {
-    next = OdDbObjectArena::sharedLook(look);
-    if (next) {
-      held = !OdDbObjectArena::fillingChunkHolds(this);
-      if (held) next->arena->addRef();
-    } else {
-      next = new OdDbEntityLook{look.layer, look.linetype, look.color, nullptr};
-    }
+    next = OdDbObjectArena::sharedLook(look, this, held);
+    if (!next) next = new OdDbEntityLook{look.layer, look.linetype, look.color, nullptr};
+    else if (held) next->arena->addRef();
   }
-  dropLook();
+  if (hasBit(kLookHeldBit)) current->arena->release();
   m_look = next;
   setBit(kLookHeldBit, held);
 }

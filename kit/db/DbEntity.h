@@ -36,7 +36,10 @@ public:
     copyLookOf(o);
   }
   OdDbEntity(OdDbEntity&& o) noexcept;
-  ~OdDbEntity() override { dropLook(); }
+  ~OdDbEntity() override {
+    // A look of the arena the entity lives in goes with the arena.
+    if (hasBit(kLookHeldBit) || !m_look->arena) dropLook();
+  }
   const char* isA() const override { return "AcDbEntity"; }
   bool isEntity() const override { return true; }
   virtual OdDbEntityKind entityKind() const { return OdDbEntityKind::kOther; }

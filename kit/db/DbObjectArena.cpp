@@ -183,42 +183,47 @@ size_t lookHash(const OdDbEntityLook& l) {
 }
 }  // namespace
 
-const OdDbEntityLook* OdDbObjectArena::sharedLook(const OdDbEntityLook& look) {
+const OdDbEntityLook* OdDbObjectArena::sharedLook(const OdDbEntityLook& look, const void* object, bool& outside) {
   OdDbObjectArena* a = t_current;
   if (!a) return nullptr;
+  const char* at = static_cast<const char*>(object);
+  outside = at < a->m_begin || at >= a->m_next;
+  for (const OdDbEntityLook* recent : a->m_recentLooks)
+    if (recent && recent->sameAs(look)) return recent;
+  const OdDbEntityLook* found = a->lookInTable(look);
+  a->m_recentLooks[a->m_nextRecent] = found;
+  a->m_nextRecent = (a->m_nextRecent + 1) % kRecentLooks;
+  return found;
+}
+
+const OdDbEntityLook* OdDbObjectArena::lookInTable(const OdDbEntityLook& look) {
   constexpr size_t kFirstSlots = 256, kMostSlots = 16384, kProbes = 8;
-  if (a->m_lookCount * 2 >= a->m_lookSlots && a->m_lookSlots < kMostSlots) {
-    const size_t slots = a->m_lookSlots ? a->m_lookSlots * 2 : kFirstSlots;
-    auto** table = static_cast<const OdDbEntityLook**>(a->take(slots * sizeof(OdDbEntityLook*)));
+  if (m_lookCount * 2 >= m_lookSlots && m_lookSlots < kMostSlots) {
+    const size_t slots = m_lookSlots ? m_lookSlots * 2 : kFirstSlots;
+    auto** table = static_cast<const OdDbEntityLook**>(take(slots * sizeof(OdDbEntityLook*)));
     std::fill_n(table, slots, nullptr);
-    for (size_t i = 0; i < a->m_lookSlots; ++i) {
-      const OdDbEntityLook* l = a->m_looks[i];
+    for (size_t i = 0; i < m_lookSlots; ++i) {
+      const OdDbEntityLook* l = m_looks[i];
       if (!l) continue;
       size_t at = lookHash(*l) & (slots - 1);
       while (table[at]) at = (at + 1) & (slots - 1);
       table[at] = l;
     }
-    a->m_looks = table;
-    a->m_lookSlots = slots;
+    m_looks = table;
+    m_lookSlots = slots;
   }
-  const size_t home = lookHash(look) & (a->m_lookSlots - 1);
+  const size_t home = lookHash(look) & (m_lookSlots - 1);
   size_t at = home;
-  for (size_t probe = 0; probe < kProbes; ++probe, at = (at + 1) & (a->m_lookSlots - 1)) {
-    const OdDbEntityLook* l = a->m_looks[at];
+  for (size_t probe = 0; probe < kProbes; ++probe, at = (at + 1) & (m_lookSlots - 1)) {
+    const OdDbEntityLook* l = m_looks[at];
     if (!l) break;
     if (l->sameAs(look)) return l;
   }
-  OdDbEntityLook* made = ::new (a->take(sizeof(OdDbEntityLook))) OdDbEntityLook{look.layer, look.linetype, look.color, a};
-  if (a->m_looks[at]) at = home;  // every probed slot taken: the new look takes its own
-  else ++a->m_lookCount;
-  a->m_looks[at] = made;
+  OdDbEntityLook* made = ::new (take(sizeof(OdDbEntityLook))) OdDbEntityLook{look.layer, look.linetype, look.color, this};
+  if (m_looks[at]) at = home;  // every probed slot taken: the new look takes its own
+  else ++m_lookCount;
+  m_looks[at] = made;
   return made;
-}
-
-bool OdDbObjectArena::fillingChunkHolds(const void* p) {
-  const OdDbObjectArena* a = t_current;
-  const char* at = static_cast<const char*>(p);
-  return a && at >= a->m_begin && at < a->m_next;
 }
 
 void OdDbObjectArena::freeObject(void* p) noexcept {

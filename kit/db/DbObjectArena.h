@@ -40,11 +40,10 @@ public:
   static void freeObject(void* p) noexcept;
 
   // The current arena's record of this look (its layer, linetype and colour), made in the arena the first time
-  // and found again for the next entities of the look; null without a current arena. Throws std::bad_alloc.
-  static const OdDbEntityLook* sharedLook(const OdDbEntityLook& look);
-  // Whether p lies in the chunk the current arena is filling, as an object just made there does: such an object
-  // keeps the arena alive by itself.
-  static bool fillingChunkHolds(const void* p);
+  // and found again for the next entities of the look; null without a current arena. `outside` tells whether
+  // the object lies outside the chunk the arena is filling: an object just made there keeps the arena alive by
+  // itself, any other must take a reference for its look. Throws std::bad_alloc.
+  static const OdDbEntityLook* sharedLook(const OdDbEntityLook& look, const void* object, bool& outside);
   // A reference for what keeps the arena's memory in use without being an object of it.
   void addRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }
   void release() noexcept;
@@ -58,6 +57,7 @@ private:
   // A block of the arena's (its link first, then the usable bytes it answers), recorded in m_chunks (which has
   // room for it).
   void* adopt(size_t bytes, bool huge);
+  const OdDbEntityLook* lookInTable(const OdDbEntityLook& look);
 
   struct Chunk {
     void* memory;
@@ -76,5 +76,9 @@ private:
   // longer found).
   const OdDbEntityLook** m_looks = nullptr;
   size_t m_lookSlots = 0, m_lookCount = 0;
+  // The last few looks found: entities come in runs of a few looks (each kind of a plan on its own layer).
+  static constexpr size_t kRecentLooks = 4;
+  const OdDbEntityLook* m_recentLooks[kRecentLooks] = {};
+  size_t m_nextRecent = 0;
   std::vector<Chunk> m_chunks;
 };
