@@ -19,6 +19,12 @@ class RoundWorkers;
 
 namespace dwg {
 
+// Reads the object map section (parts of handle and offset deltas, each with its CRC) into out, on up to `threads`
+// threads (0: as many as its parts make worth it; 1: one part after the other): the same entries, problems and
+// error either way. Throws DwgError where a part cannot be read, out holding the entries before it.
+void readObjectMapSection(const uint8_t* p, size_t n, const ProblemReporter& problems, std::vector<ObjectMapEntry>& out,
+                          unsigned threads = 0);
+
 class DwgFile {
 public:
     // Reads from a copy of the bytes. Strict: throws DwgError at the first problem. Recover:
