@@ -3,6 +3,7 @@
 #include "kit/db/DbObjectArena.h"
 #include "kit/db/DbObjectId.h"
 #include "kit/db/DbXData.h"
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -13,10 +14,17 @@ public:
   OdDbObject() = default;
   OdDbObject(const OdDbObject& o)
       : OdRxObject(o), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner),
-        m_extras(o.m_extras ? std::make_unique<Extras>(*o.m_extras) : nullptr) {}
+        m_extras(o.m_extras ? std::make_unique<Extras>(*o.m_extras) : nullptr) {
+    if (hasBit(kHighlightedBit)) countHighlighted(1);
+  }
   // Takes the rarely set properties over instead of copying them; the reference count starts afresh as for a copy.
   OdDbObject(OdDbObject&& o) noexcept
-      : OdRxObject(), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner), m_extras(std::move(o.m_extras)) {}
+      : OdRxObject(), m_bits(o.m_bits), m_small(o.m_small), m_id(o.m_id), m_owner(o.m_owner), m_extras(std::move(o.m_extras)) {
+    if (hasBit(kHighlightedBit)) countHighlighted(1);
+  }
+  ~OdDbObject() override {
+    if (hasBit(kHighlightedBit)) countHighlighted(-1);
+  }
   OdDbObject& operator=(const OdDbObject&) = delete;
   // Objects made while a reader's arena is current live in it (see OdDbObjectArena).
   static void* operator new(size_t n) { return OdDbObjectArena::allocateObject(n); }
@@ -28,6 +36,9 @@ public:
 
   OdDbObjectId objectId() const { return m_id; }
   OdDbHandle handle() const { return m_id.getHandle(); }
+  // Whether any object of the process is highlighted: while none is (always right after an open), drawing asks no
+  // entity for its flag, which would cost a visit to every entity's memory.
+  static bool anyHighlighted() { return s_highlighted.load(std::memory_order_relaxed) != 0; }
   OdDbHandle objectHandle() const { return handle(); }
   OdDbDatabase* database() const { return m_id.database(); }
   OdDbObjectId ownerId() const { return m_owner; }
@@ -83,13 +94,19 @@ protected:
   // One byte of flags, the erased flag and the derived classes' own.
   enum : uint8_t { kErasedBit = 1, kInvisibleBit = 2, kPaperSpaceBit = 4, kHighlightedBit = 8, kTransparencyByBlockBit = 16 };
   bool hasBit(uint8_t bit) const { return (m_bits & bit) != 0; }
-  void setBit(uint8_t bit, bool on) { m_bits = on ? uint8_t(m_bits | bit) : uint8_t(m_bits & ~bit); }
+  void setBit(uint8_t bit, bool on) {
+    const uint8_t bits = on ? uint8_t(m_bits | bit) : uint8_t(m_bits & ~bit);
+    if ((bits ^ m_bits) & kHighlightedBit) countHighlighted(on ? 1 : -1);
+    m_bits = bits;
+  }
 
   // These two come first, where the reference count leaves room (an entity's line weight is the short).
   uint8_t m_bits = 0;
   int16_t m_small = 0;
 
 private:
+  static void countHighlighted(int change) { s_highlighted.fetch_add(change, std::memory_order_relaxed); }
+  static inline std::atomic<long> s_highlighted{0};  // objects with kHighlightedBit set
   OdDbObjectId m_id;
   OdDbObjectId m_owner;
   std::unique_ptr<Extras> m_extras;

@@ -138,7 +138,9 @@ void DxfBuilder::readEntities(OdDbBlockTableRecord* owner, bool blocksSection) {
     if (blocksSection && dxftext::equals(kw, "ENDBLK")) return;
     if (dxftext::equals(kw, "ENDSEC")) {
       if (blocksSection) { problem("block not closed by ENDBLK", m_tag.position); return; }
-      if (m_chunk) throw ChunkStop{};  // the section's end is the serial road's
+      // The section's end is the serial road's. The last chunk meets it in every read: returning ends the chunk as
+      // a stop does, without the first exception's cost (the unwinder reads the module's whole unwind table).
+      if (m_chunk) return;
       advance();
       return;
     }

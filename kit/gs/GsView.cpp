@@ -311,13 +311,17 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
   }
   std::vector<OdGePoint2d> clip;
   const size_t numEntities = list->entities.size();
+  // With nothing highlighted, as after an open, no entity is asked for its flag.
+  const bool anyHighlighted = OdDbObject::anyHighlighted();
   for (size_t ei = 0; ei < numEntities; ++ei) {
     const OdGiEntityRecord& rec = list->entities[ei];
 #if defined(__GNUC__)
     // the entities' highlight flags are scattered in memory, behind their ids: ask for the ids a few records ahead
     // and, once those have come, for the entities
-    if (ei + 16 < numEntities) __builtin_prefetch(list->entities[ei + 16].id);
-    if (ei + 8 < numEntities && list->entities[ei + 8].owned) __builtin_prefetch(list->entities[ei + 8].id->object.get());
+    if (anyHighlighted) {
+      if (ei + 16 < numEntities) __builtin_prefetch(list->entities[ei + 16].id);
+      if (ei + 8 < numEntities && list->entities[ei + 8].owned) __builtin_prefetch(list->entities[ei + 8].id->object.get());
+    }
 #endif
     // cull entities wholly outside the view; those under a pixel are a dot
     bool dot = false;
@@ -342,7 +346,7 @@ void drawView(OdGsDevice& device, OdGsRenderTarget& target, OdGsView& view, cons
       small = ex + ey < 2;
     }
     // highlighting draws dashes, which show on nothing a pixel or two across: such entities are not asked
-    const OdDbEntity* entity = small ? nullptr : OdGiDisplayList::entityOf(rec);
+    const OdDbEntity* entity = small || !anyHighlighted ? nullptr : OdGiDisplayList::entityOf(rec);
     bool highlighted = entity && entity->isHighlighted();
     // One primitive, its points moved by offset; false once an entity drawn as a dot is done.
     auto draw = [&](const OdGiPrimitive& p, uint32_t outerLayer, const OdGeVector3d& offset) {

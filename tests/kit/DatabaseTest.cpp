@@ -137,6 +137,35 @@ TEST(DatabaseTest, EntityPropertiesKeepTheirValuesPackedOrAside) {
   EXPECT_EQ(line->lineWeight(), OdDb::kLnWtByLwDefault);
 }
 
+// The process's count of highlighted objects follows every change of the flag, copies and moves of highlighted
+// objects, and their destruction: drawing skips asking entities for the flag only while it is zero.
+TEST(DatabaseTest, AnyHighlightedFollowsFlagsCopiesAndDestruction) {
+  ASSERT_FALSE(OdDbObject::anyHighlighted());
+  auto line = odMake<OdDbLine>();
+  line->highlight(true);
+  line->highlight(true);  // a second time counts nothing
+  EXPECT_TRUE(OdDbObject::anyHighlighted());
+  OdDbEntityPtr copy = line->cloneEntity();
+  EXPECT_TRUE(copy->isHighlighted());
+  line->highlight(false);
+  line->highlight(false);
+  EXPECT_TRUE(OdDbObject::anyHighlighted());  // the copy still is
+  line->highlight(true);
+  line = OdSmartPtr<OdDbLine>();  // destroyed highlighted
+  EXPECT_TRUE(OdDbObject::anyHighlighted());
+  copy->erase(true);  // another flag of the same byte leaves the count as it is
+  copy->highlight(false);
+  EXPECT_FALSE(OdDbObject::anyHighlighted());
+  copy->highlight(true);
+  {
+    OdDbLine moved(std::move(*static_cast<OdDbLine*>(copy.get())));
+    EXPECT_TRUE(moved.isHighlighted());
+  }
+  EXPECT_TRUE(OdDbObject::anyHighlighted());
+  copy = OdDbEntityPtr();
+  EXPECT_FALSE(OdDbObject::anyHighlighted());
+}
+
 TEST(DatabaseTest, HyperlinkRoundTripAndDisplayString) {
   auto line = odMake<OdDbLine>();
   auto& pe = OdDbEntityHyperlinkPE::instance();
