@@ -13,7 +13,9 @@ public:
   enum Kind { kRotated = 0, kAligned = 1, kAngular2Line = 2, kDiametric = 3, kRadial = 4, kAngular3Point = 5, kOrdinate = 6, kArc = 8, kRadialLarge = 9 };
   OdDbObjectId blockRecord;  // the anonymous block that draws it
   OdDbObjectId dimStyle;
+  OdDbNormal normal;
   int dimType = 0;           // code 70 as stored (kind in the low bits, flags above)
+  int attachment = 5;
   int kind() const { return dimType & 0x0F; }
   OdGePoint3d defPoint;      // 10
   OdGePoint3d textPosition;  // 11
@@ -22,9 +24,7 @@ public:
   double leaderLength = 0;   // 40
   double measurement = 0;    // 42
   double textRotation = 0, horizontalRotation = 0, obliqueAngle = 0, rotation = 0;  // 53, 51, 52, 50 (radians)
-  int attachment = 5;
   OdString text;             // user text; "<>" stands for the measurement
-  OdDbNormal normal;
 
   OdGeMatrix3d blockTransform() const;
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;

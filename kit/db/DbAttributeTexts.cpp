@@ -32,9 +32,7 @@ OdDbEntityPtr entityOf(const OdDbObjectId& id) {
 
 // Gives the text the attribute's look, for the attribute it replaces.
 void setTextOfAttribute(OdDbText& text, const OdDbAttribute& att) {
-  text.setLayer(att.layerId());
-  text.setLinetype(att.linetypeId());
-  text.setColor(att.color());
+  text.setLookOf(att);
   text.setLineWeight(att.lineWeight());
   text.setLinetypeScale(att.linetypeScale());
   // An attribute hidden by its own flag stays hidden as a text.

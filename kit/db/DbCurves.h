@@ -6,8 +6,8 @@ class OdDbLine : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbLine, "AcDbLine", "LINE")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kLine; }
-  OdGePoint3d start, end;
   OdDbNormal normal;  // with the thickness
+  OdGePoint3d start, end;
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
   OdGePoint3d startPoint() const { return start; }
@@ -22,9 +22,9 @@ class OdDbPoint : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbPoint, "AcDbPoint", "POINT")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kPoint; }
+  OdDbNormal normal;  // with the thickness
   OdGePoint3d position;
   double ecsRotation = 0;  // x-axis angle for the point display (PDMODE)
-  OdDbNormal normal;  // with the thickness
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
@@ -36,9 +36,9 @@ class OdDbCircle : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbCircle, "AcDbCircle", "CIRCLE")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kCircle; }
+  OdDbNormal normal;  // with the thickness
   OdGePoint3d center;
   double radius = 0;
-  OdDbNormal normal;  // with the thickness
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
   OdGePoint3d getCenter() const { return center; }
@@ -52,10 +52,10 @@ class OdDbArc : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbArc, "AcDbArc", "ARC")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kArc; }
+  OdDbNormal normal;  // with the thickness
   OdGePoint3d center;
   double radius = 0;
   double startAngle = 0, endAngle = 0;
-  OdDbNormal normal;  // with the thickness
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
   OdGePoint3d startPoint() const;
@@ -68,9 +68,9 @@ class OdDbEllipse : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbEllipse, "AcDbEllipse", "ELLIPSE")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kEllipse; }
+  OdDbNormal normal;
   OdGePoint3d center;
   OdGeVector3d majorAxis{1, 0, 0};  // world coordinates, length = major radius
-  OdDbNormal normal;
   double radiusRatio = 1;
   double startParam = 0, endParam = 2 * M_PI;
   OdGePoint3d pointAtParam(double t) const;

@@ -2,6 +2,7 @@
 #pragma once
 #include "kit/CmColor.h"
 #include "kit/GeExtents3d.h"
+#include "kit/db/DbEntityLook.h"
 #include "kit/db/DbNormal.h"
 #include "kit/db/DbObject.h"
 
@@ -30,23 +31,41 @@ using OdRxObjectPtrArray = std::vector<OdRxObjectPtr>;
 class OdDbEntity : public OdDbObject {
 public:
   OdDbEntity() { m_small = OdDb::kLnWtByLayer; }
+  OdDbEntity(const OdDbEntity& o) : OdDbObject(o) {
+    setBit(kLookHeldBit, false);
+    copyLookOf(o);
+  }
+  OdDbEntity(OdDbEntity&& o) noexcept;
+  ~OdDbEntity() override { dropLook(); }
   const char* isA() const override { return "AcDbEntity"; }
   bool isEntity() const override { return true; }
   virtual OdDbEntityKind entityKind() const { return OdDbEntityKind::kOther; }
 
   // The block table record that owns the entity (for attributes and vertices, the owner entity).
   OdDbObjectId blockId() const { return ownerId(); }
-  OdDbObjectId layerId() const { return m_layer; }
-  void setLayer(OdDbObjectId id) { m_layer = id; }
+  OdDbObjectId layerId() const { return m_look->layer; }
+  void setLayer(OdDbObjectId id) {
+    if (id != m_look->layer) setLook({id, m_look->linetype, m_look->color});
+  }
   OdString layer() const;  // the layer's name; empty when it has none
-  OdDbObjectId linetypeId() const { return m_linetype; }
-  void setLinetype(OdDbObjectId id) { m_linetype = id; }
+  OdDbObjectId linetypeId() const { return m_look->linetype; }
+  void setLinetype(OdDbObjectId id) {
+    if (id != m_look->linetype) setLook({m_look->layer, id, m_look->color});
+  }
   OdString linetype() const;  // the linetype's name, "ByLayer" when none is set
 
-  const OdCmColor& color() const { return m_color; }
-  void setColor(const OdCmColor& c) { m_color = c; }
-  int16_t colorIndex() const { return m_color.colorIndex(); }
-  void setColorIndex(int index) { m_color.setColorIndex(index); }
+  const OdCmColor& color() const { return m_look->color; }
+  void setColor(const OdCmColor& c) {
+    if (!(c == m_look->color)) setLook({m_look->layer, m_look->linetype, c});
+  }
+  int16_t colorIndex() const { return m_look->color.colorIndex(); }
+  void setColorIndex(int index) {
+    OdCmColor c = m_look->color;
+    c.setColorIndex(index);
+    setColor(c);
+  }
+  // The layer, linetype and colour of another entity, all three at once.
+  void setLookOf(const OdDbEntity& o);
   OdDb::LineWeight lineWeight() const { return OdDb::LineWeight(m_small); }
   void setLineWeight(OdDb::LineWeight w) { m_small = w; }
   // The scale and the transparency keep their defaults in almost every entity: stored aside when set.
@@ -90,9 +109,14 @@ protected:
 
 private:
   static constexpr uint32_t kTransparencyByBlock = 0x01000000;
-  OdDbObjectId m_layer;
-  OdDbObjectId m_linetype;
-  OdCmColor m_color;
+  // The entity holds a reference on the arena of its look (it does not live in that arena's memory).
+  static constexpr uint8_t kLookHeldBit = 32;
+  void setLook(const OdDbEntityLook& look);
+  void copyLookOf(const OdDbEntity& o);
+  void dropLook() noexcept;
+  // In 32 bits this ends four bytes short of the eight that doubles align to: derived classes begin with a member
+  // of four bytes there (a normal, an id, flags) where they have one.
+  const OdDbEntityLook* m_look = &OdDbEntityLook::kDefault;
 };
 
 #define OD_ENTITY_NAMES(Name, Dxf)                                          \

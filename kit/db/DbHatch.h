@@ -42,24 +42,25 @@ public:
   };
 
   OdString patternName;
-  bool solidFill = false;
-  bool associative = false;
   int style = 0;        // 0 normal (odd parity), 1 outer, 2 ignore
   int patternType = 1;  // 0 user defined, 1 predefined, 2 custom
   double patternAngle = 0, patternScale = 1;
-  bool patternDouble = false;
   double elevation = 0;
   OdDbNormal normal;
   std::vector<Loop> loops;
   std::vector<PatternLine> patternLines;
   std::vector<OdGePoint2d> seedPoints;
   // Gradient fill
-  bool gradient = false;
   OdString gradientName;
   double gradientAngle = 0, gradientShift = 0, gradientTint = 0;
-  bool gradientOneColor = false;
   std::vector<OdCmColor> gradientColors;
   std::vector<double> gradientValues;
+  // The flags together at the end, where they take no padding.
+  bool solidFill = false;
+  bool associative = false;
+  bool patternDouble = false;
+  bool gradient = false;
+  bool gradientOneColor = false;
   // Solid fill colour of the background (MPolygon-like); unused by most drawings.
 
   bool isSolidFill() const { return solidFill; }

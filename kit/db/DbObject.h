@@ -91,7 +91,7 @@ protected:
     return *e.rare;
   }
 
-  // One byte of flags, the erased flag and the derived classes' own.
+  // One byte of flags, the erased flag and the derived classes' own (32 is the entity's, see OdDbEntity).
   enum : uint8_t { kErasedBit = 1, kInvisibleBit = 2, kPaperSpaceBit = 4, kHighlightedBit = 8, kTransparencyByBlockBit = 16 };
   bool hasBit(uint8_t bit) const { return (m_bits & bit) != 0; }
   void setBit(uint8_t bit, bool on) {

@@ -1,9 +1,11 @@
 #include "kit/db/DbObjectArena.h"
+#include "kit/db/DbEntityLook.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -152,6 +154,7 @@ void* OdDbObjectArena::take(size_t n) {
   }
   const size_t bytes = m_nextChunkBytes;
   char* c = static_cast<char*>(newChunk());
+  m_begin = c;
   m_next = c + n;
   m_end = c + (bytes - kLink);
   m_taken += n;
@@ -167,6 +170,55 @@ void* OdDbObjectArena::allocateObject(size_t n) {
   void* p = a->take(n);
   a->m_refs.fetch_add(1, std::memory_order_relaxed);
   return p;
+}
+
+namespace {
+static_assert(std::is_trivially_destructible_v<OdDbEntityLook>, "looks go with their arena's chunks, never destroyed one by one");
+
+size_t lookHash(const OdDbEntityLook& l) {
+  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(l.layer.stub())) * 0x9E3779B97F4A7C15ull;
+  h ^= uint64_t(reinterpret_cast<uintptr_t>(l.linetype.stub())) * 0xC2B2AE3D27D4EB4Full;
+  h ^= (uint64_t(l.color.rgb()) << 16 ^ uint64_t(uint16_t(l.color.colorIndex())) << 3 ^ l.color.colorMethod()) * 0x165667B19E3779F9ull;
+  return size_t(h >> 32) ^ size_t(h >> 48);
+}
+}  // namespace
+
+const OdDbEntityLook* OdDbObjectArena::sharedLook(const OdDbEntityLook& look) {
+  OdDbObjectArena* a = t_current;
+  if (!a) return nullptr;
+  constexpr size_t kFirstSlots = 256, kMostSlots = 16384, kProbes = 8;
+  if (a->m_lookCount * 2 >= a->m_lookSlots && a->m_lookSlots < kMostSlots) {
+    const size_t slots = a->m_lookSlots ? a->m_lookSlots * 2 : kFirstSlots;
+    auto** table = static_cast<const OdDbEntityLook**>(a->take(slots * sizeof(OdDbEntityLook*)));
+    std::fill_n(table, slots, nullptr);
+    for (size_t i = 0; i < a->m_lookSlots; ++i) {
+      const OdDbEntityLook* l = a->m_looks[i];
+      if (!l) continue;
+      size_t at = lookHash(*l) & (slots - 1);
+      while (table[at]) at = (at + 1) & (slots - 1);
+      table[at] = l;
+    }
+    a->m_looks = table;
+    a->m_lookSlots = slots;
+  }
+  const size_t home = lookHash(look) & (a->m_lookSlots - 1);
+  size_t at = home;
+  for (size_t probe = 0; probe < kProbes; ++probe, at = (at + 1) & (a->m_lookSlots - 1)) {
+    const OdDbEntityLook* l = a->m_looks[at];
+    if (!l) break;
+    if (l->sameAs(look)) return l;
+  }
+  OdDbEntityLook* made = ::new (a->take(sizeof(OdDbEntityLook))) OdDbEntityLook{look.layer, look.linetype, look.color, a};
+  if (a->m_looks[at]) at = home;  // every probed slot taken: the new look takes its own
+  else ++a->m_lookCount;
+  a->m_looks[at] = made;
+  return made;
+}
+
+bool OdDbObjectArena::fillingChunkHolds(const void* p) {
+  const OdDbObjectArena* a = t_current;
+  const char* at = static_cast<const char*>(p);
+  return a && at >= a->m_begin && at < a->m_next;
 }
 
 void OdDbObjectArena::freeObject(void* p) noexcept {

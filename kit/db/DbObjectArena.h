@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+struct OdDbEntityLook;
+
 class OdDbObjectArena {
 public:
   // An arena whose chunks hold about chunkBytes each (readers size them from the file); the caller owns
@@ -37,6 +39,16 @@ public:
   static void* allocateObject(size_t n);
   static void freeObject(void* p) noexcept;
 
+  // The current arena's record of this look (its layer, linetype and colour), made in the arena the first time
+  // and found again for the next entities of the look; null without a current arena. Throws std::bad_alloc.
+  static const OdDbEntityLook* sharedLook(const OdDbEntityLook& look);
+  // Whether p lies in the chunk the current arena is filling, as an object just made there does: such an object
+  // keeps the arena alive by itself.
+  static bool fillingChunkHolds(const void* p);
+  // A reference for what keeps the arena's memory in use without being an object of it.
+  void addRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }
+  void release() noexcept;
+
 private:
   OdDbObjectArena(size_t chunkBytes, bool hugeChunks)
       : m_chunkBytes(chunkBytes), m_nextChunkBytes(chunkBytes), m_hugeChunks(hugeChunks) {}
@@ -46,7 +58,6 @@ private:
   // A block of the arena's (its link first, then the usable bytes it answers), recorded in m_chunks (which has
   // room for it).
   void* adopt(size_t bytes, bool huge);
-  void release() noexcept;
 
   struct Chunk {
     void* memory;
@@ -57,7 +68,13 @@ private:
   size_t m_nextChunkBytes;  // of the next chunk: m_chunkBytes unless expect() knows less is to come
   size_t m_taken = 0, m_held = 0;
   bool m_hugeChunks;
+  char* m_begin = nullptr;  // of the chunk being filled
   char* m_next = nullptr;
   char* m_end = nullptr;
+  // Looks by a hash of their values, in a table taken from the arena (a larger one replaces it as looks come);
+  // past the largest, a new look takes over the slot where it would go (the old one stays valid, only no
+  // longer found).
+  const OdDbEntityLook** m_looks = nullptr;
+  size_t m_lookSlots = 0, m_lookCount = 0;
   std::vector<Chunk> m_chunks;
 };

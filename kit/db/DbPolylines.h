@@ -12,11 +12,11 @@ public:
     double bulge = 0;
   };
   std::vector<Vertex> vertices;
+  OdDbNormal normal;  // with the thickness
   bool closed = false;
   bool plinegen = false;
   double constantWidth = 0;
   double elevation = 0;
-  OdDbNormal normal;  // with the thickness
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
 
@@ -35,9 +35,9 @@ class OdDbVertex : public OdDbEntity {
 public:
   OD_ENTITY_CLASS(OdDbVertex, "AcDbVertex", "VERTEX")
   enum Flags { kExtraFit = 1, kCurveFitTangent = 2, kSplineFit = 8, kSplineFrame = 16, k3dVertex = 32, kMeshVertex = 64, kFaceRecord = 128 };
+  int flags = 0;
   OdGePoint3d position;  // 2D polylines: object coordinates with the polyline's elevation
   double startWidth = 0, endWidth = 0, bulge = 0, tangent = 0;
-  int flags = 0;
   int faceIndices[4] = {0, 0, 0, 0};  // polyface face records: 1-based vertex numbers, negative = invisible edge
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
@@ -56,12 +56,12 @@ public:
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kPolylineBase; }
   enum Flags { kClosed = 1, kCurveFit = 2, kSplineFit = 4, k3dPolyline = 8, k3dMesh = 16, kMeshClosedN = 32, kPolyface = 64, kPlinegen = 128 };
   int flags = 0;
+  int meshM = 0, meshN = 0, smoothM = 0, smoothN = 0, curveType = 0;
   double defaultStartWidth = 0, defaultEndWidth = 0;
   double elevation = 0;  // 2D polylines
   OdDbNormal normal;  // with the thickness
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
-  int meshM = 0, meshN = 0, smoothM = 0, smoothN = 0, curveType = 0;
   OdDbObjectIdArray vertexIds;
   OdDbObjectId seqendId;
   // Vertices of a copy that belongs to no database (explode pieces); used when vertexIds is empty.

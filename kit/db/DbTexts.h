@@ -1,10 +1,12 @@
 // Text entities: TEXT, MTEXT, ATTDEF, ATTRIB.
 #pragma once
 #include "kit/db/DbEntity.h"
+#include "kit/db/DbRarePoint.h"
 
 namespace OdDb {
-enum TextHorzMode { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
-enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
+// One byte each: the readers clamp both to their ranges.
+enum TextHorzMode : uint8_t { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
+enum TextVertMode : uint8_t { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
 }
 
 class OdDbText : public OdDbEntity {
@@ -12,17 +14,18 @@ public:
   OD_ENTITY_CLASS(OdDbText, "AcDbText", "TEXT")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kText; }
   OdString text;
-  OdGePoint3d position;        // first alignment point (object coordinates as stored)
-  OdGePoint3d alignmentPoint;  // second alignment point, used unless left/base aligned
+  OdDbRarePoint alignmentPoint;  // second alignment point, used unless left/base aligned
+  OdGePoint3d position;          // first alignment point (object coordinates as stored)
   double height = 0;
   double rotation = 0;         // radians
   double widthFactor = 1;
   double oblique = 0;          // radians
+  OdDbObjectId textStyle;
+  OdDbNormal normal;  // with the thickness
+  // The small members last, where a derived class's own small ones can follow without padding.
   int generationFlags = 0;     // 2 backward, 4 upside down
   OdDb::TextHorzMode horzMode = OdDb::kTextLeft;
   OdDb::TextVertMode vertMode = OdDb::kTextBase;
-  OdDbObjectId textStyle;
-  OdDbNormal normal;  // with the thickness
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
 
@@ -40,10 +43,10 @@ public:
   OD_ENTITY_CLASS(OdDbAttributeDefinition, "AcDbAttributeDefinition", "ATTDEF")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kAttributeDefinition; }
   enum Flags { kInvisible = 1, kConstant = 2, kVerify = 4, kPreset = 8 };
-  OdString tag, prompt;
-  int attFlags = 0;
   bool lockPosition = false;
+  int attFlags = 0;
   int fieldLength = 0;
+  OdString tag, prompt;
   bool isInvisible() const { return (attFlags & kInvisible) != 0; }
   bool isConstant() const { return (attFlags & kConstant) != 0; }
 };
@@ -52,10 +55,10 @@ class OdDbAttribute : public OdDbText {
 public:
   OD_ENTITY_CLASS(OdDbAttribute, "AcDbAttribute", "ATTRIB")
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kAttribute; }
-  OdString tagName;
-  int attFlags = 0;
   bool lockPosition = false;
+  int attFlags = 0;
   int fieldLength = 0;
+  OdString tagName;
   OdString tag() const { return tagName; }
   bool isInvisible() const { return (attFlags & 1) != 0; }
 };
@@ -69,23 +72,23 @@ public:
   OdGePoint3d location;         // world coordinates
   OdGeVector3d direction{1, 0, 0};  // world x axis of the text
   OdDbNormal normal;
+  OdDbObjectId textStyle;
   double textHeight = 0;
   double width = 0;             // reference rectangle width
   double rectHeight = 0;        // defined height (columns)
+  double lineSpacingFactor = 1;
   int attachment = kTopLeft;
   int drawingDirection = 1;
   int lineSpacingStyle = 1;
-  double lineSpacingFactor = 1;
-  OdDbObjectId textStyle;
   int backgroundFlags = 0;      // 1 fill, 2 window colour, 16 text frame
   double backgroundScale = 1.5;
   OdCmColor backgroundColor;
   double actualHeight = 0, actualWidth = 0;
-  // Columns (R2007 and later: type 0 none, 1 static, 2 dynamic).
+  // Columns (R2007 and later: type 0 none, 1 static, 2 dynamic); the flags last, where they take no padding.
   int columnType = 0, columnCount = 0;
-  bool columnFlowReversed = false, columnAutoHeight = false;
   double columnWidth = 0, columnGutter = 0;
   std::vector<double> columnHeights;
+  bool columnFlowReversed = false, columnAutoHeight = false;
 
   // R2007 to R2013 files keep the columns in extended data ("ACAD", between ACAD_MTEXT_COLUMN_INFO_BEGIN
   // and _END: each setting a 1070 group code, then its value), the defined height in

@@ -260,8 +260,8 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
         uint64_t first = ~uint64_t(0), last = 0;
         for (const ObjectMapEntry& e : m_file.objectMap())
             if (e.handle) {
-                first = std::min(first, e.handle);
-                last = std::max(last, e.handle);
+                first = std::min(first, uint64_t(e.handle));
+                last = std::max(last, uint64_t(e.handle));
             }
         m_db->reserveHandles(m_file.objectMap().size() + 16, first, last);
     }

@@ -273,7 +273,7 @@ void readObjectMapPart(const uint8_t* q, const uint8_t* const end, std::vector<O
             dl |= uint64_t(b & 0x7F) << shift;
         }
         handle += dh;
-        out.push_back(ObjectMapEntry{handle, loc});
+        out.push_back(ObjectMapEntry{handle, ObjectMapEntry::offsetOf(loc)});
     }
 }
 
@@ -366,7 +366,7 @@ void DwgFile::object(size_t index, ObjectRecord& o) const { parseAt(objects_, 0,
 void DwgFile::parseAt(const uint8_t* base, size_t from, size_t end, size_t total, size_t index, ObjectRecord& o) const {
     if (index >= map_.size()) throw DwgError("object index out of range");
     const auto& e = map_[index];
-    if (e.offset < 0 || uint64_t(e.offset) >= total)
+    if (e.offset == ObjectMapEntry::kOutside || e.offset >= total)
         throw DwgError("object 0x" + std::to_string(e.handle) + ": offset outside the objects data");
     parseObject(base, end - from, static_cast<size_t>(e.offset) - from, version(), codePage(), classIsEntity_, o,
                 !objectsIntact_);
@@ -430,8 +430,8 @@ void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) 
     std::vector<size_t> ends(count), users(count, 0);
     for (size_t k = 0; k < count; ++k) ends[k] = std::min(total, (k + 1) * kObjectsPiece);
     auto pieceOf = [&](size_t i) -> size_t {
-        const int64_t at = map_[i].offset;
-        return at < 0 || uint64_t(at) >= total ? count : size_t(at) / kObjectsPiece;
+        const uint32_t at = map_[i].offset;
+        return at == ObjectMapEntry::kOutside || at >= total ? count : size_t(at) / kObjectsPiece;
     };
     // Jobs [0, jobs) on the workers and the caller where there are workers, else one after another here.
     auto run = [workers](size_t jobs, const std::function<void(size_t)>& job) {

@@ -60,9 +60,16 @@ struct ClassDef {
     bool isEntity() const { return itemClassId == 0x1F2; }
 };
 
+// One per object, held through the read: 12 bytes, the handle at 4-byte alignment and the offset in 32 bits.
+#pragma pack(push, 4)
 struct ObjectMapEntry {
+    // An offset below 0 or of 32 bits or more, which lies outside any objects data a reader holds.
+    static constexpr uint32_t kOutside = 0xFFFFFFFFu;
+    static uint32_t offsetOf(int64_t at) { return at < 0 || at >= int64_t(kOutside) ? kOutside : uint32_t(at); }
     uint64_t handle = 0;
-    int64_t offset = 0;   // R13-R15: file offset; 2004+: offset in the objects section
+    uint32_t offset = 0;   // R13-R15: file offset; 2004+: offset in the objects section; or kOutside
 };
+#pragma pack(pop)
+static_assert(sizeof(ObjectMapEntry) == 12);
 
 }  // namespace dwg

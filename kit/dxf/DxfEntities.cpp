@@ -210,7 +210,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
   OdDbNormal* normal = nullptr;
   OdGeVector3d* vecs[10] = {};
 
-  OdGePoint3d scratch;
+  OdGePoint3d scratch, secondAlignment;
   if (line) { pts[0] = &line->start; pts[1] = &line->end; normal = &line->normal; }
   else if (point) { pts[0] = &point->position; normal = &point->normal; }
   else if (circle) { pts[0] = &circle->center; normal = &circle->normal; }
@@ -222,7 +222,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
   else if (lw) { normal = &lw->normal; }
   else if (pl) { pts[0] = &scratch; normal = &pl->normal; }
   else if (vx) { pts[0] = &vx->position; }
-  else if (text) { pts[0] = &text->position; pts[1] = &text->alignmentPoint; normal = &text->normal; }
+  else if (text) { pts[0] = &text->position; pts[1] = &secondAlignment; normal = &text->normal; }
   else if (mtext) { pts[0] = &mtext->location; vecs[1] = &mtext->direction; normal = &mtext->normal; }
   else if (ins) { pts[0] = &ins->position; normal = &ins->normal; }
   else if (dim) { pts[0] = &dim->defPoint; pts[1] = &dim->textPosition; pts[2] = &dim->insertPoint; pts[3] = &dim->defPoint2;
@@ -563,6 +563,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
   if (circle) circle->center = odgeom::ocsToWorld(circle->normal, circle->center);
   if (arc) arc->center = odgeom::ocsToWorld(arc->normal, arc->center);
   if (pl) pl->elevation = scratch.z;
+  if (text) text->alignmentPoint = secondAlignment;
   if (mtext) {
     mtextRaw += mtextTail;
     DxfTag whole;

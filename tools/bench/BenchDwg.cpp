@@ -376,7 +376,7 @@ Objects copyEntities(const dwg::DwgFile& f, size_t objects, uint64_t base) {
   Objects out;
   out.map = f.objectMap();
   uint64_t top = f.header().handSeed;
-  for (const auto& e : out.map) top = std::max(top, e.handle);
+  for (const auto& e : out.map) top = std::max(top, uint64_t(e.handle));
   if (objects <= out.map.size()) return out;
   std::vector<Copyable> sources;
   for (size_t i = 0; i < out.map.size(); ++i) {
@@ -418,7 +418,7 @@ Objects copyEntities(const dwg::DwgFile& f, size_t objects, uint64_t base) {
     uint16_t crc = dwg::crc16(p, c.bodyAt + c.size, 0xC0C1);
     p[c.bodyAt + c.size] = static_cast<uint8_t>(crc);
     p[c.bodyAt + c.size + 1] = static_cast<uint8_t>(crc >> 8);
-    out.map.push_back(dwg::ObjectMapEntry{handle, int64_t(base + at)});
+    out.map.push_back(dwg::ObjectMapEntry{handle, dwg::ObjectMapEntry::offsetOf(int64_t(base + at))});
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/dwg/Crc.h"
 #include "kit/dwg/DwgFile.h"
 #include "kit/dwg/Sections.h"
 
@@ -119,8 +120,8 @@ TEST_P(DamagedR15, ObjectOffsetsOutsideTheDataAreReported) {
     if (whole.empty()) GTEST_SKIP() << GetParam() << " absent";
     dwg::DwgFile f = dwg::DwgFile::fromBuffer(whole.data(), whole.size());
     // Cut the file right after the object map: objects before it stay, the second header is gone.
-    int64_t last = 0;
-    for (const auto& e : f.objectMap()) last = std::max(last, e.offset);
+    uint32_t last = 0;
+    for (const auto& e : f.objectMap()) last = std::max(last, uint32_t(e.offset));
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(last));
     Outcome r = recover(cut);
     if (r.opened) {
@@ -131,6 +132,52 @@ TEST_P(DamagedR15, ObjectOffsetsOutsideTheDataAreReported) {
 
 uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// The map's first offset made negative (the sign of its modular char): it and the entries whose offsets the
+// deltas after it carry below zero name no place in the data; each is reported, the others read as damage.
+TEST_P(DamagedR15, ObjectOffsetsBelowTheDataAreReported) {
+    std::vector<uint8_t> whole = load(GetParam());
+    if (whole.empty()) GTEST_SKIP() << GetParam() << " absent";
+    dwg::DwgFile f = dwg::DwgFile::fromBuffer(whole.data(), whole.size());
+    // The object map's locator (record 2) among the file header's records of 9 bytes from 0x19.
+    size_t map = 0;
+    for (uint32_t i = 0, count = le32(&whole[0x15]); i < count && i < 16; ++i)
+        if (whole[0x19 + 9 * i] == 2) map = le32(&whole[0x19 + 9 * i + 1]);
+    ASSERT_GT(map, 0u);
+    const size_t partSize = (size_t(whole[map]) << 8) | whole[map + 1];
+    size_t at = map + 2;
+    while (whole[at] & 0x80) ++at;   // the first handle delta
+    ++at;
+    while (whole[at] & 0x80) ++at;   // the first offset: its last byte holds the sign
+    ASSERT_EQ(whole[at] & 0x40, 0);
+    std::vector<uint8_t> bad = whole;
+    bad[at] |= 0x40;
+    const uint16_t crc = dwg::crc16(&bad[map], partSize, 0xC0C1);
+    bad[map + partSize] = uint8_t(crc >> 8);
+    bad[map + partSize + 1] = uint8_t(crc);
+    std::vector<dwg::Problem> seen;
+    dwg::DwgFile g = dwg::DwgFile::fromBuffer(bad.data(), bad.size(), dwg::ReadMode::Recover,
+                                              [&](const dwg::Problem& p) { seen.push_back(p); });
+    ASSERT_EQ(g.objectMap().size(), f.objectMap().size());
+    // The first part's offsets move down by twice the first (the others start from zero again).
+    const int64_t shift = 2 * int64_t(f.objectMap()[0].offset);
+    size_t below = 0;
+    for (size_t i = 0; i < g.objectMap().size(); ++i) {
+        const int64_t was = f.objectMap()[i].offset, now = g.objectMap()[i].offset;
+        if (now == dwg::ObjectMapEntry::kOutside) {
+            EXPECT_LT(was, shift) << i;
+            ++below;
+        } else {
+            EXPECT_TRUE(now == was || now == was - shift) << i;
+        }
+    }
+    EXPECT_EQ(g.objectMap()[0].offset, dwg::ObjectMapEntry::kOutside);
+    g.forEachObject([](const dwg::ObjectRecord&) {});
+    size_t outside = 0;
+    for (const dwg::Problem& p : seen) outside += p.message.find("offset outside the objects data") != std::string::npos;
+    EXPECT_EQ(outside, below);
+    EXPECT_TRUE(strictThrows(bad));
 }
 
 // 2004 layout: a page of a compressed section is given a stream that yields four bytes and then breaks. The
