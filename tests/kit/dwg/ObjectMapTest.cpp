@@ -61,7 +61,7 @@ MapRead readMap(const Bytes& map, dwg::ReadMode mode, unsigned threads) {
     } catch (const dwg::DwgError& e) {
         r.error = e.what();
     }
-    for (const dwg::ObjectMapEntry& e : out) r.entries.emplace_back(e.handle, e.offset);
+    for (const dwg::ObjectMapEntry& e : out) r.entries.emplace_back(uint64_t(e.handle), int64_t(e.offset));   // copies: the entries are packed
     return r;
 }
 
