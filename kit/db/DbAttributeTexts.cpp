@@ -86,6 +86,7 @@ private:
     // touched once; erased ones are passed over as they come.
     const size_t count = btr->entityIds.size();
     for (size_t i = 0; i < count; ++i) {
+      odDbPrefetchObjects(btr->entityIds.data(), i, count);
       const OdDbObjectId id = btr->entityIds[i];
       OdDbEntityPtr e = entityOf(id);
       if (!e) continue;

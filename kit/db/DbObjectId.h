@@ -2,6 +2,7 @@
 #pragma once
 #include "kit/SmartPtr.h"
 #include "kit/db/DbHandle.h"
+#include <cstddef>
 #include <functional>
 
 class OdDbObject;
@@ -48,6 +49,18 @@ private:
   OdDbStub* m_stub = nullptr;
 };
 inline const OdDbObjectId OdDbObjectId::kNull{};
+
+// Asks for the stubs and then the objects of the ids some places ahead of i in a walk over n ids: the walks after a
+// read meet every object cold, scattered behind its stub.
+inline void odDbPrefetchObjects(const OdDbObjectId* ids, size_t i, size_t n) {
+#if defined(__GNUC__)
+  if (i + 16 < n) __builtin_prefetch(ids[i + 16].stub());
+  if (i + 8 < n)
+    if (const OdDbStub* ahead = ids[i + 8].stub()) __builtin_prefetch(ahead->object.get());
+#else
+  (void)ids; (void)i; (void)n;
+#endif
+}
 
 namespace std {
 template <>

@@ -4,6 +4,7 @@
 #include "kit/db/Db.h"
 #include "kit/dxf/DxfTagReader.h"
 #include "kit/HostAppServices.h"
+#include "kit/ScratchAllocator.h"
 #include <deque>
 #include <exception>
 #include <functional>
@@ -151,17 +152,23 @@ struct DxfBuilder::Chunk {
     size_t line;        // the reader's line count just after that tag
     uint32_t slots, model, paper, withoutLayer, columnTexts;  // what the units before it made
   };
-  // The chunk's own lists are freed after the join: they are kept in blocks below the size the C library maps on
-  // its own, since freeing a mapped block makes it keep later large blocks in its heap (glibc raises its mapping
-  // threshold), where the display lists built next would leave them scattered.
-  std::deque<Mark> marks;  // where every 16th unit began (the first among them); the last one: where the chunk ends
+  // The chunk's own lists are freed after the join: they are kept in blocks of a scratch of their own, below the
+  // size the C library maps on its own, since freeing a mapped block makes it keep later large blocks in its heap
+  // (glibc raises its mapping threshold), where the display lists built next would leave them scattered; and apart
+  // from the slots, which live on, so that freeing them leaves no holes among the slots' blocks.
+  OdScratchBlocks scratch;
+  template <class T>
+  using List = std::deque<T, OdScratchAllocator<T>>;
+  List<Mark> marks{OdScratchAllocator<Mark>(scratch)};  // where every 16th unit began (the first among them); the
+                                                        // last one: where the chunk ends
   size_t units = 0;
   bool reachedEnd = false;  // it ends exactly at the next chunk's first tag
   std::exception_ptr failure;
   OdDbSlots::Part slots;  // in creation order; provisional ones with handle 0
   OdDbHandleIndex local[8];  // the handles of those slots, by bits 3-5 (runs of eight stay together)
   uint64_t seed = 0;      // the database's handle seed when the chunks began
-  std::deque<OdDbObjectId> model, paper;  // entities of the two spaces in file order (owners set)
+  List<OdDbObjectId> model{OdScratchAllocator<OdDbObjectId>(scratch)},  // entities of the two spaces in file order
+      paper{OdScratchAllocator<OdDbObjectId>(scratch)};                 // (owners set)
   std::unique_ptr<DxfBuilder> reader;
   OdDbObjectArena* arena = nullptr;
   ~Chunk();

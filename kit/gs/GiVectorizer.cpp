@@ -39,18 +39,6 @@ const OdDbEntity* entityOf(const OdDbObjectId& id) {
   return o && !o->isErased() && o->isEntity() ? static_cast<const OdDbEntity*>(o) : nullptr;
 }
 
-// Asks for the stubs and then the objects of the entities some ids ahead of i in a walk over n ids: the walks
-// after a read meet every object cold, scattered behind its stub.
-inline void prefetchEntities(const OdDbObjectId* ids, size_t i, size_t n) {
-#if defined(__GNUC__)
-  if (i + 16 < n) __builtin_prefetch(ids[i + 16].stub());
-  if (i + 8 < n)
-    if (const OdDbStub* ahead = ids[i + 8].stub()) __builtin_prefetch(ahead->object.get());
-#else
-  (void)ids; (void)i; (void)n;
-#endif
-}
-
 // A block's entities in drawing order: the stored order itself unless a sort table may reorder them (erased and
 // missing entities are left to the caller, as odDbEntitiesInDrawOrder leaves them out).
 const OdDbObjectIdArray& entitiesInDrawOrder(const OdDbBlockTableRecord& btr, OdDbObjectIdArray& sorted) {
@@ -180,7 +168,7 @@ void OdGiVectorizer::vectorizeEntities(OdDbObjectId blockId, const OdDbBlockTabl
   m_joined = true;
   const size_t stop = std::min(end, order.size());
   for (size_t i = begin; i < stop; ++i) {
-    prefetchEntities(order.data(), i, stop);
+    odDbPrefetchObjects(order.data(), i, stop);
     if (const OdDbEntity* e = entityOf(order[i])) vectorizeEntity(*e);
   }
 }
@@ -206,7 +194,7 @@ ListEstimate estimateBlock(const OdDbObjectId* ids, size_t numIds, std::unordere
                            int depth, bool shared) {
   ListEstimate est;
   for (size_t i = 0; i < numIds; ++i) {
-    prefetchEntities(ids, i, numIds);
+    odDbPrefetchObjects(ids, i, numIds);
     const OdDbEntity* e = entityOf(ids[i]);
     if (!e) continue;
     ++est.primitives;
