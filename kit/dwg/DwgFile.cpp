@@ -401,20 +401,19 @@ void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) con
 }
 
 void DwgFile::forEachObjectReleasing(const std::function<void(ObjectRecord&)>& visit) {
-    visitReleasing([&](auto parse, auto visited) { visitEach(visit, parse, visited); }, nullptr);
+    visitReleasing([&](auto parse, auto visited) { visitEach(visit, parse, visited); }, 1);
 }
 
 void DwgFile::forEachObjectInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                                    const std::function<void(size_t)>& join, const std::function<void()>& meanwhile) {
-    lanes = std::max(2u, lanes);
-    // The lanes' threads also cut the objects into their pieces.
-    auto workers = std::make_unique<odworkers::RoundWorkers>(lanes - 1);
-    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, meanwhile, parse, visited, workers); },
-                   workers.get());
+    // The objects are cut into their pieces on as many threads as the lanes (threads of their own: the lanes'
+    // start with the first batch, so that the slots made meanwhile keep their lead on them).
+    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, meanwhile, parse, visited); },
+                   std::max(2u, lanes));
 }
 
 template <class Visit>
-void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) {
+void DwgFile::visitReleasing(Visit visitWith, unsigned threads) {
     const SectionBytes* whole = sections_.find("AcDb:AcDbObjects");
     if (!whole || whole->data() != objects_ || objectsSize_ <= kObjectsPiece) {
         // R13-R2000 objects lie in the file itself, which is not ours to give back.
@@ -433,17 +432,10 @@ void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) 
         const uint32_t at = map_[i].offset;
         return at == ObjectMapEntry::kOutside || at >= total ? count : size_t(at) / kObjectsPiece;
     };
-    // Jobs [0, jobs) on the workers and the caller where there are workers, else one after another here.
-    auto run = [workers](size_t jobs, const std::function<void(size_t)>& job) {
-        if (!workers) {
-            for (size_t j = 0; j < jobs; ++j) job(j);
-            return;
-        }
-        workers->start(jobs, [&job](unsigned, size_t j) { job(j); });
-        workers->finish();
-    };
+    // Jobs [0, jobs) on the threads, the caller's among them.
+    auto run = [threads](size_t jobs, const std::function<void(size_t)>& job) { odworkers::runJobs(jobs, threads, job); };
     // The map in one part a thread, each finding the ends and users of every piece, then merged.
-    const size_t parts = workers ? std::min<size_t>(workers->slots(), std::max<size_t>(1, map_.size() / 1024)) : 1;
+    const size_t parts = std::min<size_t>(threads, std::max<size_t>(1, map_.size() / 1024));
     std::vector<size_t> partEnds(parts * count), partUsers(parts * count, 0);
     run(parts, [&](size_t part) {
         size_t* const partEnd = &partEnds[part * count];
@@ -491,9 +483,10 @@ void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) 
 template <class Parse, class Visited>
 void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                            const std::function<void(size_t)>& join, const std::function<void()>& meanwhile, Parse parse,
-                           Visited visited, std::unique_ptr<odworkers::RoundWorkers>& lanesWorkers) const {
+                           Visited visited) const {
     enum : uint8_t { kParsed = 1, kBadCrc = 2, kOtherHandle = 4 };
     constexpr size_t kRun = 256;
+    lanes = std::max(2u, lanes);
     batch = std::max(batch, kRun);
     struct Batch {
         size_t from = 0, to = 0;
@@ -530,12 +523,7 @@ void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<voi
             }
         }
     };
-    // Stopped before what their jobs use goes, also when a join throws.
-    struct StopWorkers {
-        std::unique_ptr<odworkers::RoundWorkers>& workers;
-        ~StopWorkers() { workers.reset(); }
-    } stopWorkers{lanesWorkers};
-    odworkers::RoundWorkers& workers = *lanesWorkers;
+    odworkers::RoundWorkers workers(lanes - 1);   // after what their jobs use: it waits for them when it goes
     auto begin = [&](size_t k) {
         Batch& b = batches[k % 2];
         b.from = k * batch;
