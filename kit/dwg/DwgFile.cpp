@@ -239,59 +239,118 @@ void DwgFile::readObjectMap() {
     const uint8_t* p;
     size_t n;
     if (!sectionBytes("AcDb:Handles", p, n)) throw DwgError("no object map section");
-    map_.reserve(n / 3);   // entries take two to four bytes
-    size_t pos = 0;
-    for (int part = 0;; ++part) {
+    readObjectMapSection(p, n, *problems_, map_);
+}
+
+namespace {
+
+// One part's entries: pairs of modular chars (handle and offset deltas from zero), byte-aligned, read from the
+// bytes themselves.
+void readObjectMapPart(const uint8_t* q, const uint8_t* const end, std::vector<ObjectMapEntry>& out) {
+    auto byte = [&]() -> uint8_t {
+        if (q == end) throw DwgError("object map: an entry runs past its part");
+        return *q++;
+    };
+    uint64_t handle = 0;
+    int64_t loc = 0;
+    while (end - q >= 2) {
+        uint64_t dh = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            if (shift >= 64) throw DwgError("object map: modular char longer than 10 bytes");
+            uint8_t b = byte();
+            dh |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        uint64_t dl = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            if (shift >= 63) throw DwgError("object map: modular char longer than 9 bytes");
+            uint8_t b = byte();
+            if (!(b & 0x80)) {
+                dl |= uint64_t(b & 0x3F) << shift;
+                loc += (b & 0x40) ? -static_cast<int64_t>(dl) : static_cast<int64_t>(dl);
+                break;
+            }
+            dl |= uint64_t(b & 0x7F) << shift;
+        }
+        handle += dh;
+        out.push_back(ObjectMapEntry{handle, ObjectMapEntry::offsetOf(loc)});
+    }
+}
+
+uint16_t partCrc(const uint8_t* p, size_t pos, size_t partSize) {
+    return static_cast<uint16_t>((p[pos + partSize] << 8) | p[pos + partSize + 1]);
+}
+
+// Parts of a large map are read on several threads, each into a list of its own, then joined in order with their
+// problems; below this many parts, one after the other.
+constexpr size_t kThreadedMapParts = 32;
+
+}  // namespace
+
+void readObjectMapSection(const uint8_t* p, size_t n, const ProblemReporter& problems, std::vector<ObjectMapEntry>& out,
+                          unsigned threads) {
+    // The parts first (each a 2-byte size, its entries and a CRC), up to the closing one or the first that does not fit.
+    struct Part {
+        size_t at, size;
+    };
+    std::vector<Part> parts;
+    const char* ending = nullptr;   // how the parts end when not with a closing part
+    for (size_t pos = 0;;) {
         if (n - pos < 2) {
-            problems_->report(ProblemKind::Truncated, "object map", "ends without a closing part");
+            ending = "ends without a closing part";
             break;
         }
-        size_t partSize = (size_t(p[pos]) << 8) | p[pos + 1];
+        const size_t partSize = (size_t(p[pos]) << 8) | p[pos + 1];
         if (partSize <= 2) break;
         if (partSize > n - pos || n - pos - partSize < 2) {
-            problems_->report(ProblemKind::Truncated, "object map", "part runs past the section");
+            ending = "part runs past the section";
             break;
         }
-        uint16_t stored = static_cast<uint16_t>((p[pos + partSize] << 8) | p[pos + partSize + 1]);
-        if (crc16(p + pos, partSize, 0xC0C1) != stored)
-            problems_->report(ProblemKind::BadCrc, "object map", "part " + std::to_string(part) + " CRC mismatch");
-        // Pairs of modular chars (handle and offset deltas), byte-aligned: read from the bytes themselves.
-        const uint8_t* q = p + pos + 2;
-        const uint8_t* const end = p + pos + partSize;
-        auto byte = [&]() -> uint8_t {
-            if (q == end) throw DwgError("object map: an entry runs past its part");
-            return *q++;
-        };
-        uint64_t handle = 0;
-        int64_t loc = 0;
-        while (end - q >= 2) {
-            uint64_t dh = 0;
-            for (unsigned shift = 0;; shift += 7) {
-                if (shift >= 64) throw DwgError("object map: modular char longer than 10 bytes");
-                uint8_t b = byte();
-                dh |= uint64_t(b & 0x7F) << shift;
-                if (!(b & 0x80)) break;
-            }
-            uint64_t dl = 0;
-            for (unsigned shift = 0;; shift += 7) {
-                if (shift >= 63) throw DwgError("object map: modular char longer than 9 bytes");
-                uint8_t b = byte();
-                if (!(b & 0x80)) {
-                    dl |= uint64_t(b & 0x3F) << shift;
-                    loc += (b & 0x40) ? -static_cast<int64_t>(dl) : static_cast<int64_t>(dl);
-                    break;
-                }
-                dl |= uint64_t(b & 0x7F) << shift;
-            }
-            handle += dh;
-            map_.push_back(ObjectMapEntry{handle, ObjectMapEntry::offsetOf(loc)});
-        }
+        parts.push_back(Part{pos, partSize});
         pos += partSize + 2;
     }
+    auto crcProblem = [&](size_t part) {
+        const Part& at = parts[part];
+        if (crc16(p + at.at, at.size, 0xC0C1) != partCrc(p, at.at, at.size))
+            problems.report(ProblemKind::BadCrc, "object map", "part " + std::to_string(part) + " CRC mismatch");
+    };
+    if (!threads) threads = parts.size() < kThreadedMapParts ? 1 : odworkers::workerThreads(parts.size(), kThreadedMapParts / 2);
+    if (threads <= 1) {
+        out.reserve(n / 3);   // entries take two to four bytes
+        for (size_t part = 0; part < parts.size(); ++part) {
+            crcProblem(part);
+            readObjectMapPart(p + parts[part].at + 2, p + parts[part].at + parts[part].size, out);
+        }
+    } else {
+        struct Read {
+            std::vector<ObjectMapEntry> entries;
+            bool failed = false;
+            std::string error;
+        };
+        std::vector<Read> read(parts.size());
+        odworkers::runJobs(parts.size(), threads, [&](size_t part) {
+            try {
+                readObjectMapPart(p + parts[part].at + 2, p + parts[part].at + parts[part].size, read[part].entries);
+            } catch (const DwgError& e) {
+                read[part].failed = true;
+                read[part].error = e.what();
+            }
+        });
+        size_t total = 0;
+        for (const Read& r : read) total += r.entries.size();
+        out.reserve(total);
+        // As one thread tells them: each part's CRC, its entries, then what stopped it.
+        for (size_t part = 0; part < parts.size(); ++part) {
+            crcProblem(part);
+            out.insert(out.end(), read[part].entries.begin(), read[part].entries.end());
+            std::vector<ObjectMapEntry>().swap(read[part].entries);
+            if (read[part].failed) throw DwgError(read[part].error);
+        }
+    }
+    if (ending) problems.report(ProblemKind::Truncated, "object map", ending);
     // The map lives through the whole read: the growth's slack (up to half of it) goes now, while little else
     // is held, by a copy of its own (shrink_to_fit would swallow a failed allocation).
-    if (map_.capacity() - map_.size() > map_.size() / 8)
-        std::vector<ObjectMapEntry>(map_.begin(), map_.end()).swap(map_);
+    if (out.capacity() - out.size() > out.size() / 8) std::vector<ObjectMapEntry>(out.begin(), out.end()).swap(out);
 }
 
 ObjectRecord DwgFile::object(size_t index) const {
@@ -342,20 +401,19 @@ void DwgFile::forEachObject(const std::function<void(ObjectRecord&)>& visit) con
 }
 
 void DwgFile::forEachObjectReleasing(const std::function<void(ObjectRecord&)>& visit) {
-    visitReleasing([&](auto parse, auto visited) { visitEach(visit, parse, visited); }, nullptr);
+    visitReleasing([&](auto parse, auto visited) { visitEach(visit, parse, visited); }, 1);
 }
 
 void DwgFile::forEachObjectInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                                    const std::function<void(size_t)>& join, const std::function<void()>& meanwhile) {
-    lanes = std::max(2u, lanes);
-    // The lanes' threads also cut the objects into their pieces.
-    auto workers = std::make_unique<odworkers::RoundWorkers>(lanes - 1);
-    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, meanwhile, parse, visited, workers); },
-                   workers.get());
+    // The objects are cut into their pieces on as many threads as the lanes (threads of their own: the lanes'
+    // start with the first batch, so that the slots made meanwhile keep their lead on them).
+    visitReleasing([&](auto parse, auto visited) { visitInLanes(lanes, batch, decode, join, meanwhile, parse, visited); },
+                   std::max(2u, lanes));
 }
 
 template <class Visit>
-void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) {
+void DwgFile::visitReleasing(Visit visitWith, unsigned threads) {
     const SectionBytes* whole = sections_.find("AcDb:AcDbObjects");
     if (!whole || whole->data() != objects_ || objectsSize_ <= kObjectsPiece) {
         // R13-R2000 objects lie in the file itself, which is not ours to give back.
@@ -374,17 +432,10 @@ void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) 
         const uint32_t at = map_[i].offset;
         return at == ObjectMapEntry::kOutside || at >= total ? count : size_t(at) / kObjectsPiece;
     };
-    // Jobs [0, jobs) on the workers and the caller where there are workers, else one after another here.
-    auto run = [workers](size_t jobs, const std::function<void(size_t)>& job) {
-        if (!workers) {
-            for (size_t j = 0; j < jobs; ++j) job(j);
-            return;
-        }
-        workers->start(jobs, [&job](unsigned, size_t j) { job(j); });
-        workers->finish();
-    };
+    // Jobs [0, jobs) on the threads, the caller's among them.
+    auto run = [threads](size_t jobs, const std::function<void(size_t)>& job) { odworkers::runJobs(jobs, threads, job); };
     // The map in one part a thread, each finding the ends and users of every piece, then merged.
-    const size_t parts = workers ? std::min<size_t>(workers->slots(), std::max<size_t>(1, map_.size() / 1024)) : 1;
+    const size_t parts = std::min<size_t>(threads, std::max<size_t>(1, map_.size() / 1024));
     std::vector<size_t> partEnds(parts * count), partUsers(parts * count, 0);
     run(parts, [&](size_t part) {
         size_t* const partEnd = &partEnds[part * count];
@@ -432,9 +483,10 @@ void DwgFile::visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers) 
 template <class Parse, class Visited>
 void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                            const std::function<void(size_t)>& join, const std::function<void()>& meanwhile, Parse parse,
-                           Visited visited, std::unique_ptr<odworkers::RoundWorkers>& lanesWorkers) const {
+                           Visited visited) const {
     enum : uint8_t { kParsed = 1, kBadCrc = 2, kOtherHandle = 4 };
     constexpr size_t kRun = 256;
+    lanes = std::max(2u, lanes);
     batch = std::max(batch, kRun);
     struct Batch {
         size_t from = 0, to = 0;
@@ -471,12 +523,7 @@ void DwgFile::visitInLanes(unsigned lanes, size_t batch, const std::function<voi
             }
         }
     };
-    // Stopped before what their jobs use goes, also when a join throws.
-    struct StopWorkers {
-        std::unique_ptr<odworkers::RoundWorkers>& workers;
-        ~StopWorkers() { workers.reset(); }
-    } stopWorkers{lanesWorkers};
-    odworkers::RoundWorkers& workers = *lanesWorkers;
+    odworkers::RoundWorkers workers(lanes - 1);   // after what their jobs use: it waits for them when it goes
     auto begin = [&](size_t k) {
         Batch& b = batches[k % 2];
         b.from = k * batch;

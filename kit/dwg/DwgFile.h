@@ -13,11 +13,13 @@
 #include "kit/dwg/ObjectRecord.h"
 #include "kit/dwg/Sections.h"
 
-namespace odworkers {
-class RoundWorkers;
-}
-
 namespace dwg {
+
+// Reads the object map section (parts of handle and offset deltas, each with its CRC) into out, on up to `threads`
+// threads (0: as many as its parts make worth it; 1: one part after the other): the same entries, problems and
+// error either way. Throws DwgError where a part cannot be read, out holding the entries before it.
+void readObjectMapSection(const uint8_t* p, size_t n, const ProblemReporter& problems, std::vector<ObjectMapEntry>& out,
+                          unsigned threads = 0);
 
 class DwgFile {
 public:
@@ -95,11 +97,11 @@ private:
     template <class Parse, class Visited>
     void visitInLanes(unsigned lanes, size_t batch, const std::function<void(unsigned, size_t, ObjectRecord&)>& decode,
                       const std::function<void(size_t)>& join, const std::function<void()>& meanwhile, Parse parse,
-                      Visited visited, std::unique_ptr<odworkers::RoundWorkers>& workers) const;
+                      Visited visited) const;
     // Runs visitWith(parse, visited) over the objects, giving the decompressed objects back as they are visited;
-    // the objects are cut into their pieces on the workers when given.
+    // the objects are cut into their pieces on up to `threads` threads.
     template <class Visit>
-    void visitReleasing(Visit visitWith, odworkers::RoundWorkers* workers);
+    void visitReleasing(Visit visitWith, unsigned threads);
 
 #if defined(_WIN32)
     // Windows heaps keep the smaller blocks they free committed for their next ones, which reading objects

@@ -313,7 +313,10 @@ TEST(ObjectLanes, FailedAllocationOnAWorkerIsOutOfMemory) {
                 odThrowOutOfMemory("the DWG file needs more memory than is free");
             }
         };
-        const long total = kittest::countAllocations(read);
+        // How many allocations a read makes varies a little with how many objects the lanes leave to be built when
+        // joined (those naming slots not made yet): the fewest of a few reads, so that every k below is reached.
+        long total = kittest::countAllocations(read);
+        for (int again = 0; again < 2; ++again) total = std::min(total, kittest::countAllocations(read));
         ASSERT_GT(total, 20000);
         for (long k = total / 3; k < total; k += total / 40)
             EXPECT_TRUE(kittest::failsAsOutOfMemory(k, read)) << "allocation " << k << " failed and the read went on";
