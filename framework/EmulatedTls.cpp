@@ -5,7 +5,7 @@
 // hangs in a TLS slot of the thread's own block, read directly; the variables themselves are made as before (each
 // from its initial image on the thread's first access, aligned as asked) and go with their thread.
 #include <windows.h>
-#include <winternl.h>
+#include "framework/ThreadSlot.h"
 
 #include <atomic>
 #include <cstddef>
@@ -56,23 +56,9 @@ DWORD TableIndex()
     return index;
 }
 
-// The slot of the thread's block directly where it can be: TlsGetValue clears the thread's last error, which code
-// reading a thread-local variable does not expect.
 Table* ThreadTable(DWORD index)
 {
-    if (index < 64)
-        return static_cast<Table*>(reinterpret_cast<TEB*>(NtCurrentTeb())->TlsSlots[index]);
-    const DWORD error = GetLastError();
-    void* value = TlsGetValue(index);
-    SetLastError(error);
-    return static_cast<Table*>(value);
-}
-
-void SetThreadTable(DWORD index, Table* table)
-{
-    const DWORD error = GetLastError();
-    TlsSetValue(index, table);
-    SetLastError(error);
+    return static_cast<Table*>(ThreadSlotValue(index));
 }
 
 uintptr_t PlaceOf(EmulatedVariable* variable)
@@ -100,7 +86,7 @@ Table* Grow(DWORD index, Table* table, uintptr_t offset)
         std::abort();  // as the toolchain's own road does without memory
     std::memset(grown->data + oldSize, 0, (size - oldSize) * sizeof(void*));
     grown->size = size;
-    SetThreadTable(index, grown);
+    SetThreadSlot(index, grown);
     return grown;
 }
 
@@ -132,7 +118,7 @@ void NTAPI ThreadEnds(PVOID, DWORD reason, PVOID)
     Table* table = ThreadTable(index);
     if (!table)
         return;
-    SetThreadTable(index, nullptr);
+    SetThreadSlot(index, nullptr);
     for (uintptr_t i = 0; i < table->size; ++i)
         if (table->data[i])
             std::free(static_cast<void**>(table->data[i])[-1]);

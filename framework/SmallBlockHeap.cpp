@@ -18,7 +18,7 @@
 #include "framework/SmallBlockHeap.h"
 
 #include <windows.h>
-#include <winternl.h>
+#include "framework/ThreadSlot.h"
 
 #include <atomic>
 #include <cstddef>
@@ -380,25 +380,6 @@ std::atomic<DWORD> g_cacheIndex{kNoIndexYet};
 // In the slot of a thread that has ended (the loader's last calls may still free blocks): the shared road.
 ThreadCache* const kThreadEnded = reinterpret_cast<ThreadCache*>(uintptr_t(1));
 
-// The slot read from the thread's block directly where it can be: TlsGetValue clears the thread's last error, which
-// callers of operator new do not expect.
-void* SlotValue(DWORD index)
-{
-    if (index < 64)
-        return reinterpret_cast<TEB*>(NtCurrentTeb())->TlsSlots[index];
-    const DWORD error = GetLastError();
-    void* value = TlsGetValue(index);
-    SetLastError(error);
-    return value;
-}
-
-void SetSlot(DWORD index, void* value)
-{
-    const DWORD error = GetLastError();
-    TlsSetValue(index, value);
-    SetLastError(error);
-}
-
 DWORD CacheIndex()
 {
     DWORD index = g_cacheIndex.load(std::memory_order_acquire);
@@ -421,14 +402,14 @@ ThreadCache* CurrentCache(bool create)
     const DWORD index = create ? CacheIndex() : g_cacheIndex.load(std::memory_order_acquire);
     if (index == kNoIndexYet || index == TLS_OUT_OF_INDEXES)
         return nullptr;
-    ThreadCache* cache = static_cast<ThreadCache*>(SlotValue(index));
+    ThreadCache* cache = static_cast<ThreadCache*>(ThreadSlotValue(index));
     if (cache == kThreadEnded)
         return nullptr;
     if (!cache && create)
     {
         cache = static_cast<ThreadCache*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ThreadCache)));
         if (cache)
-            SetSlot(index, cache);
+            SetThreadSlot(index, cache);
     }
     return cache;
 }
@@ -522,10 +503,10 @@ void NTAPI ThreadEnds(PVOID, DWORD reason, PVOID)
     const DWORD index = g_cacheIndex.load(std::memory_order_acquire);
     if (index == kNoIndexYet || index == TLS_OUT_OF_INDEXES)
         return;
-    ThreadCache* cache = static_cast<ThreadCache*>(SlotValue(index));
+    ThreadCache* cache = static_cast<ThreadCache*>(ThreadSlotValue(index));
     if (!cache || cache == kThreadEnded)
         return;
-    SetSlot(index, kThreadEnded);
+    SetThreadSlot(index, kThreadEnded);
     g_lock.lock();
     for (Slab*& slab : cache->active)
         if (slab)
