@@ -1,8 +1,20 @@
 #include "kit/db/DbHatch.h"
 #include "kit/GeHypot.h"
 #include "kit/db/GeOcs.h"
+#include <cmath>
 
 using namespace odgeom;
+
+bool OdDbHatch::Edge::Spline::isDefault() const {
+  // A zero is the default only with its sign: -0 is kept as read.
+  auto zero = [](const OdGePoint2d& p) { return p.x == 0 && p.y == 0 && !std::signbit(p.x) && !std::signbit(p.y); };
+  return degree == 3 && !rational && !periodic && knots.empty() && weights.empty() && controlPoints.empty() &&
+         fitPoints.empty() && zero(startTangent) && zero(endTangent);
+}
+
+void OdDbHatch::Edge::setSpline(Spline spline) {
+  if (m_spline.ifAny() || !spline.isDefault()) m_spline.forWrite() = std::move(spline);
+}
 
 OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& ext) const {
   ext = OdGeExtents3d();
@@ -19,7 +31,7 @@ OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& ext) const {
           add(OdGePoint2d(e.center.x - r, e.center.y - r)); add(OdGePoint2d(e.center.x + r, e.center.y + r));
           break;
         }
-        case kSpline: for (const auto& p : e.controlPoints) add(p); for (const auto& p : e.fitPoints) add(p); break;
+        case kSpline: for (const auto& p : e.spline().controlPoints) add(p); for (const auto& p : e.spline().fitPoints) add(p); break;
       }
     }
   }
@@ -49,8 +61,10 @@ OdResult OdDbHatch::transformBy(const OdGeMatrix3d& m) {
       tp(e.start); tp(e.end); tp(e.center); tv(e.majorAxis);
       e.radius *= s;
       if (e.type == kCircArc || e.type == kEllArc) { e.startAngle += e.type == kCircArc ? rot : 0; e.endAngle += e.type == kCircArc ? rot : 0; }
-      for (auto& p : e.controlPoints) tp(p);
-      for (auto& p : e.fitPoints) tp(p);
+      if (Edge::Spline* spline = e.splineIfAny()) {
+        for (auto& p : spline->controlPoints) tp(p);
+        for (auto& p : spline->fitPoints) tp(p);
+      }
     }
   }
   for (auto& pl : patternLines) {

@@ -1,6 +1,7 @@
 // HATCH: boundary loops (polyline or edge loops of lines, arcs, ellipses, splines), pattern lines, solid and gradient fills.
 #pragma once
 #include "kit/db/DbEntity.h"
+#include "kit/db/DbOutOfLine.h"
 
 class OdDbHatch : public OdDbEntity {
 public:
@@ -17,11 +18,23 @@ public:
     double ratio = 1;                  // elliptic arc minor/major
     double startAngle = 0, endAngle = 0;  // radians
     bool ccw = true;
-    int degree = 3;                    // spline
-    bool rational = false, periodic = false;
-    std::vector<double> knots, weights;
-    std::vector<OdGePoint2d> controlPoints, fitPoints;
-    OdGePoint2d startTangent, endTangent;
+    struct Spline {
+      int degree = 3;
+      bool rational = false, periodic = false;
+      std::vector<double> knots, weights;
+      std::vector<OdGePoint2d> controlPoints, fitPoints;
+      OdGePoint2d startTangent, endTangent;
+      bool isDefault() const;
+    };
+    // A spline's values are kept out of line: most edges are lines and arcs. Setting the defaults where nothing
+    // was set takes no block.
+    const Spline& spline() const { return m_spline.get(); }
+    Spline& splineForWrite() { return m_spline.forWrite(); }
+    Spline* splineIfAny() { return m_spline.ifAny(); }
+    void setSpline(Spline spline);
+
+  private:
+    OdDbOutOfLine<Spline> m_spline;
   };
   struct Loop {
     int flags = 0;

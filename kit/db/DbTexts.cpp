@@ -63,6 +63,20 @@ void OdDbText::copyTextProperties(const OdDbText& o) {
 
 OdString OdDbMText::text() const { return odMTextPlainText(contents); }
 
+bool OdDbMText::Columns::isDefault() const {
+  // A zero is the default only with its sign: -0 is kept as read.
+  return type == 0 && count == 0 && width == 0 && !std::signbit(width) && gutter == 0 && !std::signbit(gutter) &&
+         heights.empty() && !flowReversed && !autoHeight;
+}
+
+void OdDbMText::setColumns(Columns c) {
+  if (m_rare.ifAny() || !c.isDefault()) m_rare.forWrite().columns = std::move(c);
+}
+
+void OdDbMText::setBackgroundScale(double scale) {
+  if (m_rare.ifAny() || scale != kDefaultBackgroundScale) m_rare.forWrite().backgroundScale = scale;
+}
+
 bool OdDbMText::readColumnXData(std::vector<OdDbObjectId>* linked) {
   const OdResBufArray items = xData(L"ACAD");
   auto isNumber = [](const OdResBuf& r) { return r.kind == OdResBuf::kInt || (r.kind == OdResBuf::kReal && std::isfinite(r.real)); };
@@ -85,19 +99,20 @@ bool OdDbMText::readColumnXData(std::vector<OdDbObjectId>* linked) {
       if (!isNumber(v)) break;
       const double x = number(v);
       switch (items[i].integer) {
-        case 75: columnType = std::clamp(int(x), 0, 2); break;
-        case 76: columnCount = std::clamp(int(x), 0, 1024); break;
-        case 78: columnFlowReversed = x != 0; break;
-        case 79: columnAutoHeight = x != 0; break;
-        case 48: columnWidth = x; break;
-        case 49: columnGutter = x; break;
+        case 75: columnsForWrite().type = std::clamp(int(x), 0, 2); break;
+        case 76: columnsForWrite().count = std::clamp(int(x), 0, 1024); break;
+        case 78: columnsForWrite().flowReversed = x != 0; break;
+        case 79: columnsForWrite().autoHeight = x != 0; break;
+        case 48: columnsForWrite().width = x; break;
+        case 49: columnsForWrite().gutter = x; break;
         case 46: if (!(rectHeight > 0)) rectHeight = x; break;
         case 50: {
           const size_t n = size_t(std::clamp(x, 0.0, 1024.0));
-          columnHeights.clear();
+          std::vector<double>& heights = columnsForWrite().heights;
+          heights.clear();
           for (size_t k = 0; k < n && i + 2 + k < items.size() && items[i + 2 + k].code == 1040 && isNumber(items[i + 2 + k]); ++k)
-            columnHeights.push_back(number(items[i + 2 + k]));
-          i += columnHeights.size();
+            heights.push_back(number(items[i + 2 + k]));
+          i += heights.size();
           break;
         }
         default: break;
@@ -114,7 +129,7 @@ void odReadMTextColumns(const std::vector<OdDbObjectId>& texts) {
   for (const auto& id : texts) {
     auto first = id.openAs<OdDbMText>();
     linked.clear();
-    if (!first || first->columnType != 0 || !first->readColumnXData(&linked)) continue;
+    if (!first || first->columns().type != 0 || !first->readColumnXData(&linked)) continue;
     // When the later columns hold text, the writer split it: every part is then one column of its own.
     bool split = false;
     for (const auto& other : linked)
@@ -125,11 +140,11 @@ void odReadMTextColumns(const std::vector<OdDbObjectId>& texts) {
         if (auto column = other.openAs<OdDbMText>(); column && other != id) column->backgroundFlags = 0;
       continue;
     }
-    if (!(first->columnWidth > 0) || !std::isfinite(first->columnWidth)) continue;
-    first->columnType = 0;
-    first->width = first->columnWidth;
+    if (!(first->columns().width > 0) || !std::isfinite(first->columns().width)) continue;
+    first->columnsForWrite().type = 0;
+    first->width = first->columns().width;
     for (const auto& other : linked)
-      if (auto column = other.openAs<OdDbMText>(); column && other != id) column->width = first->columnWidth;
+      if (auto column = other.openAs<OdDbMText>(); column && other != id) column->width = first->columns().width;
   }
 }
 
@@ -152,7 +167,11 @@ OdResult OdDbMText::transformBy(const OdGeMatrix3d& m) {
   location = m * location;
   direction = (m * dx).normal();
   normal = transformNormal(m, normal);
-  textHeight *= s; width *= s; rectHeight *= s; actualHeight *= s; actualWidth *= s; columnWidth *= s; columnGutter *= s;
+  textHeight *= s; width *= s; rectHeight *= s; actualHeight *= s; actualWidth *= s;
+  if (Rare* r = m_rare.ifAny()) {
+    r->columns.width *= s;
+    r->columns.gutter *= s;
+  }
   return eOk;
 }
 

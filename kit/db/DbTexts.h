@@ -1,6 +1,7 @@
 // Text entities: TEXT, MTEXT, ATTDEF, ATTRIB.
 #pragma once
 #include "kit/db/DbEntity.h"
+#include "kit/db/DbOutOfLine.h"
 #include "kit/db/DbRarePoint.h"
 
 namespace OdDb {
@@ -81,14 +82,23 @@ public:
   int drawingDirection = 1;
   int lineSpacingStyle = 1;
   int backgroundFlags = 0;      // 1 fill, 2 window colour, 16 text frame
-  double backgroundScale = 1.5;
   OdCmColor backgroundColor;
   double actualHeight = 0, actualWidth = 0;
-  // Columns (R2007 and later: type 0 none, 1 static, 2 dynamic); the flags last, where they take no padding.
-  int columnType = 0, columnCount = 0;
-  double columnWidth = 0, columnGutter = 0;
-  std::vector<double> columnHeights;
-  bool columnFlowReversed = false, columnAutoHeight = false;
+  // Columns (R2007 and later).
+  struct Columns {
+    int type = 0, count = 0;  // type 0 none, 1 static, 2 dynamic
+    double width = 0, gutter = 0;
+    std::vector<double> heights;
+    bool flowReversed = false, autoHeight = false;
+    bool isDefault() const;
+  };
+  // The columns and the background's scale are kept out of line: nearly every text has neither. Setting a default
+  // where nothing was set takes no block.
+  const Columns& columns() const { return m_rare.get().columns; }
+  Columns& columnsForWrite() { return m_rare.forWrite().columns; }
+  void setColumns(Columns c);
+  double backgroundScale() const { return m_rare.get().backgroundScale; }
+  void setBackgroundScale(double scale);
 
   // R2007 to R2013 files keep the columns in extended data ("ACAD", between ACAD_MTEXT_COLUMN_INFO_BEGIN
   // and _END: each setting a 1070 group code, then its value), the defined height in
@@ -98,6 +108,14 @@ public:
   OdString text() const;  // contents without formatting codes
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;
   OdResult transformBy(const OdGeMatrix3d& m) override;
+
+private:
+  static constexpr double kDefaultBackgroundScale = 1.5;
+  struct Rare {
+    Columns columns;
+    double backgroundScale = kDefaultBackgroundScale;
+  };
+  OdDbOutOfLine<Rare> m_rare;
 };
 
 // Takes the columns of these texts from their extended data, once the file is read: a text whose later

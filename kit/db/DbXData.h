@@ -2,8 +2,8 @@
 #pragma once
 #include "kit/GePoint3d.h"
 #include "kit/OdString.h"
+#include "kit/db/DbOutOfLine.h"
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,21 +16,10 @@ struct OdResBuf {
   int64_t integer = 0;  // kInt, kHandle (the handle value)
 
   // The point (kPoint) and the bytes (kBinary) are kept out of line: nearly all items are strings and integers.
-  const OdGePoint3d& point() const { return m_rare ? m_rare->point : OdGePoint3d::kOrigin; }
-  void setPoint(const OdGePoint3d& p) { rare().point = p; }
-  const std::string& bytes() const;
-  std::string& bytesForWrite() { return rare().bytes; }
-
-  OdResBuf() = default;
-  OdResBuf(const OdResBuf& o)
-      : code(o.code), kind(o.kind), str(o.str), real(o.real), integer(o.integer),
-        m_rare(o.m_rare ? std::make_unique<Rare>(*o.m_rare) : nullptr) {}
-  OdResBuf(OdResBuf&&) noexcept = default;
-  OdResBuf& operator=(const OdResBuf& o) {
-    if (this != &o) *this = OdResBuf(o);
-    return *this;
-  }
-  OdResBuf& operator=(OdResBuf&&) noexcept = default;
+  const OdGePoint3d& point() const { return m_rare.get().point; }
+  void setPoint(const OdGePoint3d& p) { m_rare.forWrite().point = p; }
+  const std::string& bytes() const { return m_rare.get().bytes; }
+  std::string& bytesForWrite() { return m_rare.forWrite().bytes; }
 
   static OdResBuf makeString(int code, OdString s) { OdResBuf r; r.code = code; r.kind = kString; r.str = std::move(s); return r; }
   static OdResBuf makeReal(int code, double v) { OdResBuf r; r.code = code; r.kind = kReal; r.real = v; return r; }
@@ -42,11 +31,7 @@ private:
     OdGePoint3d point;
     std::string bytes;
   };
-  Rare& rare() {
-    if (!m_rare) m_rare = std::make_unique<Rare>();
-    return *m_rare;
-  }
-  std::unique_ptr<Rare> m_rare;
+  OdDbOutOfLine<Rare> m_rare;
 };
 using OdResBufArray = std::vector<OdResBuf>;
 

@@ -1001,15 +1001,17 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->actualHeight = d.extentsHeight;
             e->actualWidth = d.extentsWidth;
             e->backgroundFlags = d.backgroundFlags;
-            if (d.backgroundScale > 0 && std::isfinite(d.backgroundScale)) e->backgroundScale = d.backgroundScale;
+            if (d.backgroundScale > 0 && std::isfinite(d.backgroundScale)) e->setBackgroundScale(d.backgroundScale);
             e->backgroundColor = colorOf(d.backgroundColor);
-            e->columnType = d.columnType;
-            e->columnCount = d.columnCount;
-            e->columnWidth = d.columnWidth;
-            e->columnGutter = d.columnGutter;
-            e->columnAutoHeight = d.columnAutoHeight;
-            e->columnFlowReversed = d.columnFlowReversed;
-            e->columnHeights = d.columnHeights;
+            OdDbMText::Columns columns;
+            columns.type = d.columnType;
+            columns.count = d.columnCount;
+            columns.width = d.columnWidth;
+            columns.gutter = d.columnGutter;
+            columns.autoHeight = d.columnAutoHeight;
+            columns.flowReversed = d.columnFlowReversed;
+            columns.heights = d.columnHeights;
+            e->setColumns(std::move(columns));
             ent = std::move(e);
             break;
         }
@@ -1384,15 +1386,17 @@ OdDbEntityPtr DwgDatabaseBuilder::makeHatch(const ObjectRecord& o) {
             edge.startAngle = e.startAngle;
             edge.endAngle = e.endAngle;
             edge.ccw = e.ccw;
-            edge.degree = e.degree;
-            edge.rational = e.rational;
-            edge.periodic = e.periodic;
-            edge.knots = e.knots;
-            edge.weights = e.weights;
-            for (const auto& p : e.controlPoints) edge.controlPoints.push_back(pt2(p));
-            for (const auto& p : e.fitPoints) edge.fitPoints.push_back(pt2(p));
-            edge.startTangent = pt2(e.startTangent);
-            edge.endTangent = pt2(e.endTangent);
+            OdDbHatch::Edge::Spline spline;
+            spline.degree = e.degree;
+            spline.rational = e.rational;
+            spline.periodic = e.periodic;
+            spline.knots = e.knots;
+            spline.weights = e.weights;
+            for (const auto& p : e.controlPoints) spline.controlPoints.push_back(pt2(p));
+            for (const auto& p : e.fitPoints) spline.fitPoints.push_back(pt2(p));
+            spline.startTangent = pt2(e.startTangent);
+            spline.endTangent = pt2(e.endTangent);
+            edge.setSpline(std::move(spline));
             loop.edges.push_back(std::move(edge));
         }
         for (const auto& src : l.sources) {
@@ -1893,6 +1897,6 @@ void DwgDatabaseBuilder::convertExtendedData(const PendingEed& p, const Tell& te
         if (!acad.empty() && acad.front().code == 1000) style->typeface = acad.front().str;
     }
     // and the columns of a multiline text before R2018, looked for only where the data names them
-    if (auto mtext = odCast<OdDbMText>(obj); columnMarks && mtext && mtext->columnType == 0)
+    if (auto mtext = odCast<OdDbMText>(obj); columnMarks && mtext && mtext->columns().type == 0)
         columnTexts.push_back(p.id);
 }

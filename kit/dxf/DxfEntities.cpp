@@ -274,13 +274,13 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
       if (mesh) { readSubDMesh(*mesh, tags, i); break; }
       if (mtext && embedded) {
         switch (c) {
-          case 71: mtext->columnType = intValue(t); break;
-          case 72: mtext->columnCount = intValue(t); break;
-          case 44: mtext->columnWidth = real(t); break;
-          case 45: mtext->columnGutter = real(t); break;
-          case 73: mtext->columnAutoHeight = integer(t) != 0; break;
-          case 74: mtext->columnFlowReversed = integer(t) != 0; break;
-          case 46: if (mtext->columnHeights.size() < 1024) mtext->columnHeights.push_back(real(t)); break;
+          case 71: mtext->columnsForWrite().type = intValue(t); break;
+          case 72: mtext->columnsForWrite().count = intValue(t); break;
+          case 44: mtext->columnsForWrite().width = real(t); break;
+          case 45: mtext->columnsForWrite().gutter = real(t); break;
+          case 73: mtext->columnsForWrite().autoHeight = integer(t) != 0; break;
+          case 74: mtext->columnsForWrite().flowReversed = integer(t) != 0; break;
+          case 46: if (mtext->columns().heights.size() < 1024) mtext->columnsForWrite().heights.push_back(real(t)); break;
           default: break;
         }
         continue;
@@ -438,7 +438,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
           case 72: mtext->drawingDirection = intValue(t); break;
           case 7: mtext->textStyle = styleByName(t.raw); break;
           case 50:
-            if (sawColumnType) { if (mtext->columnHeights.size() < 1024) mtext->columnHeights.push_back(real(t)); }
+            if (sawColumnType) { if (mtext->columns().heights.size() < 1024) mtext->columnsForWrite().heights.push_back(real(t)); }
             else if (mtext->direction == OdGeVector3d(1, 0, 0)) { double r = real(t); mtext->direction = OdGeVector3d(std::cos(r), std::sin(r), 0); }
             break;
           case 73: mtext->lineSpacingStyle = intValue(t); break;
@@ -446,15 +446,15 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
           case 90: mtext->backgroundFlags = intValue(t); break;
           case 63: mtext->backgroundColor.setColorIndex(intValue(t)); break;
           case 421: mtext->backgroundColor.setRGB(uint32_t(integer(t))); break;
-          case 45: mtext->backgroundScale = real(t); break;
+          case 45: mtext->setBackgroundScale(real(t)); break;
           case 42: mtext->actualWidth = real(t); break;
           case 43: mtext->actualHeight = real(t); break;
-          case 75: mtext->columnType = intValue(t); sawColumnType = true; break;
-          case 76: mtext->columnCount = intValue(t); break;
-          case 78: mtext->columnFlowReversed = integer(t) != 0; break;
-          case 79: mtext->columnAutoHeight = integer(t) != 0; break;
-          case 48: mtext->columnWidth = real(t); break;
-          case 49: mtext->columnGutter = real(t); break;
+          case 75: mtext->columnsForWrite().type = intValue(t); sawColumnType = true; break;
+          case 76: mtext->columnsForWrite().count = intValue(t); break;
+          case 78: mtext->columnsForWrite().flowReversed = integer(t) != 0; break;
+          case 79: mtext->columnsForWrite().autoHeight = integer(t) != 0; break;
+          case 48: mtext->columnsForWrite().width = real(t); break;
+          case 49: mtext->columnsForWrite().gutter = real(t); break;
           default: break;
         }
         break;
@@ -569,7 +569,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
     DxfTag whole;
     whole.raw = mtextRaw;
     mtext->contents = str(whole);
-    if (mtext->columnType == 0 && mtext->hasXData()) m_columnTexts.push_back(mtext->objectId());
+    if (mtext->columns().type == 0 && mtext->hasXData()) m_columnTexts.push_back(mtext->objectId());
   }
   if (face && !faceCorner3Set) face->corners[3] = face->corners[2];
   if (spline && !spline->weights.empty() && spline->weights.size() != spline->controlPoints.size()) {
@@ -648,22 +648,23 @@ void DxfBuilder::readHatch(OdDbHatch& h, const Tags& tags, size_t from) {
               e.ccw = at(73) ? integer(take()) != 0 : true;
               break;
             case OdDbHatch::kSpline: {
-              if (at(94)) e.degree = intValue(take());
-              if (at(73)) e.rational = integer(take()) != 0;
-              if (at(74)) e.periodic = integer(take()) != 0;
+              OdDbHatch::Edge::Spline& sp = e.splineForWrite();
+              if (at(94)) sp.degree = intValue(take());
+              if (at(73)) sp.rational = integer(take()) != 0;
+              if (at(74)) sp.periodic = integer(take()) != 0;
               int64_t nk = at(95) ? integer(take()) : 0;
               int64_t nc = at(96) ? integer(take()) : 0;
-              for (int64_t q = 0; q < nk && at(40); ++q) e.knots.push_back(real(take()));
+              for (int64_t q = 0; q < nk && at(40); ++q) sp.knots.push_back(real(take()));
               for (int64_t q = 0; q < nc && at(10); ++q) {
-                e.controlPoints.push_back(pt2(10));
-                if (at(42)) e.weights.push_back(real(take()));
+                sp.controlPoints.push_back(pt2(10));
+                if (at(42)) sp.weights.push_back(real(take()));
               }
               if (at(97)) {
                 int64_t nf = integer(take());
-                for (int64_t q = 0; q < nf && at(11); ++q) e.fitPoints.push_back(pt2(11));
+                for (int64_t q = 0; q < nf && at(11); ++q) sp.fitPoints.push_back(pt2(11));
               }
-              if (at(12)) e.startTangent = pt2(12);
-              if (at(13)) e.endTangent = pt2(13);
+              if (at(12)) sp.startTangent = pt2(12);
+              if (at(13)) sp.endTangent = pt2(13);
               break;
             }
             default:

@@ -1251,9 +1251,11 @@ std::vector<std::vector<OdGePoint2d>> hatchLoops(const OdDbHatch& h) {
             break;
           }
           case OdDbHatch::kSpline: {
+            const OdDbHatch::Edge::Spline& spline = e.spline();
             std::vector<OdGePoint3d> c;
-            for (const auto& p : e.controlPoints) c.emplace_back(p.x, p.y, 0);
-            if (!odgiSplinePoints(e.degree, e.knots, c, e.weights, p3)) for (const auto& p : e.fitPoints) p3.emplace_back(p.x, p.y, 0);
+            for (const auto& p : spline.controlPoints) c.emplace_back(p.x, p.y, 0);
+            if (!odgiSplinePoints(spline.degree, spline.knots, c, spline.weights, p3))
+              for (const auto& p : spline.fitPoints) p3.emplace_back(p.x, p.y, 0);
             for (const auto& p : p3) pts.push_back(p.convert2d());
             break;
           }
@@ -1632,11 +1634,12 @@ void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) 
   p.direction = e.drawingDirection;
   p.lineSpacingStyle = e.lineSpacingStyle;
   p.lineSpacingFactor = e.lineSpacingFactor;
-  p.columnType = e.columnType;
-  p.columnCount = e.columnCount;
-  p.columnWidth = e.columnWidth > 0 && std::isfinite(e.columnWidth) ? e.columnWidth : 0;
-  p.columnGutter = e.columnGutter >= 0 && std::isfinite(e.columnGutter) ? e.columnGutter : 0;
-  p.columnHeights = e.columnHeights;
+  const OdDbMText::Columns& columns = e.columns();
+  p.columnType = columns.type;
+  p.columnCount = columns.count;
+  p.columnWidth = columns.width > 0 && std::isfinite(columns.width) ? columns.width : 0;
+  p.columnGutter = columns.gutter >= 0 && std::isfinite(columns.gutter) ? columns.gutter : 0;
+  p.columnHeights = columns.heights;
   auto fontOf = [&](const OdGiMTextFormat& f) -> const TextFont& {
     return f.font.isEmpty() ? styleFont : fontNamed(styleFont, f.font, f.shapeFont);
   };
@@ -1666,7 +1669,7 @@ void OdGiVectorizer::mtext(const OdDbMText& e, const Style& s, const Traits& t) 
       x0 = std::min(x0, left);
       x1 = std::max(x1, left + std::max(p.width, lay.width));
     }
-    double margin = e.backgroundFlags & (1 | 2) ? std::max(0.0, std::min(5.0, e.backgroundScale) - 1) * p.base.height * 0.5 : 0;
+    double margin = e.backgroundFlags & (1 | 2) ? std::max(0.0, std::min(5.0, e.backgroundScale()) - 1) * p.base.height * 0.5 : 0;
     std::vector<OdGePoint3d> box = {at({x0 - margin, y0 - margin}), at({x1 + margin, y0 - margin}), at({x1 + margin, y1 + margin}),
                                     at({x0 - margin, y1 + margin})};
     if (e.backgroundFlags & (1 | 2)) {

@@ -153,8 +153,8 @@ TEST(DxfReaderTest, HatchBoundaryKinds) {
   EXPECT_EQ(edges[2].type, OdDbHatch::kEllArc);
   EXPECT_DOUBLE_EQ(edges[2].ratio, 0.5);
   EXPECT_EQ(edges[3].type, OdDbHatch::kSpline);
-  EXPECT_EQ(edges[3].controlPoints.size(), 4u);
-  EXPECT_EQ(edges[3].degree, 3);
+  EXPECT_EQ(edges[3].spline().controlPoints.size(), 4u);
+  EXPECT_EQ(edges[3].spline().degree, 3);
   const auto& grad = *hatches[2];
   EXPECT_TRUE(grad.gradient);
   EXPECT_EQ(grad.numLoops(), 2);

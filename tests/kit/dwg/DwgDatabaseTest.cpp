@@ -597,11 +597,11 @@ TEST(DwgMText, BackgroundsAndColumnsAreRead) {
         int matching = 0;
         for (const auto& s : db->slots()) {
             auto m = odCast<OdDbMText>(s.object);
-            if (!m || m->backgroundFlags != c.flags || m->columnType != c.columnType) continue;
+            if (!m || m->backgroundFlags != c.flags || m->columns().type != c.columnType) continue;
             ++matching;
-            EXPECT_NEAR(m->backgroundScale, c.scale, 1e-9) << c.file;
-            EXPECT_NEAR(m->columnWidth, c.columnWidth, 1e-4) << c.file;
-            if (c.columnType) EXPECT_EQ(m->columnCount, 1) << c.file;
+            EXPECT_NEAR(m->backgroundScale(), c.scale, 1e-9) << c.file;
+            EXPECT_NEAR(m->columns().width, c.columnWidth, 1e-4) << c.file;
+            if (c.columnType) EXPECT_EQ(m->columns().count, 1) << c.file;
         }
         EXPECT_EQ(matching, c.count) << c.file;
     }

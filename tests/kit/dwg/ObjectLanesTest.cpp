@@ -82,7 +82,7 @@ void describe(const OdDbDatabase& db, std::vector<std::string>& out) {
                 line += " graphics " + std::to_string(e.proxyGraphics().size());
                 if (auto* t = dynamic_cast<const OdDbText*>(&e)) line += " text " + t->text.toUtf8() + " style " + handleOf(t->textStyle);
                 if (auto* t = dynamic_cast<const OdDbMText*>(&e)) {
-                    std::snprintf(buf, sizeof buf, " columns %d width %.17g background %d", int(t->columnType), t->width,
+                    std::snprintf(buf, sizeof buf, " columns %d width %.17g background %d", int(t->columns().type), t->width,
                                   int(t->backgroundFlags));
                     line += " mtext " + t->contents.toUtf8() + buf;
                 }

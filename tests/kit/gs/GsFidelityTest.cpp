@@ -422,11 +422,11 @@ TEST(GsFidelity, MultilineTextColumnsFromExtendedData) {
   ASSERT_TRUE(db);
   auto first = textOf(db, 0x30);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->columnType, 2);
-  EXPECT_EQ(first->columnCount, 3);
-  EXPECT_DOUBLE_EQ(first->columnWidth, 10);
-  EXPECT_DOUBLE_EQ(first->columnGutter, 2);
-  EXPECT_EQ(first->columnHeights, (std::vector<double>{20, 10}));
+  EXPECT_EQ(first->columns().type, 2);
+  EXPECT_EQ(first->columns().count, 3);
+  EXPECT_DOUBLE_EQ(first->columns().width, 10);
+  EXPECT_DOUBLE_EQ(first->columns().gutter, 2);
+  EXPECT_EQ(first->columns().heights, (std::vector<double>{20, 10}));
   OdGiDisplayList list;
   OdGiVectorizer(*db, list).vectorizeEntity(*first);
   ASSERT_TRUE(list.extents.isValidExtents());
@@ -438,7 +438,7 @@ TEST(GsFidelity, MultilineTextColumnsFromExtendedData) {
   ASSERT_TRUE(db);
   first = textOf(db, 0x30);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->columnType, 0);
+  EXPECT_EQ(first->columns().type, 0);
   for (uint64_t h : {0x30, 0x31, 0x32}) EXPECT_DOUBLE_EQ(textOf(db, h)->width, 10) << h;
   // A text without such data keeps its width.
   db = drawing({}, lines);
