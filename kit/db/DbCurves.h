@@ -1,6 +1,7 @@
 // Simple curves and points: LINE, POINT, CIRCLE, ARC, ELLIPSE, XLINE, RAY, SPLINE.
 #pragma once
 #include "kit/db/DbEntity.h"
+#include <cmath>
 
 class OdDbLine : public OdDbEntity {
 public:
@@ -24,7 +25,11 @@ public:
   OdDbEntityKind entityKind() const override { return OdDbEntityKind::kPoint; }
   OdDbNormal normal;  // with the thickness
   OdGePoint3d position;
-  double ecsRotation = 0;  // x-axis angle for the point display (PDMODE)
+  // The x-axis angle for the point display (PDMODE), nearly always 0: kept with the rarely set properties.
+  double ecsRotation() const { return rareIfAny() ? rareIfAny()->ecsRotation : 0; }
+  void setEcsRotation(double angle) {
+    if (angle != 0 || std::signbit(angle) || rareIfAny()) rare().ecsRotation = angle;
+  }
   double thickness() const { return normal.thickness(); }
   void setThickness(double t) { normal.setThickness(t); }
   OdResult getGeomExtents(OdGeExtents3d& ext) const override;

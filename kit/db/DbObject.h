@@ -71,6 +71,7 @@ protected:
   struct Rare {
     std::string proxyGraphics;
     double linetypeScale = 1.0;
+    double ecsRotation = 0;  // POINT
     uint32_t transparency = 0;
   };
   struct Extras {

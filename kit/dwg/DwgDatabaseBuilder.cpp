@@ -935,7 +935,7 @@ OdDbEntityPtr DwgDatabaseBuilder::makeEntity(const ObjectRecord& o, const std::s
             e->position = pt(d.position);
             e->setThickness(d.thickness);
             e->normal = vec(d.extrusion);
-            e->ecsRotation = d.xAxisAngle;
+            e->setEcsRotation(d.xAxisAngle);
             ent = std::move(e);
             break;
         }
@@ -1726,7 +1726,8 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
     for (uint64_t key : blockOrder) {
         auto btr = m_db->getObjectId(OdDbHandle(key)).openAs<OdDbBlockTableRecord>();
         if (!btr) continue;
-        const std::vector<uint32_t>& found = byBlock[key];
+        // Each block's list goes once its entities are in place, before the next block's are sorted.
+        const std::vector<uint32_t> found = std::move(byBlock[key]);
         std::vector<OdDbObjectId> sorted;
         sorted.reserve(found.size());
         auto order = m_blockOrder.find(key);

@@ -341,7 +341,7 @@ OdDbEntityPtr DxfBuilder::readEntity(const Tags& tags) {
 
     switch (kind) {
       case kLine: if (c == 39) line->setThickness(real(t)); break;
-      case kPoint: if (c == 39) point->setThickness(real(t)); else if (c == 50) point->ecsRotation = deg(real(t)); break;
+      case kPoint: if (c == 39) point->setThickness(real(t)); else if (c == 50) point->setEcsRotation(deg(real(t))); break;
       case kCircle: if (c == 40) circle->radius = real(t); else if (c == 39) circle->setThickness(real(t)); break;
       case kArc:
         if (c == 40) arc->radius = real(t);
