@@ -32,6 +32,7 @@ uint32_t le32(const uint8_t* p) {
 
 // A page's data: stored when it did not shrink, else compressed; short output is padded with zeros.
 void expandInto(const uint8_t* data, size_t compSize, uint8_t* out, size_t uncompSize) {
+    if (uncompSize == 0) return;   // out may be an empty section's (null)
     if (compSize >= uncompSize) {
         std::memcpy(out, data, uncompSize);
         return;
@@ -213,7 +214,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
             } else {
                 std::vector<uint8_t> decoded = expand(data.data(), comp, uncomp);
                 const size_t n = std::min(room, decoded.size());
-                std::memcpy(buf.data() + at, decoded.data(), n);
+                if (n) std::memcpy(buf.data() + at, decoded.data(), n);
                 untouched = std::max(untouched, at + n);
             }
         } catch (const DwgError& e) {
@@ -253,8 +254,10 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
         }
         const unsigned threads =
             decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(entries.size(), kThreadedPages);
-        std::vector<PageOutcome> outcomes(threads > 1 && ownParts(entries, sectionSize) ? entries.size() : 0);
-        if (!outcomes.empty()) {
+        // Also on one thread when the count is not asked for: the section is then not zeroed before its pages land.
+        const bool partsOwned = threadsAsked != 1 && !decrypt && ownParts(entries, sectionSize);
+        std::vector<PageOutcome> outcomes(partsOwned ? entries.size() : 0);
+        if (partsOwned) {
             SectionBytes buf(sectionSize);   // each page's part written whole by its thread
             odworkers::runJobs(entries.size(), threads, [&](size_t k) {
                 const size_t at = static_cast<size_t>(entries[k].dataOffset);
