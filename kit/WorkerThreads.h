@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,59 @@
 #include "kit/UsableCores.h"
 
 namespace odworkers {
+
+// What a worker thread runs: run(*this), on the new thread.
+struct ThreadBody {
+    void (*run)(ThreadBody&) noexcept;
+};
+
+// How a platform starts the workers where std::thread does not serve: the Windows programs give theirs a stack of
+// the size the jobs need (a std::thread there takes the program's whole stack reserve, which Wine commits at once
+// and keeps for a while after the thread ends). Unset, workers are std::threads.
+struct ThreadStart {
+    // Starts body on a new thread; null when the system gives none.
+    void* (*start)(ThreadBody& body);
+    // Waits for the thread to end and lets it go.
+    void (*join)(void* thread);
+};
+inline std::atomic<const ThreadStart*> platformThreadStart{nullptr};
+
+// A worker thread, started through the platform's start where one is set; joined at the latest when destroyed.
+class WorkerThread {
+public:
+    // Throws std::system_error when no thread can be had, std::bad_alloc without memory for it.
+    template <class Work>
+    explicit WorkerThread(Work work) : m_body(std::make_unique<Body>(std::move(work))) {
+        if (const ThreadStart* platform = platformThreadStart.load(std::memory_order_acquire)) {
+            m_handle = platform->start(*m_body);
+            if (!m_handle) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            m_join = platform->join;
+        } else {
+            m_thread = std::thread([body = m_body.get()] { body->work(); });
+        }
+    }
+    WorkerThread(WorkerThread&& other) noexcept
+        : m_body(std::move(other.m_body)), m_thread(std::move(other.m_thread)),
+          m_handle(std::exchange(other.m_handle, nullptr)), m_join(other.m_join) {}
+    WorkerThread& operator=(WorkerThread&&) = delete;
+    ~WorkerThread() { join(); }
+
+    void join() {
+        if (m_handle) m_join(std::exchange(m_handle, nullptr));
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    struct Body : ThreadBody {
+        explicit Body(std::function<void()> w) : ThreadBody{&Body::runWork}, work(std::move(w)) {}
+        static void runWork(ThreadBody& body) noexcept { static_cast<Body&>(body).work(); }
+        std::function<void()> work;
+    };
+    std::unique_ptr<Body> m_body;
+    std::thread m_thread;
+    void* m_handle = nullptr;
+    void (*m_join)(void*) = nullptr;
+};
 
 // Threads worth starting for count jobs of like size: one for every perThread of them, at most the cores this
 // process may run on (its affinity, not the machine's count) and at most kMaxWorkers; the caller's alone for fewer.
@@ -50,13 +104,7 @@ void runJobs(size_t count, unsigned threads, const Job& job) {
             }
         }
     };
-    std::vector<std::thread> helpers;
-    struct Joiner {
-        std::vector<std::thread>& threads;
-        ~Joiner() {
-            for (std::thread& t : threads) t.join();
-        }
-    } joiner{helpers};
+    std::vector<WorkerThread> helpers;   // each joined when it goes, also when this throws
     helpers.reserve(threads > 1 ? threads - 1 : 0);
     try {
         for (unsigned k = 1; k < threads; ++k) helpers.emplace_back(work);
@@ -64,7 +112,6 @@ void runJobs(size_t count, unsigned threads, const Job& job) {
         // No more threads to be had: the ones started and this one share the work.
     }
     work();
-    for (std::thread& t : helpers) t.join();
     helpers.clear();
     if (failure) std::rethrow_exception(failure);
 }
@@ -151,7 +198,6 @@ private:
             m_next = m_count;
         }
         m_wake.notify_all();
-        for (std::thread& t : m_threads) t.join();
         m_threads.clear();
     }
 
@@ -164,7 +210,7 @@ private:
     unsigned m_active = 0;
     bool m_stop = false;
     std::exception_ptr m_failure;
-    std::vector<std::thread> m_threads;
+    std::vector<WorkerThread> m_threads;
 };
 
 }  // namespace odworkers
