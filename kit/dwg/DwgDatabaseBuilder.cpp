@@ -1,4 +1,5 @@
 #include "kit/dwg/DwgDatabaseBuilder.h"
+#include "kit/dwg/DrawingOrderPicker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1732,37 +1733,24 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
             btr->entityIds = std::move(sorted);
             continue;
         }
-        // The block's entities by handle (the file lists them mostly in handle order already), each taken
-        // at most once into the drawing order.
-        std::vector<std::pair<uint64_t, uint32_t>> byHandle;
-        byHandle.reserve(found.size());
-        for (uint32_t k = 0; k < found.size(); ++k) byHandle.emplace_back(m_pending[found[k]].id.getHandle(), k);
-        if (!std::is_sorted(byHandle.begin(), byHandle.end())) std::sort(byHandle.begin(), byHandle.end());
-        std::vector<bool> taken(found.size(), false);
-        auto take = [&](uint64_t h) -> long {
-            auto it = std::lower_bound(byHandle.begin(), byHandle.end(), std::make_pair(h, uint32_t(0)));
-            if (h == 0 || it == byHandle.end() || it->first != h || taken[it->second]) return -1;
-            taken[it->second] = true;
-            return long(it->second);
-        };
+        dwg::DrawingOrderPicker pick(found.size(), [&](size_t k) { return uint64_t(m_pending[found[k]].id.getHandle()); });
         if (order != m_blockOrder.end()) {
             // 2004+ block headers list their entities in drawing order.
             for (uint64_t h : order->second) {
-                long k = take(h);
+                long k = pick.take(h);
                 if (k >= 0) sorted.push_back(m_pending[found[size_t(k)]].id);
             }
         } else {
             // R13-R2000: follow the chain from the block's first entity.
             uint64_t h = first->second;
             for (size_t steps = 0; h && steps <= found.size(); ++steps) {
-                long k = take(h);
+                long k = pick.take(h);
                 if (k < 0) break;
                 sorted.push_back(m_pending[found[size_t(k)]].id);
                 h = m_nextEntity[found[size_t(k)]];
             }
         }
-        for (uint32_t k = 0; k < found.size(); ++k)
-            if (!taken[k]) sorted.push_back(m_pending[found[k]].id);
+        pick.forEachLeft([&](size_t k) { sorted.push_back(m_pending[found[k]].id); });
         btr->entityIds = std::move(sorted);
     }
 }
