@@ -52,10 +52,11 @@ public:
   const OdDbObjectIdArray& reactors() const;
   void addReactor(OdDbObjectId id) { extras().reactors.push_back(id); }
 
-  bool hasXData() const { return m_extras && !m_extras->xdata.isEmpty(); }
-  const OdDbXData* xData() const { return m_extras ? &m_extras->xdata : nullptr; }
-  OdDbXData& xDataForWrite() { return extras().xdata; }
-  OdResBufArray xData(const OdString& appName) const { return m_extras ? m_extras->xdata.forApp(appName) : OdResBufArray(); }
+  bool hasXData() const { return rareIfAny() && !rareIfAny()->xdata.isEmpty(); }
+  // Null when the object has no extended data.
+  const OdDbXData* xData() const { return rareIfAny() ? &rareIfAny()->xdata : nullptr; }
+  OdDbXData& xDataForWrite() { return rare().xdata; }
+  OdResBufArray xData(const OdString& appName) const { return rareIfAny() ? rareIfAny()->xdata.forApp(appName) : OdResBufArray(); }
 
   // Proxy graphics as written by the saving program (binary); empty when none.
   const std::string& proxyGraphics() const;
@@ -66,9 +67,10 @@ public:
 
 protected:
   // What few objects carry, kept out of line so that the many plain ones stay small. Reactors and extension
-  // dictionaries are the common part (a twentieth of a drawing's objects, or more); proxy graphics and the
-  // entity's rarely set properties come in a further block of their own.
+  // dictionaries are the common part (a twentieth of a drawing's objects, or more); extended data, proxy graphics
+  // and the entity's rarely set properties come in a further block of their own.
   struct Rare {
+    OdDbXData xdata;
     std::string proxyGraphics;
     double linetypeScale = 1.0;
     double ecsRotation = 0;  // POINT
@@ -77,20 +79,12 @@ protected:
   struct Extras {
     OdDbObjectId extDict;
     OdDbObjectIdArray reactors;
-    OdDbXData xdata;
-    std::unique_ptr<Rare> rare;
-    Extras() = default;
-    Extras(const Extras& o)
-        : extDict(o.extDict), reactors(o.reactors), xdata(o.xdata), rare(o.rare ? std::make_unique<Rare>(*o.rare) : nullptr) {}
+    OdDbOutOfLine<Rare> rare;
   };
   const Extras* extrasIfAny() const { return m_extras.get(); }
   Extras& extras() { if (!m_extras) m_extras = std::make_unique<Extras>(); return *m_extras; }
-  const Rare* rareIfAny() const { return m_extras ? m_extras->rare.get() : nullptr; }
-  Rare& rare() {
-    Extras& e = extras();
-    if (!e.rare) e.rare = std::make_unique<Rare>();
-    return *e.rare;
-  }
+  const Rare* rareIfAny() const { return m_extras ? m_extras->rare.ifAny() : nullptr; }
+  Rare& rare() { return extras().rare.forWrite(); }
 
   // One byte of flags, the erased flag and the derived classes' own (32 is the entity's, see OdDbEntity).
   enum : uint8_t { kErasedBit = 1, kInvisibleBit = 2, kPaperSpaceBit = 4, kHighlightedBit = 8, kTransparencyByBlockBit = 16 };

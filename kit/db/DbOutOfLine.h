@@ -20,6 +20,7 @@ public:
     static const T defaults;
     return m_block ? *m_block : defaults;
   }
+  const T* ifAny() const { return m_block.get(); }
   T* ifAny() { return m_block.get(); }
   T& forWrite() {
     if (!m_block) m_block = std::make_unique<T>();
