@@ -17,6 +17,8 @@
 // slabs go back to the shared lists, so memory given back is returned to the system as before.
 #include "framework/SmallBlockHeap.h"
 
+#include "kit/BlockShrink.h"
+
 #include <windows.h>
 #include "framework/ThreadSlot.h"
 
@@ -359,11 +361,25 @@ Slab* SlabWithRoom(unsigned sizeClass)
     return slab;
 }
 
+// Under the lock: the pages of the slab's blocks never handed out go back to the system. A thread that ends leaves a
+// slab of every size it used mostly short of full; the next thread to take one commits its pages again.
+void DecommitFresh(Slab* slab)
+{
+    constexpr uintptr_t kPage = 4096;
+    char* keep = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(slab->fresh) + kPage - 1) & ~(kPage - 1));
+    if (keep < slab->committedEnd && VirtualFree(keep, size_t(slab->committedEnd - keep), MEM_DECOMMIT))
+    {
+        g_committedBytes.fetch_sub(size_t(slab->committedEnd - keep), std::memory_order_relaxed);
+        slab->committedEnd = keep;
+    }
+}
+
 // Under the lock: the owner lets its slab go, with the blocks other threads gave back meanwhile.
 void Release(Slab* slab)
 {
     slab->owner.store(nullptr, std::memory_order_relaxed);
     TakeRemote(slab, slab->remoteBlocks.exchange(kClosed, std::memory_order_acquire));
+    DecommitFresh(slab);
     Settle(slab);
 }
 
@@ -521,7 +537,8 @@ void NTAPI ThreadEnds(PVOID, DWORD reason, PVOID)
 extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK g_smallBlockThreadEnds = ThreadEnds;
 
 constexpr size_t kOwnPagesBytes = size_t(64) << 10;
-// Before the block, its reservation's size; keeps the block at 16 bytes' alignment.
+// Before the block, its committed size (from its start, which is its reservation's); keeps the block at 16 bytes'
+// alignment.
 constexpr size_t kOwnPagesHeader = 16;
 
 // A block with pages of its own; null where the system has none. VirtualAlloc reserves on 64 KB boundaries: the
@@ -540,6 +557,28 @@ void* AllocateOwnPages(size_t n)
     g_ownPagesBytes.fetch_add(bytes, std::memory_order_relaxed);
     return base + kOwnPagesHeader;
 }
+
+// The pages of a block with pages of its own past its first keep bytes go back to the system; other blocks stay.
+void ShrinkOwnPages(void* p, size_t keep)
+{
+    constexpr size_t kPage = 4096;
+    if (!p || !IsMarked(g_ownPagesUnits, p) || keep > ~size_t(0) - kOwnPagesHeader - kPage)
+        return;
+    char* base = static_cast<char*>(p) - kOwnPagesHeader;
+    size_t& committed = *reinterpret_cast<size_t*>(base);
+    const size_t kept = (keep + kOwnPagesHeader + kPage - 1) & ~(kPage - 1);
+    if (kept < committed && VirtualFree(base + kept, committed - kept, MEM_DECOMMIT))
+    {
+        g_ownPagesBytes.fetch_sub(committed - kept, std::memory_order_relaxed);
+        committed = kept;
+    }
+}
+
+// Set as the program's objects are constructed, before any drawing is read.
+const bool g_shrinkBlockSet = [] {
+    odmemory::shrinkBlock.store(&ShrinkOwnPages, std::memory_order_release);
+    return true;
+}();
 
 // The block goes back to the system at once.
 void FreeOwnPages(void* p)

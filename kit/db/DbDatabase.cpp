@@ -24,7 +24,6 @@ OdDbObjectId OdDbDatabase::getOrCreateObjectId(OdDbHandle h) {
   OdDbStub* s = m_byHandle.findOrInsert(h.value(), [&] {
     OdDbStub* stub = &m_stubs.add();
     stub->handle = h;
-    stub->database = this;
     created = true;
     return stub;
   });

@@ -185,7 +185,7 @@ private:
 public:
 
 private:
-  OdDbSlots m_stubs;
+  OdDbSlots m_stubs{this};
   OdDbHandleIndex m_byHandle;
   uint64_t m_nextHandle = 1;
   OdDbHeaderVars m_header;

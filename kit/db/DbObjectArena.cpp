@@ -1,5 +1,6 @@
 #include "kit/db/DbObjectArena.h"
 #include "kit/db/DbEntityLook.h"
+#include "kit/BlockShrink.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -130,6 +131,18 @@ void* OdDbObjectArena::adopt(size_t bytes, bool huge) {
   m_chunks.push_back({p, huge});
   m_held += bytes;
   return link + 1;
+}
+
+void OdDbObjectArena::releaseOwner() noexcept {
+  // The lanes of a threaded read leave a chunk each, partly filled, for the drawing's life.
+  void (*shrink)(void*, size_t) = odmemory::shrinkBlock.load(std::memory_order_acquire);
+  if (shrink && m_begin) {
+    void* chunk = reinterpret_cast<BlockLink*>(m_begin) - 1;
+    const bool huge = std::any_of(m_chunks.begin(), m_chunks.end(), [&](const Chunk& c) { return c.memory == chunk && c.huge; });
+    if (!huge) shrink(chunk, size_t(m_next - static_cast<char*>(chunk)));
+    m_end = m_next;  // nothing more is placed there, whoever asks
+  }
+  release();
 }
 
 void OdDbObjectArena::release() noexcept {

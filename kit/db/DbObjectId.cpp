@@ -1,10 +1,11 @@
 #include "kit/db/DbObjectId.h"
 #include "kit/db/DbObject.h"
+#include "kit/db/DbSlots.h"
 
 bool OdDbObjectId::isValid() const { return m_stub && m_stub->object; }
 bool OdDbObjectId::isErased() const { return m_stub && m_stub->object && m_stub->object->isErased(); }
 OdDbHandle OdDbObjectId::getHandle() const { return m_stub ? m_stub->handle : OdDbHandle(); }
-OdDbDatabase* OdDbObjectId::database() const { return m_stub ? m_stub->database : nullptr; }
+OdDbDatabase* OdDbObjectId::database() const { return OdDbSlotPart::databaseOf(m_stub); }
 
 OdDbObjectPtr OdDbObjectId::openObject(OdDb::OpenMode, bool openErased) const {
   if (!m_stub || !m_stub->object) return OdDbObjectPtr();

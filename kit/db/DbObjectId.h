@@ -14,10 +14,10 @@ enum OpenMode { kNotOpen = -1, kForRead = 0, kForWrite = 1, kForNotify = 2 };
 }
 
 // One slot per handle, owned by the database. A slot may exist before its object is read (forward
-// references) and may stay empty when the file never defines that handle.
+// references) and may stay empty when the file never defines that handle. Its database is known from where it
+// lies (see OdDbSlotPart).
 struct OdDbStub {
   OdDbHandle handle;
-  OdDbDatabase* database = nullptr;
   OdDbObjectPtr object;
 };
 

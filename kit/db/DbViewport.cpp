@@ -41,8 +41,8 @@ bool OdDbViewport::readExtendedViewData() {
   if (points.size() < 2 || reals.size() < 7 || ints.size() < 2) return false;
   for (const OdResBuf* r : reals)
     if (!std::isfinite(r->real)) return false;
-  viewTarget = points[0]->point;
-  viewDirection = OdGeVector3d(points[1]->point.x, points[1]->point.y, points[1]->point.z);
+  viewTarget = points[0]->point();
+  viewDirection = OdGeVector3d(points[1]->point().x, points[1]->point().y, points[1]->point().z);
   if (viewDirection.isZeroLength()) viewDirection = OdGeVector3d::kZAxis;
   twistAngle = reals[0]->real;
   viewHeight = reals[1]->real;

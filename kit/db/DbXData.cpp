@@ -1,5 +1,10 @@
 #include "kit/db/DbXData.h"
 
+const std::string& OdResBuf::bytes() const {
+  static const std::string none;
+  return m_rare ? m_rare->bytes : none;
+}
+
 OdResBufArray OdDbXData::forApp(const OdString& appName) const {
   OdResBufArray out;
   bool in = false;

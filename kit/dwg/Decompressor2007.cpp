@@ -180,11 +180,12 @@ private:
     }
 
     // Copies back-references until the next literal run; returns its length (0: read from op).
+    // (One call of instruction, so that it is inlined.)
     size_t copyMatches(uint8_t& op) {
         op = next();
         size_t offset = 0, length = 0;
-        instruction(op, offset, length);
         while (true) {
+            instruction(op, offset, length);
             if (offset > n_) throw DwgError("2007 decompressor: back-reference before the start");
             if (length > max_ - n_) throw DwgError("2007 decompressor: output overflow");
             lzBackCopy(out_ + n_, offset, length, max_ - n_);
@@ -194,7 +195,6 @@ private:
             op = next();
             if ((op >> 4) == 0) break;
             if ((op >> 4) == 0x0F) op &= 0x0F;
-            instruction(op, offset, length);
         }
         return length;
     }

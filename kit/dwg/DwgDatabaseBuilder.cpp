@@ -238,7 +238,7 @@ OdResBuf DwgDatabaseBuilder::resBufOf(const DataItem& it) const {
             OdResBuf r;
             r.code = it.code;
             r.kind = OdResBuf::kBinary;
-            r.bytes.assign(it.bytes.begin(), it.bytes.end());
+            r.bytesForWrite().assign(it.bytes.begin(), it.bytes.end());
             return r;
         }
         case DataItem::String: break;

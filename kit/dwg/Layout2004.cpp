@@ -264,7 +264,8 @@ SectionSet readLayout2004(const uint8_t* file, size_t size, const ProblemReporte
         const size_t sectionSize = static_cast<size_t>(info.size);
         const unsigned threads =
             decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(desc.pages.size(), kThreadedPages);
-        if (threads > 1 && ownParts(desc, sectionSize)) {
+        // Also on one thread when the count is not asked for: the section is then not zeroed before its pages land.
+        if (threadsAsked != 1 && !decrypt && ownParts(desc, sectionSize)) {
             SectionBytes buf(sectionSize);   // each page's part written whole by its thread
             std::vector<PageOutcome> outcomes(desc.pages.size());
             odworkers::runJobs(desc.pages.size(), threads, [&](size_t i) {

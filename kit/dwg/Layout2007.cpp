@@ -32,6 +32,7 @@ uint32_t le32(const uint8_t* p) {
 
 // A page's data: stored when it did not shrink, else compressed; short output is padded with zeros.
 void expandInto(const uint8_t* data, size_t compSize, uint8_t* out, size_t uncompSize) {
+    if (uncompSize == 0) return;   // out may be an empty section's (null)
     if (compSize >= uncompSize) {
         std::memcpy(out, data, uncompSize);
         return;
@@ -213,7 +214,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
             } else {
                 std::vector<uint8_t> decoded = expand(data.data(), comp, uncomp);
                 const size_t n = std::min(room, decoded.size());
-                std::memcpy(buf.data() + at, decoded.data(), n);
+                if (n) std::memcpy(buf.data() + at, decoded.data(), n);
                 untouched = std::max(untouched, at + n);
             }
         } catch (const DwgError& e) {
@@ -241,9 +242,7 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
     };
     constexpr size_t kThreadedPages = 16;
 
-    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt, bool& checked) {
-        const SectionInfo& info = desc.info;
-        const size_t sectionSize = static_cast<size_t>(info.size);
+    auto pageEntries = [&](const Description& desc) {
         std::vector<PageEntry> entries(static_cast<size_t>(desc.numPages));
         for (size_t k = 0, q = desc.pageList; k < entries.size(); ++k, q += 56) {
             entries[k].dataOffset = le64(&sm[q]);
@@ -251,24 +250,79 @@ SectionSet readLayout2007(const uint8_t* file, size_t size, const ProblemReporte
             entries[k].uncomp = le64(&sm[q + 0x18]);
             entries[k].comp = le64(&sm[q + 0x20]);
         }
-        const unsigned threads =
-            decrypt ? 1 : threadsAsked ? threadsAsked : pageThreads(entries.size(), kThreadedPages);
-        std::vector<PageOutcome> outcomes(threads > 1 && ownParts(entries, sectionSize) ? entries.size() : 0);
-        if (!outcomes.empty()) {
-            SectionBytes buf(sectionSize);   // each page's part written whole by its thread
-            odworkers::runJobs(entries.size(), threads, [&](size_t k) {
-                const size_t at = static_cast<size_t>(entries[k].dataOffset);
-                const size_t partEnd = k + 1 < entries.size() ? static_cast<size_t>(entries[k + 1].dataOffset) : sectionSize;
-                if (k == 0) std::fill(buf.begin(), buf.begin() + long(at), uint8_t(0));
-                size_t untouched = at;
-                readPage(desc, entries[k], nullptr, buf, untouched, outcomes[k]);
-                zeroRest(buf, outcomes[k].failed ? at : untouched, partEnd);
-            });
-            for (size_t k = 0; k < entries.size(); ++k) {
-                checked &= !outcomes[k].unchecked;
-                reportPage(desc, entries[k], outcomes[k]);
+        return entries;
+    };
+    // A section whose pages own their parts: each page's part written whole by the thread that reads it.
+    struct OwnedParts {
+        const Description* desc = nullptr;
+        std::vector<PageEntry> entries;
+        SectionBytes bytes;
+        std::vector<PageOutcome> outcomes;
+    };
+    auto ownedParts = [&](const Description& desc, std::vector<PageEntry> entries) {
+        OwnedParts d;
+        d.desc = &desc;
+        d.outcomes.resize(entries.size());
+        d.entries = std::move(entries);
+        d.bytes = SectionBytes(static_cast<size_t>(desc.info.size));
+        return d;
+    };
+    // Page k into its part; the first page also zeroes what lies before it.
+    auto readOwnPart = [&](OwnedParts& d, size_t k) {
+        const size_t at = static_cast<size_t>(d.entries[k].dataOffset);
+        const size_t partEnd = k + 1 < d.entries.size() ? static_cast<size_t>(d.entries[k + 1].dataOffset) : d.bytes.size();
+        if (k == 0) std::fill(d.bytes.begin(), d.bytes.begin() + long(at), uint8_t(0));
+        size_t untouched = at;
+        readPage(*d.desc, d.entries[k], nullptr, d.bytes, untouched, d.outcomes[k]);
+        zeroRest(d.bytes, d.outcomes[k].failed ? at : untouched, partEnd);
+    };
+    // The problems of its pages in page order, as read one after the other; then its bytes.
+    auto finishOwnedParts = [&](OwnedParts& d, bool& checked) {
+        for (size_t k = 0; k < d.entries.size(); ++k) {
+            checked &= !d.outcomes[k].unchecked;
+            reportPage(*d.desc, d.entries[k], d.outcomes[k]);
+        }
+        return std::move(d.bytes);
+    };
+    // The pages of the given sections, all on the threads they are worth.
+    auto readOwnedParts = [&](std::vector<OwnedParts>& sections) {
+        std::vector<std::pair<size_t, size_t>> jobs;   // section, page
+        for (size_t i = 0; i < sections.size(); ++i)
+            for (size_t k = 0; k < sections[i].entries.size(); ++k) jobs.emplace_back(i, k);
+        const unsigned threads = threadsAsked ? threadsAsked : pageThreads(jobs.size(), kThreadedPages);
+        odworkers::runJobs(jobs.size(), threads, [&](size_t j) { readOwnPart(sections[jobs[j].first], jobs[j].second); });
+    };
+
+    // Without encrypted sections, the pages of every section whose pages own their parts are read at once, so that
+    // small sections share the threads with the large one instead of taking their turn alone; each section's
+    // problems are still reported in its turn. The reference road (one thread asked) reads one page after another.
+    std::vector<OwnedParts> readAhead;
+    bool anyEncrypted = false;
+    for (const Description& d : descs) anyEncrypted |= d.info.encrypted && d.plausible && d.numPages > 0;
+    if (threadsAsked != 1 && !anyEncrypted) {
+        for (const Description& d : descs) {
+            if (!d.plausible || d.numPages == 0) continue;
+            std::vector<PageEntry> entries = pageEntries(d);
+            if (ownParts(entries, static_cast<size_t>(d.info.size))) readAhead.push_back(ownedParts(d, std::move(entries)));
+        }
+        readOwnedParts(readAhead);
+    }
+
+    auto readSection = [&](const Description& desc, const PageDecryptor* decrypt, bool& checked) {
+        for (OwnedParts& d : readAhead)
+            if (d.desc == &desc) {
+                SectionBytes bytes = finishOwnedParts(d, checked);
+                d.desc = nullptr;   // taken: a second read of it reads it again
+                return bytes;
             }
-            return buf;
+        const size_t sectionSize = static_cast<size_t>(desc.info.size);
+        std::vector<PageEntry> entries = pageEntries(desc);
+        // Also on one thread when the count is not asked for: the section is then not zeroed before its pages land.
+        if (threadsAsked != 1 && !decrypt && ownParts(entries, sectionSize)) {
+            std::vector<OwnedParts> one;
+            one.push_back(ownedParts(desc, std::move(entries)));
+            readOwnedParts(one);
+            return finishOwnedParts(one.front(), checked);
         }
         SectionBytes buf(sectionSize, 0);
         size_t untouched = 0;

@@ -338,8 +338,8 @@ void DxfBuilder::readXData(OdDbObject& obj, const Tags& tags, size_t& i) {
       items.push_back(OdResBuf::makeInt(c, integer(t)));
     } else if (c == 1004) {
       OdResBuf r; r.code = c; r.kind = OdResBuf::kBinary;
-      if (t.type == DxfTag::kBinaryChunk) r.bytes.assign(t.raw);
-      else r.bytes.assign(t.trimmed());
+      if (t.type == DxfTag::kBinaryChunk) r.bytesForWrite().assign(t.raw);
+      else r.bytesForWrite().assign(t.trimmed());
       items.push_back(std::move(r));
     } else if (c == 1005) {
       OdResBuf r; r.code = c; r.kind = OdResBuf::kHandle; r.str = str(t);

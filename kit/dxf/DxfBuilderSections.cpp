@@ -262,7 +262,7 @@ OdDbObjectPtr DxfBuilder::readObject(const Tags& tags) {
         xrec->data.push_back(OdResBuf::makePoint(c, p));
       } else if (ty == DxfTag::kReal) xrec->data.push_back(OdResBuf::makeReal(c, real(t)));
       else if (ty == DxfTag::kInt) xrec->data.push_back(OdResBuf::makeInt(c, integer(t)));
-      else if (ty == DxfTag::kBinaryChunk) { OdResBuf r; r.code = c; r.kind = OdResBuf::kBinary; r.bytes.assign(t.raw); xrec->data.push_back(std::move(r)); }
+      else if (ty == DxfTag::kBinaryChunk) { OdResBuf r; r.code = c; r.kind = OdResBuf::kBinary; r.bytesForWrite().assign(t.raw); xrec->data.push_back(std::move(r)); }
       else xrec->data.push_back(OdResBuf::makeString(c, str(t)));
     } else if (layout) {
       auto& p = layout->plot;

@@ -87,7 +87,6 @@ OdDbStub* DxfBuilder::chunkSlot(uint64_t handle, bool& local) {
   auto make = [&] {
     OdDbStub& s = c.slots.emplace_back();
     s.handle = OdDbHandle(handle);
-    s.database = m_db.get();
     return &s;
   };
   if (handle == 0) return make();
@@ -163,6 +162,7 @@ void DxfBuilder::readEntitiesInChunks() {
     c.arena = OdDbObjectArena::create(std::max(bytes, size_t(8) << 20));  // in whole huge pages, as a large drawing's
     c.reader.reset(new DxfBuilder(*this, c));
     c.seed = seed;
+    c.slots.setDatabase(m_db.get());
     // Room for the handles the chunk is likely to hold (files carry one in about 120 bytes).
     for (OdDbHandleIndex& index : c.local) index.reserve(bytes / 96 / 8);
   }

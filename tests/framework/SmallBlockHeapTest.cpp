@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include "framework/SmallBlockHeap.h"
+#include "kit/BlockShrink.h"
 
 namespace {
 
@@ -132,6 +133,97 @@ TEST(SmallBlockHeap, BlocksOf64KbOrMoreGoBackToTheSystemAsTheyAreFreed)
         EXPECT_EQ(info.State, DWORD(MEM_FREE)) << b.n;
     }
     EXPECT_EQ(OwnPagesBlockBytes(), before);
+}
+
+// A thread that ends leaves a slab of every size it used, mostly short of full: the pages past its last block handed
+// out go back to the system (the blocks it handed out stay as they were).
+TEST(SmallBlockHeap, SlabsOfAnEndedThreadGiveBackThePagesNeverHandedOut)
+{
+    constexpr uintptr_t kSlab = 0x10000, kPage = 0x1000;
+    std::vector<Block> blocks;
+    uintptr_t pageAfter = 0;
+    DWORD whileAlive = 0;
+    std::thread([&] {
+        // Past any slab kept from earlier, until a block lands near the start of a slab of its own.
+        unsigned seed = 0;
+        uintptr_t offset = kSlab;
+        while (blocks.size() < 64 || offset >= 0x2000)
+        {
+            blocks.push_back(Take(2048, ++seed));
+            offset = reinterpret_cast<uintptr_t>(blocks.back().p) & (kSlab - 1);
+        }
+        pageAfter = (reinterpret_cast<uintptr_t>(blocks.back().p) + 2048 + kPage - 1) & ~(kPage - 1);
+        MEMORY_BASIC_INFORMATION info{};
+        if (VirtualQuery(reinterpret_cast<void*>(pageAfter), &info, sizeof info))
+            whileAlive = info.State;
+    }).join();
+    EXPECT_EQ(whileAlive, DWORD(MEM_COMMIT));
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_NE(VirtualQuery(reinterpret_cast<void*>(pageAfter), &info, sizeof info), 0u);
+    EXPECT_EQ(info.State, DWORD(MEM_RESERVE));
+    for (const Block& b : blocks)
+    {
+        ASSERT_TRUE(Intact(b));
+        ::operator delete(b.p);
+    }
+}
+
+// The kit gives back the end of a block it will not use (an arena's last chunk): a block with pages of its own keeps
+// the pages holding its first bytes, with their contents, and gives back the rest until it is freed; a small block,
+// a block of the runtime's heap and a request to keep all are left as they are.
+TEST(SmallBlockHeap, BlocksWithPagesOfTheirOwnGiveBackTheirEnd)
+{
+    void (*shrink)(void*, size_t) = odmemory::shrinkBlock.load();
+    ASSERT_NE(shrink, nullptr);
+    struct Case
+    {
+        size_t size, keep;
+        size_t committedAfter;  // of the block's pages, its 16-byte header included
+    };
+    const Case cases[] = {
+        {300000, 0, 4096},
+        {300000, 4080, 4096},
+        {300000, 4081, 8192},
+        {300000, 100000, 102400},
+        {300000, 300000, 303104},  // all kept
+        {300000, 400000, 303104},  // more than the block
+        {65536, 1, 4096},
+    };
+    unsigned seed = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keep);
+        const size_t before = OwnPagesBlockBytes();
+        Block b = Take(c.size, ++seed);
+        const size_t held = OwnPagesBlockBytes() - before;
+        shrink(b.p, c.keep);
+        EXPECT_EQ(OwnPagesBlockBytes() - before, c.committedAfter);
+        EXPECT_LE(c.committedAfter, held);
+        for (size_t i = 0; i < std::min(c.keep, c.size); ++i)
+            ASSERT_EQ(b.p[i], b.mark) << i;
+        MEMORY_BASIC_INFORMATION info{};
+        const unsigned char* beyond = b.p - 16 + c.committedAfter;
+        if (c.committedAfter < held)
+        {
+            ASSERT_NE(VirtualQuery(beyond, &info, sizeof info), 0u);
+            EXPECT_EQ(info.State, DWORD(MEM_RESERVE));
+        }
+        ::operator delete(b.p);
+        ASSERT_NE(VirtualQuery(b.p, &info, sizeof info), 0u);
+        EXPECT_EQ(info.State, DWORD(MEM_FREE));
+        EXPECT_EQ(OwnPagesBlockBytes(), before);
+    }
+    for (size_t n : {size_t(0), size_t(64), size_t(2048), size_t(20000)})
+    {
+        Block b = Take(n, ++seed);
+        const size_t slabs = SmallBlockHeapBytes(), own = OwnPagesBlockBytes();
+        shrink(b.p, 0);
+        EXPECT_EQ(SmallBlockHeapBytes(), slabs);
+        EXPECT_EQ(OwnPagesBlockBytes(), own);
+        EXPECT_TRUE(Intact(b)) << n;
+        ::operator delete(b.p);
+    }
+    shrink(nullptr, 0);
 }
 
 // Tens of megabytes of small blocks, as a drawing's display list takes, all given back: the memory goes back to

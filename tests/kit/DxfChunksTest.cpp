@@ -41,7 +41,7 @@ std::string describe(const OdDbDatabase& db) {
     << handleOf(db.getPaperSpaceId()) << '\n';
   for (const OdDbStub& s : db.slots()) {
     o << s.handle.ascii().toUtf8();
-    if (s.database != &db) o << " foreign";
+    if (OdDbSlotPart::databaseOf(&s) != &db) o << " foreign";
     if (!s.object) {
       o << " empty\n";
       continue;

@@ -2,7 +2,10 @@
 // stay usable after their database is gone.
 #include "KitTestSupport.h"
 #include "alloc/FailingAllocator.h"
+#include "kit/BlockShrink.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -162,5 +165,48 @@ TEST(ObjectArena, ChunksAfterAnExpectationHoldWhatIsToCome) {
     }
     arena->releaseOwner();
     for (void* p : taken) OdDbObjectArena::freeObject(p);
+  }
+}
+
+// When its owner lets go, an arena offers the heap back the room left in the chunk it was filling (the lanes of a
+// threaded read leave one each): past its last object, never before, and the objects stay as they were. A large
+// object's block of its own, taken after the chunk, is not the chunk.
+TEST(ObjectArena, TheOwnerLettingGoGivesBackTheRoomOfTheLastChunk) {
+  struct Shrunk {
+    const char* block = nullptr;
+    size_t keep = 0;
+    int calls = 0;
+  };
+  static Shrunk shrunk;
+  const size_t chunk = size_t(256) << 10;
+  for (bool largeLast : {false, true}) {
+    SCOPED_TRACE(largeLast);
+    shrunk = {};
+    odmemory::shrinkBlock.store([](void* p, size_t keep) {
+      shrunk.block = static_cast<const char*>(p);
+      shrunk.keep = keep;
+      ++shrunk.calls;
+    });
+    OdDbObjectArena* arena = OdDbObjectArena::create(chunk);
+    std::vector<char*> taken;
+    {
+      OdDbObjectArena::Scope inArena(arena);
+      // More than a chunk: the second one is being filled when the owner lets go.
+      for (int i = 0; i < 300; ++i) {
+        taken.push_back(static_cast<char*>(OdDbObjectArena::allocateObject(1000)));
+        std::memset(taken.back(), i & 0xFF, 1000);
+      }
+      if (largeLast) taken.push_back(static_cast<char*>(OdDbObjectArena::allocateObject(chunk - (8 << 10))));
+    }
+    arena->releaseOwner();
+    odmemory::shrinkBlock.store(nullptr);
+    ASSERT_EQ(shrunk.calls, 1);
+    const char* lastSmall = taken[299];
+    EXPECT_GT(lastSmall, shrunk.block);
+    EXPECT_EQ(shrunk.block + shrunk.keep, lastSmall + 1000) << "the room past the last object, all of it";
+    EXPECT_LT(shrunk.keep, chunk);
+    for (int i = 0; i < 300; ++i)
+      ASSERT_TRUE(std::all_of(taken[i], taken[i] + 1000, [i](char c) { return c == char(i & 0xFF); })) << i;
+    for (char* p : taken) OdDbObjectArena::freeObject(p);
   }
 }

@@ -194,4 +194,35 @@ TEST(ReedSolomon2007, DataAndCheckInOnePassAgreeWithTheTwoPasses) {
     EXPECT_THROW(dwg::reedSolomonDataChecked(inter.data(), 255 * words - 1, words, bad), dwg::DwgError);
 }
 
+// A change in any one row of one word, data or parity, makes that word (and only it) bad, for both codes (the
+// data code's bytes go into their checks four rows at a time); the one-pass road of the data code agrees and
+// still gives the data as it stands.
+TEST(ReedSolomon2007, EveryRowOfAWordIsChecked) {
+    struct Code { unsigned poly; size_t k; };
+    for (const Code code : {Code{dwg::kRsDataPoly, 251}, Code{dwg::kRsSystemPoly, 239}}) {
+        const size_t words = 3;
+        std::vector<std::vector<uint8_t>> coded;
+        for (size_t w = 0; w < words; ++w) {
+            std::vector<uint8_t> data(code.k);
+            for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + w * 5 + 1);
+            coded.push_back(encodeWord(data, code.poly));
+        }
+        std::vector<uint8_t> inter(255 * words);
+        for (size_t j = 0; j < 255; ++j)
+            for (size_t w = 0; w < words; ++w) inter[j * words + w] = coded[w][j];
+        EXPECT_EQ(dwg::reedSolomonBadWords(inter.data(), inter.size(), words, code.k, code.poly), 0u) << code.k;
+        for (size_t row = 0; row < 255; ++row) {
+            std::vector<uint8_t> page = inter;
+            page[row * words + 1] ^= static_cast<uint8_t>(1u << (row % 8));
+            EXPECT_EQ(dwg::reedSolomonBadWords(page.data(), page.size(), words, code.k, code.poly), 1u)
+                << code.k << " row " << row;
+            if (code.poly != dwg::kRsDataPoly) continue;
+            size_t bad = 99;
+            const std::vector<uint8_t> data = dwg::reedSolomonDataChecked(page.data(), page.size(), words, bad);
+            EXPECT_EQ(bad, 1u) << row;
+            EXPECT_EQ(data, dwg::reedSolomonData(page.data(), page.size(), words, 251, true)) << row;
+        }
+    }
+}
+
 }  // namespace

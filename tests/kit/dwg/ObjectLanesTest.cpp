@@ -58,8 +58,8 @@ void describe(const OdDbDatabase& db, std::vector<std::string>& out) {
                 line += what;
                 for (const OdResBuf& r : items) {
                     std::snprintf(buf, sizeof buf, " %d:%d:%.17g:%lld:%.17g,%.17g,%.17g:%zu:", r.code, int(r.kind), r.real,
-                                  (long long)r.integer, r.point.x, r.point.y, r.point.z, r.bytes.size());
-                    line += buf + r.str.toUtf8() + r.bytes;
+                                  (long long)r.integer, r.point().x, r.point().y, r.point().z, r.bytes().size());
+                    line += buf + r.str.toUtf8() + r.bytes();
                 }
             };
             if (o->hasXData()) values(" xdata", o->xData()->items());

@@ -114,6 +114,12 @@ TEST(PageThreads, SameSectionsAndProblemsAsOneThreadIn2007) {
             for (size_t k = 0; k < 40; ++k) changed[at + k * 97] ^= 0x5A;
             expectSameRead(changed, what + " changed at " + std::to_string(at));
         }
+        // Damage all through the pages, densely where the small sections' pages lie (the first and last 32 KB):
+        // pages of several sections, small and large, report in the sections' order.
+        Bytes changed = *file;
+        for (size_t a = 0x480; a < changed.size(); a += a < 0x8000 || a + 0x8000 > changed.size() ? 0x200 : 0x10000)
+            changed[a] ^= 0x5A;
+        expectSameRead(changed, what + " changed throughout");
     }
 }
 
