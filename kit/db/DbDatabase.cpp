@@ -75,9 +75,14 @@ OdDbObjectId OdDbDatabase::newObjectId() {
 }
 
 bool OdDbDatabase::assignObject(OdDbObjectId id, const OdDbObjectPtr& obj) {
+  OdDbObjectPtr own(obj);
+  return assignObject(id, std::move(own));
+}
+
+bool OdDbDatabase::assignObject(OdDbObjectId id, OdDbObjectPtr&& obj) {
   if (id.isNull() || id.database() != this || id.stub()->object || !obj) return false;
-  id.stub()->object = obj;
   obj->setObjectId(id);
+  id.stub()->object = std::move(obj);
   return true;
 }
 

@@ -73,6 +73,8 @@ public:
   OdDbObjectId newObjectId();
   // Puts an object into the slot of id (which must be empty); false when the slot is taken.
   bool assignObject(OdDbObjectId id, const OdDbObjectPtr& obj);
+  // The same, taking over the caller's reference (which stays the caller's when the slot is taken).
+  bool assignObject(OdDbObjectId id, OdDbObjectPtr&& obj);
   OdDbHandle handseed() const { return OdDbHandle(m_nextHandle); }
   // Handles from this value up are provisional: readers give them to objects that come without a
   // handle and renumber them once every handle of the file is known.

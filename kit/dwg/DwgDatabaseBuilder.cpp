@@ -269,7 +269,6 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     m_db->setOriginalFileFormat("DWG");
     readHeader();
     m_pending.reserve(m_file.objectMap().size());
-    m_ownerPreset.reserve(m_file.objectMap().size());
     if (m_version <= Version::R2000) m_nextEntity.reserve(m_file.objectMap().size());
     readObjects();
     // What resolving adds is little: the arena's unused room and one small chunk at most.
@@ -307,15 +306,20 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
     const size_t objects = m_file.objectMap().size();
     m_lanes.reserve(lanes);
     for (unsigned k = 0; k < lanes; ++k) m_lanes.emplace_back(new DwgDatabaseBuilder(*this, objects / lanes));
-    // Two batches at a time: the one being joined and the one being decoded.
-    const size_t batch = std::min(objects, kObjectsPerBatch), held = 2 * batch;
+    // Two batches at a time: the one being joined and the one being decoded, in a ring of a power of two (an
+    // object's place in it is a mask, not a division, on the reading thread).
+    const size_t batch = std::min(objects, kObjectsPerBatch);
+    size_t held = 1;
+    while (held < 2 * batch) held *= 2;
+    const size_t ring = held - 1;
     m_decoded.resize(held);
+    size_t joinedBatchEnd = 0;   // the end of the batch being joined
     m_slotsOfMap.assign(objects, nullptr);
     m_slotsMade.store(0);
     m_file.forEachObjectInLanes(
         lanes, batch,
         [&](unsigned lane, size_t i, ObjectRecord& o) {
-            Decoded& d = m_decoded[i % held];
+            Decoded& d = m_decoded[i & ring];
             DwgDatabaseBuilder& builder = *m_lanes[lane];
             if (++builder.m_laneObjects % kObjectsPerRetune == 0)
                 expectObjects(*builder.m_laneArena, builder.m_laneObjects, (objects - i) / lanes);
@@ -327,10 +331,11 @@ void DwgDatabaseBuilder::readObjectsInLanes(unsigned lanes) {
 #if defined(__GNUC__)
             // The objects were made on other cores: the next few of the batch (the next batch is being decoded)
             // are fetched while this one is placed.
-            if ((i + 4) / batch == i / batch)
-                if (const OdDbObject* ahead = m_decoded[(i + 4) % held].object.get()) __builtin_prefetch(ahead);
+            if (i >= joinedBatchEnd) joinedBatchEnd = (i / batch + 1) * batch;
+            if (i + 4 < joinedBatchEnd)
+                if (const OdDbObject* ahead = m_decoded[(i + 4) & ring].object.get()) __builtin_prefetch(ahead);
 #endif
-            joinDecoded(m_decoded[i % held]);
+            joinDecoded(m_decoded[i & ring]);
             if ((i + 1) % kObjectsPerRetune == 0) expectObjects(*m_arena, i + 1, objects - i - 1);
         },
         [&] {
@@ -395,7 +400,7 @@ void DwgDatabaseBuilder::joinDecoded(Decoded& d) {
         return;
     }
     if (d.hasBookColor) m_bookColorUsers.emplace_back(d.placement.handle, d.bookColor);
-    place(d.object, d.placement, d.slot);
+    place(std::move(d.object), d.placement, d.slot);
     d.object = nullptr;
 }
 
@@ -490,7 +495,7 @@ void DwgDatabaseBuilder::readObject(ObjectRecord& o) {
     }
     if (!obj) return;
     takePlacement(o, isEntity, kind, m_placement);
-    place(obj, m_placement);
+    place(std::move(obj), m_placement);
 }
 
 void DwgDatabaseBuilder::takePlacement(ObjectRecord& o, bool isEntity, Kind kind, Placement& out) const {
@@ -507,29 +512,31 @@ void DwgDatabaseBuilder::takePlacement(ObjectRecord& o, bool isEntity, Kind kind
     out.eed.swap(o.eed);
 }
 
-void DwgDatabaseBuilder::place(const OdDbObjectPtr& obj, Placement& at, OdDbStub* slot) {
+void DwgDatabaseBuilder::place(OdDbObjectPtr&& obj, Placement& at, OdDbStub* slot) {
     OdDbObjectId id = slot ? OdDbObjectId(slot) : m_db->getOrCreateObjectId(OdDbHandle(at.handle));
-    if (id.isNull() || !m_db->assignObject(id, obj)) {
+    // The slot takes the reference over: objects decoded on other threads cost no count round trip here.
+    OdDbObject* const object = obj.get();
+    if (id.isNull() || !m_db->assignObject(id, std::move(obj))) {
         problem("handle " + OdDbHandle(at.handle).asciiNarrow() + " used twice");
         return;
     }
     Pending p;
     p.id = id;
     p.isEntity = at.isEntity;
+    p.ownerPreset = false;
     p.kind = at.kind;
     p.entMode = at.entMode;
     p.ltype = at.ltype;
     p.owner = at.owner >= kWideOwner ? kWideOwner : uint32_t(at.owner);
-    if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*obj), p, at.owner);
-    else m_ownerPreset.push_back(false);
+    if (at.isEntity) presetEntity(static_cast<OdDbEntity&>(*object), p, at.owner);
     if (!at.eed.empty()) {
         m_eed.push_back({id, std::move(at.eed)});
         at.eed.clear();
     }
-    if (at.xdictionary) obj->setExtensionDictionary(m_db->getOrCreateObjectId(OdDbHandle(at.xdictionary)));
+    if (at.xdictionary) object->setExtensionDictionary(m_db->getOrCreateObjectId(OdDbHandle(at.xdictionary)));
     for (const auto& r : at.reactors) {
         OdDbObjectId rid = ref(r, at.handle);
-        if (!rid.isNull()) obj->addReactor(rid);
+        if (!rid.isNull()) object->addReactor(rid);
     }
     if (m_version <= Version::R2000) m_nextEntity.push_back(at.next);
     if (p.owner == kWideOwner) m_wideOwners.emplace_back(uint32_t(m_pending.size()), at.owner);
@@ -547,7 +554,7 @@ uint64_t DwgDatabaseBuilder::ownerOf(const Pending& p) const {
 // it needs a default layer or linetype, and its owner where that object is known already (by its handle, or
 // the space's block that the header names). Only handles some object has or names already are looked up, so
 // a missing owner adds no slot of its own.
-void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, const Pending& p, uint64_t ownerHandle) {
+void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, Pending& p, uint64_t ownerHandle) {
     const uint32_t place = uint32_t(m_pending.size());
     const OdDbStub* layer = e.layerId().stub();
     if (!layer || !layer->object || layer->object->isErased() || p.ltype == 1 || p.ltype == 2)
@@ -566,7 +573,7 @@ void DwgDatabaseBuilder::presetEntity(OdDbEntity& e, const Pending& p, uint64_t 
             space = m_db->getObjectId(OdDbHandle(p.entMode == 2 ? hv.modelSpaceBlock.value : hv.paperSpaceBlock.value)).stub();
         owner = space;
     }
-    m_ownerPreset.push_back(owner != nullptr);
+    p.ownerPreset = owner != nullptr;
     if (owner) e.setOwnerId(OdDbObjectId(owner));
 }
 
@@ -1692,7 +1699,7 @@ void DwgDatabaseBuilder::resolveEntityOwners() {
         }
         // An owner given by handle when read is the one found now (slots never move); a space given when read
         // is right when the header named the space's block.
-        const bool wasPreset = m_ownerPreset[i];
+        const bool wasPreset = p.ownerPreset;
         const bool presetRight =
             wasPreset && (p.entMode == 0 || ownerId.stub() == (p.entMode == 2 ? m_modelSpaceStub : m_paperSpaceStub));
         auto entity = [&p] { return static_cast<OdDbEntity*>(p.id.stub()->object.get()); };

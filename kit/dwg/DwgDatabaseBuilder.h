@@ -39,7 +39,8 @@ private:
         uint32_t owner = 0;      // absolute owner handle (see ownerOf), 0 when the entity mode names the space
         uint8_t entMode = 0;
         uint8_t ltype = 0;       // 2000+ entity linetype flags: 1 by block, 2 continuous
-        bool isEntity = false;   // an OdDbEntity
+        bool isEntity : 1;       // an OdDbEntity
+        bool ownerPreset : 1;    // the entity got its owner when read
         Kind kind = Kind::Other;
     };
     static_assert(sizeof(Pending) == sizeof(void*) + 8);
@@ -86,7 +87,7 @@ private:
     // Takes the extended data and reactors out of the record.
     void takePlacement(dwg::ObjectRecord& o, bool isEntity, Kind kind, Placement& out) const;
     // The object into its slot (that of its handle, found when not given) and the pending list.
-    void place(const OdDbObjectPtr& obj, Placement& at, OdDbStub* slot = nullptr);
+    void place(OdDbObjectPtr&& obj, Placement& at, OdDbStub* slot = nullptr);
     // A builder of entities on a worker thread, sharing the parent's file and database; its objects come from an
     // arena of its own sized for about `objects`.
     DwgDatabaseBuilder(const DwgDatabaseBuilder& parent, size_t objects);
@@ -97,7 +98,7 @@ private:
     void joinDecoded(Decoded& d);
     // The arena's next chunk sized for `remaining` more objects like the `done` it holds.
     static void expectObjects(OdDbObjectArena& arena, size_t done, size_t remaining);
-    void presetEntity(OdDbEntity& e, const Pending& p, uint64_t owner);
+    void presetEntity(OdDbEntity& e, Pending& p, uint64_t owner);
     OdDbObjectPtr makeObject(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeEntity(const dwg::ObjectRecord& o, const std::string& name);
     OdDbEntityPtr makeHatch(const dwg::ObjectRecord& o);
@@ -157,7 +158,6 @@ private:
     std::vector<std::pair<uint32_t, uint64_t>> m_wideOwners;   // (pending place, owner handle), in place order
     std::vector<uint64_t> m_nextEntity;      // R13-R2000, by pending place: the next entity of the block's chain
     std::vector<uint32_t> m_needDefaults;   // entities (pending places) without a layer, or by block or continuous
-    std::vector<bool> m_ownerPreset;         // by pending place: the entity got its owner when read
     OdDbStub* m_modelSpaceStub = nullptr;    // the space blocks the header names, once some object names them
     OdDbStub* m_paperSpaceStub = nullptr;
     uint64_t m_lastLayerHandle = 0;          // the layer looked up last

@@ -45,6 +45,16 @@ TEST(DatabaseTest, HandlesIdsAndErasing) {
   ASSERT_TRUE(db->assignObject(later, circle));
   EXPECT_EQ(circle->handle().value(), 0x9999u);
   EXPECT_FALSE(db->assignObject(later, odMake<OdDbCircle>()));  // slot taken
+  // Handed over with its reference: the slot takes it only where it is free.
+  OdDbObjectPtr next = odMake<OdDbCircle>();
+  OdDbObject* const nextObject = next.get();
+  EXPECT_FALSE(db->assignObject(later, std::move(next)));
+  ASSERT_EQ(next.get(), nextObject);
+  OdDbObjectId free = db->getOrCreateObjectId(OdDbHandle(0x999A));
+  EXPECT_TRUE(db->assignObject(free, std::move(next)));
+  EXPECT_TRUE(next.isNull());
+  EXPECT_EQ(free.openObject().get(), nextObject);
+  EXPECT_EQ(nextObject->numRefs(), 1);
   // A handle already in use gives the new object a fresh one.
   OdDbObjectId other = db->addObject(odMake<OdDbPoint>(), OdDbHandle(0x9999));
   EXPECT_NE(other, later);
