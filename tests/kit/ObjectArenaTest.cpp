@@ -178,15 +178,18 @@ TEST(ObjectArena, TheRoomOfTheLastChunkGoesBackWhenNoMoreObjectsCome) {
     int calls = 0;
   };
   static Shrunk shrunk;
-  const size_t chunk = size_t(256) << 10;
-  for (bool largeLast : {false, true}) {
-    SCOPED_TRACE(largeLast);
+  const auto recordShrinks = [] {
     shrunk = {};
     odmemory::shrinkBlock.store([](void* p, size_t keep) {
       shrunk.block = static_cast<const char*>(p);
       shrunk.keep = keep;
       ++shrunk.calls;
     });
+  };
+  const size_t chunk = size_t(256) << 10;
+  for (bool largeLast : {false, true}) {
+    SCOPED_TRACE(largeLast);
+    recordShrinks();
     OdDbObjectArena* arena = OdDbObjectArena::create(chunk);
     std::vector<char*> taken;
     {
@@ -210,12 +213,7 @@ TEST(ObjectArena, TheRoomOfTheLastChunkGoesBackWhenNoMoreObjectsCome) {
     for (char* p : taken) OdDbObjectArena::freeObject(p);
   }
   // A read done gives the room back while the arena lives on: an object made after takes a chunk of its own.
-  shrunk = {};
-  odmemory::shrinkBlock.store([](void* p, size_t keep) {
-    shrunk.block = static_cast<const char*>(p);
-    shrunk.keep = keep;
-    ++shrunk.calls;
-  });
+  recordShrinks();
   OdDbObjectArena* arena = OdDbObjectArena::create(chunk);
   OdDbObjectArena::Scope inArena(arena);
   char* first = static_cast<char*>(OdDbObjectArena::allocateObject(1000));
