@@ -274,6 +274,7 @@ OdDbDatabasePtr DwgDatabaseBuilder::build() {
     // What resolving adds is little: the arena's unused room and one small chunk at most.
     arena->expect(0);
     resolve();
+    arena->giveBackRoom();
     return m_db;
 }
 
