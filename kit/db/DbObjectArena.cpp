@@ -133,16 +133,15 @@ void* OdDbObjectArena::adopt(size_t bytes, bool huge) {
   return link + 1;
 }
 
-void OdDbObjectArena::releaseOwner() noexcept {
-  // The lanes of a threaded read leave a chunk each, partly filled, for the drawing's life.
+void OdDbObjectArena::giveBackRoom() noexcept {
+  // A read leaves the chunk it was filling partly used for the drawing's life, and a threaded read one a lane.
   void (*shrink)(void*, size_t) = odmemory::shrinkBlock.load(std::memory_order_acquire);
-  if (shrink && m_begin) {
+  if (shrink && m_begin && m_next != m_end) {
     void* chunk = reinterpret_cast<BlockLink*>(m_begin) - 1;
     const bool huge = std::any_of(m_chunks.begin(), m_chunks.end(), [&](const Chunk& c) { return c.memory == chunk && c.huge; });
     if (!huge) shrink(chunk, size_t(m_next - static_cast<char*>(chunk)));
     m_end = m_next;  // nothing more is placed there, whoever asks
   }
-  release();
 }
 
 void OdDbObjectArena::release() noexcept {

@@ -14,9 +14,14 @@ public:
   // An arena whose chunks hold about chunkBytes each (readers size them from the file); the caller owns
   // the one reference it starts with.
   static OdDbObjectArena* create(size_t chunkBytes);
-  // The owner is done: no more objects come from the arena (the room left in the chunk being filled goes back to
-  // the system where the heap can give back part of a block).
-  void releaseOwner() noexcept;
+  // No more objects come for now (a read is done): the room left in the chunk being filled goes back to the system
+  // where the heap can give back part of a block; an object made later takes a new chunk.
+  void giveBackRoom() noexcept;
+  // The owner is done: no more objects come from the arena, and its room goes back.
+  void releaseOwner() noexcept {
+    giveBackRoom();
+    release();
+  }
   // About `bytes` more are to come: the next chunk holds what the current one has no room for (with a margin),
   // at most the usual chunk, so that the last one of a read holds little idle memory. 0 after the bulk.
   void expect(size_t bytes);

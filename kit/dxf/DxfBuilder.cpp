@@ -164,6 +164,7 @@ OdDbDatabasePtr DxfBuilder::build() {
   if (!anySection) throw OdError(eInvalidDrawing, "DXF: no sections");
   if (!m_eof) problem("the file ends without EOF");
   resolve();
+  arena->giveBackRoom();
   return m_db;
 }
 

@@ -168,25 +168,28 @@ TEST(ObjectArena, ChunksAfterAnExpectationHoldWhatIsToCome) {
   }
 }
 
-// When its owner lets go, an arena offers the heap back the room left in the chunk it was filling (the lanes of a
-// threaded read leave one each): past its last object, never before, and the objects stay as they were. A large
-// object's block of its own, taken after the chunk, is not the chunk.
-TEST(ObjectArena, TheOwnerLettingGoGivesBackTheRoomOfTheLastChunk) {
+// When its owner lets go or its read is done, an arena offers the heap back the room left in the chunk it was
+// filling (a read leaves one, a threaded read one a lane): past its last object, never before, and the objects stay
+// as they were. A large object's block of its own, taken after the chunk, is not the chunk.
+TEST(ObjectArena, TheRoomOfTheLastChunkGoesBackWhenNoMoreObjectsCome) {
   struct Shrunk {
     const char* block = nullptr;
     size_t keep = 0;
     int calls = 0;
   };
   static Shrunk shrunk;
-  const size_t chunk = size_t(256) << 10;
-  for (bool largeLast : {false, true}) {
-    SCOPED_TRACE(largeLast);
+  const auto recordShrinks = [] {
     shrunk = {};
     odmemory::shrinkBlock.store([](void* p, size_t keep) {
       shrunk.block = static_cast<const char*>(p);
       shrunk.keep = keep;
       ++shrunk.calls;
     });
+  };
+  const size_t chunk = size_t(256) << 10;
+  for (bool largeLast : {false, true}) {
+    SCOPED_TRACE(largeLast);
+    recordShrinks();
     OdDbObjectArena* arena = OdDbObjectArena::create(chunk);
     std::vector<char*> taken;
     {
@@ -209,4 +212,20 @@ TEST(ObjectArena, TheOwnerLettingGoGivesBackTheRoomOfTheLastChunk) {
       ASSERT_TRUE(std::all_of(taken[i], taken[i] + 1000, [i](char c) { return c == char(i & 0xFF); })) << i;
     for (char* p : taken) OdDbObjectArena::freeObject(p);
   }
+  // A read done gives the room back while the arena lives on: an object made after takes a chunk of its own.
+  recordShrinks();
+  OdDbObjectArena* arena = OdDbObjectArena::create(chunk);
+  OdDbObjectArena::Scope inArena(arena);
+  char* first = static_cast<char*>(OdDbObjectArena::allocateObject(1000));
+  arena->giveBackRoom();
+  arena->giveBackRoom();  // no room left: nothing more to give
+  char* later = static_cast<char*>(OdDbObjectArena::allocateObject(1000));
+  odmemory::shrinkBlock.store(nullptr);
+  EXPECT_EQ(shrunk.calls, 1);
+  EXPECT_EQ(shrunk.block + shrunk.keep, first + 1000);
+  EXPECT_FALSE(later >= shrunk.block && later < shrunk.block + chunk) << "placed in the room given back";
+  std::memset(later, 1, 1000);
+  arena->releaseOwner();
+  OdDbObjectArena::freeObject(first);
+  OdDbObjectArena::freeObject(later);
 }
