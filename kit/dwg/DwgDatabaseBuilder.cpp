@@ -1659,9 +1659,12 @@ void DwgDatabaseBuilder::resolveRecordOwners() {
     }
 }
 
-void DwgDatabaseBuilder::placeUnderOwners(size_t from, size_t to, OwnerPart& out) const {
+void DwgDatabaseBuilder::resolveEntityOwners() {
+    // Entities: into their block, or under their polyline or block reference. Entities come in runs of one
+    // owner, whose kind is looked up once a run.
+    std::unordered_map<uint64_t, std::vector<uint32_t>> byBlock;   // block handle -> entities (pending places)
+    std::vector<uint64_t> blockOrder;
     enum { kNone, kBlock, kPolyline, kReference, kOtherOwner } ownerKind = kNone;
-    const OdDbObjectId modelSpace = m_db->getModelSpaceId(), paperSpace = m_db->getPaperSpaceId();
     OdDbObjectId runOwner;
     OdDbObjectPtr owner;
     std::vector<uint32_t>* runList = nullptr;
@@ -1669,12 +1672,12 @@ void DwgDatabaseBuilder::placeUnderOwners(size_t from, size_t to, OwnerPart& out
     // only where their owner is not the space they were given when read.
     uint64_t runOwnerHandle = 0;
     OdDbObjectId runOwnerByHandle;
-    for (uint32_t i = uint32_t(from); i < to; ++i) {
+    for (uint32_t i = 0; i < m_pending.size(); ++i) {
         const Pending& p = m_pending[i];
         if (!p.isEntity) continue;
         OdDbObjectId ownerId;
-        if (p.entMode == 2) ownerId = modelSpace;
-        else if (p.entMode == 1) ownerId = paperSpace;
+        if (p.entMode == 2) ownerId = m_db->getModelSpaceId();
+        else if (p.entMode == 1) ownerId = m_db->getPaperSpaceId();
         else {
             const uint64_t ownerHandle = ownerOf(p);
             if (ownerHandle != runOwnerHandle) {
@@ -1694,8 +1697,8 @@ void DwgDatabaseBuilder::placeUnderOwners(size_t from, size_t to, OwnerPart& out
             else ownerKind = kOtherOwner;
             if (ownerKind == kBlock) {
                 uint64_t key = ownerId.getHandle();
-                runList = &out.byBlock[key];
-                if (runList->empty()) out.blockOrder.push_back(key);
+                runList = &byBlock[key];
+                if (runList->empty()) blockOrder.push_back(key);
             }
         }
         // An owner given by handle when read is the one found now (slots never move); a space given when read
@@ -1706,81 +1709,27 @@ void DwgDatabaseBuilder::placeUnderOwners(size_t from, size_t to, OwnerPart& out
         auto entity = [&p] { return static_cast<OdDbEntity*>(p.id.stub()->object.get()); };
         if (!owner) {
             if (wasPreset) entity()->setOwnerId(OdDbObjectId());
-            out.told.push_back({i, OwnerTold::kNoOwner, nullptr});
+            problem("entity " + p.id.getHandle().asciiNarrow() + " has no owner");
             continue;
         }
         if (!presetRight) entity()->setOwnerId(ownerId);
         if (ownerKind == kBlock) {
             runList->push_back(i);
         } else if (ownerKind == kPolyline) {
+            auto* pl = static_cast<OdDbPolylineBase*>(owner.get());
             OdDbEntity* ent = entity();
-            const auto what = dynamic_cast<OdDbSequenceEnd*>(ent) ? OwnerTold::kPolylineEnd
-                              : dynamic_cast<OdDbVertex*>(ent)    ? OwnerTold::kVertex
-                                                                  : OwnerTold::kNotInPolyline;
-            out.told.push_back({i, what, owner.get()});
+            if (dynamic_cast<OdDbSequenceEnd*>(ent)) pl->seqendId = p.id;
+            else if (dynamic_cast<OdDbVertex*>(ent)) pl->vertexIds.push_back(p.id);
+            else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a polyline");
         } else if (ownerKind == kReference) {
+            auto* ins = static_cast<OdDbBlockReference*>(owner.get());
             OdDbEntity* ent = entity();
-            const auto what = dynamic_cast<OdDbSequenceEnd*>(ent) ? OwnerTold::kReferenceEnd
-                              : dynamic_cast<OdDbAttribute*>(ent) ? OwnerTold::kAttribute
-                                                                  : OwnerTold::kNotInReference;
-            out.told.push_back({i, what, owner.get()});
+            if (dynamic_cast<OdDbSequenceEnd*>(ent)) ins->seqendId = p.id;
+            else if (dynamic_cast<OdDbAttribute*>(ent)) ins->attributeIds.push_back(p.id);
+            else problem("entity " + p.id.getHandle().asciiNarrow() + " inside a block reference");
         } else {
-            out.told.push_back({i, OwnerTold::kOtherOwner, owner.get()});
+            info("entity " + p.id.getHandle().asciiNarrow() + " owned by a " + owner->dxfName());
         }
-    }
-}
-
-void DwgDatabaseBuilder::resolveEntityOwners() {
-    // Entities: into their block, or under their polyline or block reference. Large drawings have parts of their
-    // entities placed on workers; what is told and what fills polylines and block references follows in the
-    // entities' order, and each block lists its entities in that order.
-    const size_t parts = m_threads > 1 ? std::min<size_t>(m_threads, m_pending.size() / kObjectsPerLane) : 1;
-    std::vector<OwnerPart> placed(std::max<size_t>(parts, 1));
-    auto cut = [&](size_t k) { return m_pending.size() * k / placed.size(); };
-    // A part that fails has what it met before told first, as where the entities are placed one after another.
-    auto placePart = [&](size_t k) {
-        try {
-            placeUnderOwners(cut(k), cut(k + 1), placed[k]);
-        } catch (...) {
-            placed[k].failure = std::current_exception();
-        }
-    };
-    if (placed.size() == 1) placePart(0);
-    else odworkers::runJobs(placed.size(), m_threads, placePart);
-    std::unordered_map<uint64_t, std::vector<uint32_t>> byBlock;   // block handle -> entities (pending places)
-    std::vector<uint64_t> blockOrder;
-    for (OwnerPart& part : placed) {
-        for (const OwnerTold& t : part.told) {
-            const Pending& p = m_pending[t.place];
-            switch (t.what) {
-                case OwnerTold::kNoOwner: problem("entity " + p.id.getHandle().asciiNarrow() + " has no owner"); break;
-                case OwnerTold::kPolylineEnd: static_cast<OdDbPolylineBase*>(t.owner)->seqendId = p.id; break;
-                case OwnerTold::kVertex: static_cast<OdDbPolylineBase*>(t.owner)->vertexIds.push_back(p.id); break;
-                case OwnerTold::kNotInPolyline:
-                    problem("entity " + p.id.getHandle().asciiNarrow() + " inside a polyline");
-                    break;
-                case OwnerTold::kReferenceEnd: static_cast<OdDbBlockReference*>(t.owner)->seqendId = p.id; break;
-                case OwnerTold::kAttribute: static_cast<OdDbBlockReference*>(t.owner)->attributeIds.push_back(p.id); break;
-                case OwnerTold::kNotInReference:
-                    problem("entity " + p.id.getHandle().asciiNarrow() + " inside a block reference");
-                    break;
-                case OwnerTold::kOtherOwner:
-                    info("entity " + p.id.getHandle().asciiNarrow() + " owned by a " + t.owner->dxfName());
-                    break;
-            }
-        }
-        if (part.failure) std::rethrow_exception(part.failure);
-        for (uint64_t key : part.blockOrder) {
-            std::vector<uint32_t>& found = part.byBlock[key];
-            std::vector<uint32_t>& list = byBlock[key];
-            if (list.empty()) {
-                blockOrder.push_back(key);
-                list.swap(found);
-            } else {
-                list.insert(list.end(), found.begin(), found.end());
-            }
-        }
-        part = OwnerPart();
     }
     for (uint64_t key : blockOrder) {
         auto btr = m_db->getObjectId(OdDbHandle(key)).openAs<OdDbBlockTableRecord>();

@@ -111,21 +111,6 @@ private:
     // blocks, polylines and block references.
     void resolveRecordOwners();
     void resolveEntityOwners();
-    // What placing a part of the entities under their owners leaves to be told or filled in, in their order.
-    struct OwnerTold {
-        enum What : uint8_t { kNoOwner, kPolylineEnd, kVertex, kNotInPolyline, kReferenceEnd, kAttribute, kNotInReference, kOtherOwner };
-        uint32_t place;              // in m_pending
-        What what;
-        OdDbObject* owner;           // the polyline, block reference or other owner
-    };
-    struct OwnerPart {
-        std::unordered_map<uint64_t, std::vector<uint32_t>> byBlock;   // block handle -> entities (pending places)
-        std::vector<uint64_t> blockOrder;                               // the blocks in the order first met
-        std::vector<OwnerTold> told;
-        std::exception_ptr failure;
-    };
-    // Sets the owners of the entities among m_pending[from, to) and lists those of blocks.
-    void placeUnderOwners(size_t from, size_t to, OwnerPart& out) const;
     void resolveLayouts();
     // Extended data of large drawings is converted on workers while the caller resolves owners and layouts;
     // what the conversion reports is told in the serial order when it finishes.
