@@ -222,6 +222,16 @@ Slab* TakeSlab(unsigned sizeClass)
     return slab;
 }
 
+// Under the lock: the slab's committed pages from `from` (a page boundary) on go back to the system.
+void DecommitFrom(Slab* slab, char* from)
+{
+    if (from < slab->committedEnd && VirtualFree(from, size_t(slab->committedEnd - from), MEM_DECOMMIT))
+    {
+        g_committedBytes.fetch_sub(size_t(slab->committedEnd - from), std::memory_order_relaxed);
+        slab->committedEnd = from;
+    }
+}
+
 void GiveBackSlab(Slab* slab)
 {
     Slab* region = slab->region;
@@ -229,13 +239,7 @@ void GiveBackSlab(Slab* slab)
     if (--region->regionSlabsInUse != 0)
     {
         // Its blocks' pages go back; the header keeps the slab in the unused list.
-        char* blockPages = reinterpret_cast<char*>(slab) + kHeaderPage;
-        if (slab->committedEnd > blockPages &&
-            VirtualFree(blockPages, size_t(slab->committedEnd - blockPages), MEM_DECOMMIT))
-        {
-            g_committedBytes.fetch_sub(size_t(slab->committedEnd - blockPages), std::memory_order_relaxed);
-            slab->committedEnd = blockPages;
-        }
+        DecommitFrom(slab, reinterpret_cast<char*>(slab) + kHeaderPage);
         return;
     }
     // No slab of the region holds a block: every one of them is in the unused list.
@@ -366,12 +370,7 @@ Slab* SlabWithRoom(unsigned sizeClass)
 void DecommitFresh(Slab* slab)
 {
     constexpr uintptr_t kPage = 4096;
-    char* keep = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(slab->fresh) + kPage - 1) & ~(kPage - 1));
-    if (keep < slab->committedEnd && VirtualFree(keep, size_t(slab->committedEnd - keep), MEM_DECOMMIT))
-    {
-        g_committedBytes.fetch_sub(size_t(slab->committedEnd - keep), std::memory_order_relaxed);
-        slab->committedEnd = keep;
-    }
+    DecommitFrom(slab, reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(slab->fresh) + kPage - 1) & ~(kPage - 1)));
 }
 
 // Under the lock: the owner lets its slab go, with the blocks other threads gave back meanwhile.
